@@ -1,0 +1,4 @@
+#pragma once
+// The client's running totals in ./score.txt.
+
+void writeScoreFile();

@@ -1,0 +1,5 @@
+#include "chat/chat_line.h"
+
+char chatText[chatTextMax + 1];
+int32_t chatLength = 0;
+int32_t chatOpen = 0;

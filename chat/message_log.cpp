@@ -1,0 +1,36 @@
+#include "chat/message_log.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "chat/chat_line.h"
+
+LogEntry logLines[logLineCount];
+int32_t logWritePos = 0;
+int32_t logEcho = 0;
+
+void logLine(const char* text, uint32_t colour) {
+    if (!text) text = "";
+    size_t len = strnlen(text, logTextMax);
+    LogEntry& e = logLines[logWritePos];
+    memcpy(e.text, text, len);
+    e.text[len] = '\0';
+    e.length = (int32_t)len;
+    e.colour = colour;
+    logWritePos = (logWritePos + 1) % logLineCount;
+    if (logEcho) {
+        fwrite(e.text, 1, len, stdout);
+        fputc('\n', stdout);
+        fflush(stdout);
+    }
+}
+
+void logWhite(const char* text) { logLine(text, 0xFFFFFFFFu); }
+
+void clearLog() {
+    memset(logLines, 0, sizeof logLines);
+    logWritePos = 0;
+    memset(chatText, 0, sizeof chatText);
+    chatLength = 0;
+    chatOpen = 0;
+}

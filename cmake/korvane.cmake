@@ -1,0 +1,52 @@
+# Helpers shared by every room's CMakeLists.txt.
+
+# korvane_room(NAME [LIBS lib...]): a static library korvane_NAME from NAME/*.cpp.
+# Rooms do not list each other: executables link the whole game with
+# korvane_link_game(), so calls between rooms resolve in any direction.
+function(korvane_room name)
+  cmake_parse_arguments(R "" "" "LIBS;EXCLUDE" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(ex ${R_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+  endforeach()
+  if(NOT srcs)
+    set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(korvane_${name} STATIC ${srcs})
+  target_compile_definitions(korvane_${name} PRIVATE KORVANE_RUN_DIR="${KORVANE_RUN_DIR}")
+  if(R_LIBS)
+    target_link_libraries(korvane_${name} PUBLIC ${R_LIBS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KORVANE_ROOMS korvane_${name})
+endfunction()
+
+# Links every game room into TARGET inside one linker group, then the
+# defaults for hooks that no room defines yet.
+function(korvane_link_game target)
+  get_property(rooms GLOBAL PROPERTY KORVANE_ROOMS)
+  set(libs)
+  foreach(r ${rooms})
+    list(APPEND libs $<TARGET_FILE:${r}>)
+    add_dependencies(${target} ${r})
+    get_target_property(extra ${r} INTERFACE_LINK_LIBRARIES)
+    if(extra)
+      target_link_libraries(${target} PRIVATE ${extra})
+    endif()
+  endforeach()
+  target_link_libraries(${target} PRIVATE -Wl,--start-group ${libs} -Wl,--end-group
+                        korvane_defaults Threads::Threads ${CMAKE_DL_LIBS})
+endfunction()
+
+# korvane_test(NAME SOURCES src... [LABELS l...]): a GoogleTest executable
+# linked with the whole game, registered with CTest.
+function(korvane_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  korvane_link_game(${name})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE KORVANE_RUN_DIR="${KORVANE_RUN_DIR}"
+    KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,31 @@
+#pragma once
+// Game-wide state variables, process globals, zero at start unless noted.
+// The main thread owns them; network threads never touch them.
+#include <cstdint>
+
+enum GameState : int32_t {
+    MissionSelect = 1,
+    Briefing = 2,
+    Playing = 3,
+    Waiting = 5,
+};
+
+extern int32_t netRole;         // -1 dialog cancelled, 0 host, 1 client
+extern int32_t replayMode;      // 0 off, 1 recording (host), 2 playback
+extern int32_t debugMode;       // 0 normal, 1 "a", 2 "b": network thread pacing
+extern int32_t gameState;       // a GameState
+extern int32_t localSlot;       // human slot whose view is drawn and input sampled
+extern int32_t frameCount;      // ticks since start
+extern int32_t stateCounter;    // menu scroll in MissionSelect, fade-in in Playing
+extern int32_t savedScroll;     // menu fade-in in MissionSelect, else the saved scroll
+extern int32_t currentMission;  // mission being played; on the host's menu: hover row, -1, -2, -3
+extern int32_t lastMission;     // -1 at start; the mission the host started last
+extern int32_t running;         // the main loop runs while non-zero
+extern int32_t seenNetState;    // netState as last seen by the tick
+extern int32_t spectateRandom;  // host: the view jumps to a random slot every 133 ticks
+extern int32_t autoPlay;        // client: the automatic player drives the local slot
+extern int32_t hudMode;         // 0 full, 1 reduced, 2 none
+extern int32_t showOwnBody;     // Home key toggles it
+
+// Run options that are not part of the original state table.
+extern int32_t headlessRun;     // 1: no window, no renderer, no sound; log lines go to stdout

@@ -1,0 +1,17 @@
+#include "common/network_settings.h"
+
+char serverAddress[128] = "";
+char serverPortText[8] = "1092";
+int32_t maxPlayers = 10;
+int32_t timeLimitTicks = 5000;
+int32_t announceOn = 0;
+char serverTitle[64] = "";
+char lobbyHost[128] = "lobby.korvane.net";
+int32_t autoStartMission = -1;
+
+int32_t serverPort() {
+    int32_t value = 0;
+    for (int i = 0; i < 4 && serverPortText[i] >= '0' && serverPortText[i] <= '9'; i++)
+        value = value * 10 + (serverPortText[i] - '0');
+    return value;
+}

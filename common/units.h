@@ -1,0 +1,14 @@
+#pragma once
+// World units, heights and colours that several rooms share.
+#include <cstdint>
+
+constexpr float worldScale = 0.1f;     // file units to world units
+constexpr float eyeHeight = 1.9f;      // eyes above the feet, world units
+constexpr float shoulderHeight = 1.6f; // shoulders above the feet, world units
+constexpr float kPi = 3.14159265358979f;
+
+constexpr uint32_t colourRed = 0xFFFF3C3Cu;   // team RED
+constexpr uint32_t colourBlue = 0xFF6464FFu;  // team BLUE
+constexpr uint32_t colourWhite = 0xFFFFFFFFu;
+
+constexpr int tickMs = 30;  // one tick, milliseconds

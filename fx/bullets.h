@@ -1,0 +1,4 @@
+#pragma once
+// Bullets in flight.
+
+void updateBullets();

@@ -1,0 +1,4 @@
+#pragma once
+// Short-lived sprite effects.
+
+void updateEffects();

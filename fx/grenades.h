@@ -1,0 +1,4 @@
+#pragma once
+// Grenades in flight.
+
+void updateGrenades();

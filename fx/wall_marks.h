@@ -1,0 +1,4 @@
+#pragma once
+// Blood marks on walls.
+
+void updateWallMarks();

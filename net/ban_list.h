@@ -1,0 +1,5 @@
+#pragma once
+// The host's ban list of machine identities, banlist.txt.
+
+void loadBanList();
+void saveBanList();

@@ -1,0 +1,18 @@
+#pragma once
+// The session logic of the host and the client, as the tick calls it.
+
+void resetSession();
+// Handles a change of netState, processes received messages, runs the replay
+// step in playback and the host's pending actions.
+void networkStep();
+// Moves the other players' humans toward their reported states.
+void moveRemoteHumans();
+// Client: sends the local human's state every sixth tick.
+void reportOwnHuman();
+// Host: the deaths of this tick, then the wipe-out test.
+void handleDeaths();
+void checkWipeOut();
+// Host: starts currentMission for everybody.
+void startMatch();
+// Host: tells every client that the mission ended (Escape during a match).
+void broadcastMissionEnd();

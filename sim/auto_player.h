@@ -1,0 +1,4 @@
+#pragma once
+// The automatic player: drives the local human instead of keyboard and mouse.
+
+void runAutomaticPlayer();

@@ -1,0 +1,4 @@
+#pragma once
+// Weapons lying in the level.
+
+void updateGroundWeapons();

@@ -1,0 +1,4 @@
+#pragma once
+// Breakable articles placed by the point file.
+
+void updateArticles();
