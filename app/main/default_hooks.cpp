@@ -11,6 +11,7 @@
 #include "chat/commands.h"
 #include "fx/bullets.h"
 #include "fx/effects.h"
+#include "fx/fx_tables.h"
 #include "fx/grenades.h"
 #include "fx/wall_marks.h"
 #include "lobby/lobby_client.h"
@@ -66,6 +67,7 @@ WEAK void freeCamera() {}
 WEAK void runAutomaticPlayer() {}
 WEAK void updateGroundWeapons() {}
 
+WEAK void clearFxTables() {}
 WEAK void updateEffects() {}
 WEAK void updateWallMarks() {}
 WEAK void updateBullets() {}

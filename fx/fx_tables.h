@@ -1,0 +1,4 @@
+#pragma once
+// Emptying the bullet, grenade, effect and wall-mark pools (mission start).
+
+void clearFxTables();
