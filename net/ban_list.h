@@ -1,5 +1,21 @@
 #pragma once
 // The host's ban list of machine identities, banlist.txt.
+#include <cstdint>
 
+constexpr int32_t banListSize = 10;
+
+extern uint8_t banList[banListSize][3];  // oldest first
+extern int32_t banCount;
+
+// Empties the list and reads banlist.txt from the working directory; a
+// missing file leaves it empty.
 void loadBanList();
+// Replaces banlist.txt with the list, one "%02X-%02X-%02X" line per entry.
 void saveBanList();
+// Appends an identity, dropping the oldest when the list is full.
+void addBan(const uint8_t id[3]);
+bool isBanned(const uint8_t id[3]);
+
+// The same with another file name, for tools and tests.
+void loadBanListFrom(const char* path);
+bool saveBanListTo(const char* path);

@@ -1,10 +1,77 @@
 #pragma once
 // TCP transport: connection slots, message queues, background threads.
+//
+// The tick never touches a socket. It appends messages to a slot's outgoing
+// queue and takes whole received messages out of the slot's incoming queue;
+// one connect/listen thread and one input/output thread per open slot do all
+// the socket work. A client uses slot 0 only; a host uses slots
+// 0..maxPlayers-1 for players and slot maxPlayers as the overflow slot.
+//
+// Wire frame: uint16 payload length L (little-endian, 0..2048), uint8 kind,
+// then L payload bytes; frames follow each other with nothing in between.
 #include <cstdint>
+
+constexpr int32_t connectionSlots = 13;
+constexpr int32_t queueEntries = 38;
+constexpr int32_t maxPayload = 2048;
+constexpr int32_t frameHeaderSize = 3;
+constexpr int32_t maxFrameSize = maxPayload + frameHeaderSize;  // 2051
+constexpr int32_t sendBufferSize = 8192;
+// A host's sendMessage waits this long at most for room in a full queue; then
+// the message is dropped and the slot is marked for closing as filled up, so
+// a client that stops reading cannot stall the host's tick.
+constexpr int32_t fullQueueWaitMs = 4;
+
+// Connection status of a slot.
+enum ConnStatus : int32_t {
+    ConnFree = 0,
+    ConnOpen = 1,
+    ConnClosing = 2,  // an error happened or the tick asked for a close
+};
 
 extern volatile int32_t netState;  // 0 idle, 1 connecting/listening, 2 up, 3 lost or failed
 
 void resetNetwork();
+// role 0 host, 1 client. Does nothing unless netState is 0 and no connect
+// thread exists.
 void startNetwork(int32_t role);
 void stopNetwork();
+// Empties both queues of slot c and its partial send and receive state.
 void resetConnection(int32_t index);
+// Host tick: shuts slot c's socket, waits for its thread, frees the slot.
+void closeConnection(int32_t index);
+
+// Returns 1 when queued, 0 when dropped. sendMessage waits while the queue is
+// full (client: while connected; host: fullQueueWaitMs at most, see above);
+// postMessage drops at once. A null payload sends length zero bytes.
+int32_t sendMessage(const void* payload, int32_t length, uint8_t kind, int32_t index);
+int32_t postMessage(const void* payload, int32_t length, uint8_t kind, int32_t index);
+// sendMessage to every open slot in slot order except `except` (-1: none);
+// while recording (replayMode 1) the message also goes to the replay.
+void broadcastMessage(const void* payload, int32_t length, uint8_t kind, int32_t except);
+// Copies out the oldest received message of slot c (payload needs room for
+// maxPayload bytes). Returns 1 if one was taken, 0 when none is waiting.
+int32_t takeMessage(int32_t index, void* payload, int32_t* length, uint8_t* kind);
+
+// Hook for the replay recorder, called by broadcastMessage while recording.
+// The transport holds a do-nothing default; the replay room defines it.
+void recordReplayMessage(const void* payload, int32_t length, uint8_t kind);
+
+// Status words the tick reads. Indexes outside 0..12 read as free / 0.
+int32_t connStatus(int32_t index);
+// Host tick: marks an open slot for closing (status 2); the tick then calls
+// closeConnection.
+void markConnectionClosing(int32_t index);
+// 1 once sendMessage gave up on this slot's full queue (quit reason "(fill)");
+// cleared when the slot is accepted again.
+int32_t connectionFilled(int32_t index);
+// Messages waiting in the outgoing queue of slot c.
+int32_t outgoingCount(int32_t index);
+// 1 when slot c has nothing left to send: outgoing queue empty and the send
+// buffer fully written to the socket.
+int32_t connectionFlushed(int32_t index);
+// The peer's IPv4 address of slot c as the 4 bytes of the socket address
+// (network byte order in memory), 0 when unknown.
+uint32_t peerAddress(int32_t index);
+int32_t connectThreadRunning();
+int32_t ioThreadRunning(int32_t index);
