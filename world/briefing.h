@@ -10,5 +10,5 @@ extern int32_t skyNumber;  // 0 means no sky
 // failed" and clears running; the sky number is kept then.
 void loadBriefing();
 // The sky number a briefing's bytes give: the byte after the second line feed
-// minus '0', 0 when the file ends first; keeps previous when that byte is no digit.
-int parseBriefingSky(const uint8_t* data, size_t size, int previous);
+// minus '0', or 0 when the file ends first.
+int parseBriefingSky(const uint8_t* data, size_t size);

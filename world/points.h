@@ -27,6 +27,9 @@ static_assert(sizeof(Point) == pointRecordSize, "points are read whole");
 
 extern Point points[maxPoints];
 extern int32_t pointCount;
+// Which references of each point were resolved to a point index: bit 0
+// parameter 1, bit 1 parameter 2. An unresolved parameter still holds a label.
+extern uint8_t pointResolved[maxPoints];
 
 // Reads directory + fileName into the point table and resolves the label
 // references. An unopenable file shows "point data open failed", clears

@@ -1,0 +1,48 @@
+// The host's mission menu: hover, click, scrolling and the automatic rotation.
+#include "app/mission_menu.h"
+
+#include <cstring>
+
+#include "common/game_state.h"
+#include "common/input_state.h"
+#include "net/host_state.h"
+#include "net/session.h"
+#include "world/mission_table.h"
+
+constexpr int menuRows = 6;
+constexpr int menuLastScroll = missionCount - menuRows;  // 7
+constexpr int rotationDelayTicks = 100;                  // 3 s back at the menu
+
+// All bounds are exclusive; the buttons have no right edge.
+static int missionUnderCursor(int x, int y) {
+    int hover = -1;
+    for (int i = 0; i < menuRows; i++) {
+        int mission = stateCounter + i;
+        if (!validMission(mission)) continue;
+        int width = 20 * (int)strlen(missionTable[mission].shortName);  // 20 px a character
+        if (x > 280 && x < 280 + width && y > 250 + 30 * i && y < 275 + 30 * i) hover = mission;
+    }
+    if (x > 280) {
+        if (y > 220 && y < 245) hover = -2;
+        if (y > 430 && y < 455) hover = -3;
+    }
+    return hover;
+}
+
+void runMissionMenu() {
+    if (netRole != 0) return;  // a client's menu takes no input
+    if (stateCounter < 0) stateCounter = 0;
+    if (stateCounter > menuLastScroll) stateCounter = menuLastScroll;
+
+    currentMission = missionUnderCursor(cursorX, cursorY);
+    if (keyPressed(VK_LBUTTON)) {
+        if (currentMission >= 0) startMatch();
+        if (currentMission == -2 && stateCounter > 0) stateCounter--;
+        if (currentMission == -3 && stateCounter < menuLastScroll) stateCounter++;
+    }
+    if (autoRotate && pendingAction == 0 && connectedPlayers >= 2 && lastMission != -1) {
+        pendingAction = 2;
+        pendingCountdown = rotationDelayTicks;
+        nextMission = nextMissionAfter(lastMission);
+    }
+}

@@ -1,0 +1,158 @@
+// Mission start: empties every world table, loads the mission's files and
+// places what the point file says.
+#include "world/mission_start.h"
+
+#include <cstdio>
+
+#include "common/config_image.h"
+#include "common/game_state.h"
+#include "common/input_state.h"
+#include "common/random.h"
+#include "fx/fx_tables.h"
+#include "sim/cameras.h"
+#include "sim/human.h"
+#include "sim/weapon_table.h"
+#include "world/articles.h"
+#include "world/block_geometry.h"
+#include "world/briefing.h"
+#include "world/ground_weapon_table.h"
+#include "world/mission_resources.h"
+#include "world/mission_table.h"
+#include "world/points.h"
+#include "world/seat_table.h"
+
+// The camera room owns the view mode; this default keeps a headless build
+// linking when it is absent.
+__attribute__((weak)) int32_t firstPersonView = 0;
+
+int32_t skinTextureEntry[skinCount];
+
+static void placeHuman(const Point& p, int index) {
+    // A reference to a label that no point carries cannot name a character.
+    if (!(pointResolved[index] & 1)) return;
+    const Point& q = points[p.param1];
+    int a = gameRand() % 161;
+    int c = gameRand() % 201;
+    int b = gameRand() % 201;
+    int slot = spawnHuman(p.x + (float)(b - 100) * 0.0001f, p.y + 0.01f,
+                          p.z + (float)(c - 100) * 0.0001f, p.angle + (float)(a - 80) * 0.00017453289f,
+                          q.param1, q.param2, -1, -1);
+    if (slot < 0) return;
+    Human& h = humans[slot];
+    if (p.kind == PointHumanOneWeapon) {
+        h.weapon[1] = 0;
+        h.magazine[1] = 0;
+        h.reserve[1] = 0;
+    }
+    if (p.label == 0) addSeat(slot);
+}
+
+static void placeWeapon(const Point& p) {
+    int slot = placeGroundWeapon(p.x, p.y, p.z, p.angle, p.param1, 0, 0, 0, 0, 0);
+    if (slot < 0) return;
+    int total = (uint8_t)p.param2;
+    int size = weaponTable[p.param1].magazineSize;
+    GroundWeapon& g = groundWeapons[slot];
+    if (total < size) {
+        g.magazine = (uint8_t)total;
+        g.spare = 0;
+    } else {
+        g.magazine = (uint8_t)size;
+        g.spare = (uint8_t)(total - size);
+    }
+}
+
+static void placePoints() {
+    for (int i = 0; i < pointCount; i++) {
+        const Point& p = points[i];
+        switch (p.kind) {
+        case PointHuman:
+        case PointHumanOneWeapon: placeHuman(p, i); break;
+        case PointWeapon: placeWeapon(p); break;
+        case PointArticle: placeArticle(p.x, p.y, p.z, p.angle, p.param1, p.param2); break;
+        default: break;
+        }
+    }
+}
+
+static void loadSkins() {
+    releaseSkinTextures();
+    for (int s = 0; s < skinCount; s++) skinTextureEntry[s] = -1;
+    int nextEntry = skinEntryFirst;
+    for (int i = 0; i < humanCount; i++) {
+        if (humans[i].state == Empty) continue;
+        int skin = characterTable[humans[i].character].skin;
+        if (skin < 0 || skin >= skinCount || skinTextureEntry[skin] >= 0) continue;
+        if (nextEntry >= skinEntryFirst + skinEntryCount) continue;
+        loadSkinTexture(nextEntry, skinFiles[skin]);
+        skinTextureEntry[skin] = nextEntry++;
+    }
+}
+
+// Replay playback watches from above the mean position of the placed humans.
+static void placeReplayCamera() {
+    float sx = 0, sy = 0, sz = 0;
+    int n = 0;
+    for (int i = 0; i < humanCount; i++) {
+        if (humans[i].state == Empty) continue;
+        sx += humans[i].x;
+        sy += humans[i].y;
+        sz += humans[i].z;
+        n++;
+    }
+    if (n > 0) {
+        cameraX = sx / (float)n;
+        cameraY = sy / (float)n + 1.8f;
+        cameraZ = sz / (float)n;
+    } else {
+        cameraY = 1.8f;
+    }
+    cameraYaw = (float)(gameRand() % 360) * 0.017453289f;
+    cameraPitch = -0.17453289f;  // 10 degrees down
+}
+
+void startMission() {
+    gameState = Playing;
+    stateCounter = 0;
+    mouseScale = (float)configImage[CfgMouseSensitivity] * 0.01f;
+    zoomOn = 0;
+    firstPersonView = 1;
+    cameraX = cameraY = cameraZ = 0;
+    cameraYaw = cameraPitch = 0;
+    cursorX = 320;
+    cursorY = 240;
+    centreCursor();
+
+    clearFxTables();
+    clearHumans();
+    clearGroundWeapons();
+    clearArticles();
+    releaseLevelResources();
+    if (!validMission(currentMission)) {
+        clearBlockGeometry();
+        pointCount = 0;
+        resetSeats();
+        return;
+    }
+    const Mission& m = missionTable[currentMission];
+    loadBlockFile(m.directory, "temp.bd1");
+    char name[64];
+    snprintf(name, sizeof name, "%s.pd1", m.baseName);
+    loadPointFile(m.directory, name);
+
+    releaseSkyTexture();
+    if (skyNumber >= 1 && skyNumber <= 9) loadSkyTexture(skyNumber);
+
+    resetSeats();
+    placePoints();
+    loadSkins();
+    if (replayMode == 2) placeReplayCamera();
+}
+
+int16_t computeMapChecksum() {
+    if (!validMission(currentMission)) return 0;
+    const Mission& m = missionTable[currentMission];
+    char path[512];
+    snprintf(path, sizeof path, "%s%s.pd1", m.directory, m.baseName);
+    return (int16_t)(uint16_t)(fileChecksum(path) + blockChecksum);
+}
