@@ -1,2 +1,72 @@
-// Entry sequence of the program; filled in by the foundation work.
-int gameMain(int, char**) { return 0; }
+// The entry sequence: command line, configuration, the network dialog or its
+// options, the window, start-up, the main loop, the score file and shutdown.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "app/command_line.h"
+#include "app/config_file.h"
+#include "app/main_loop.h"
+#include "app/score_file.h"
+#include "chat/message_log.h"
+#include "common/config_image.h"
+#include "common/game_state.h"
+#include "lobby/lobby_client.h"
+#include "lobby/network_dialog.h"
+#include "net/session_table.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "render/screenshot.h"
+
+static void onStopSignal(int) { requestStop(); }
+
+int gameMain(int argc, char** argv) {
+    CommandLine line;
+    char error[256] = "";
+    if (parseCommandLine(argc, argv, &line, error, (int)sizeof error) != 0) {
+        fprintf(stderr, "korvane: %s\n%s", error, usageText);
+        return 2;
+    }
+    if (line.help) {
+        fputs(usageText, stdout);
+        return 0;
+    }
+    replayMode = 0;
+    applyCommandLine(line);
+    logEcho = headlessRun;
+    if (!readConfig("config.dat")) return 0;
+    applyCommandLine(line);  // the name given on the command line wins over the file's
+    if (!platformStart(headlessRun != 0)) {
+        errorBox("error", "platform start failed");
+        return 0;
+    }
+    if (replayMode == 2) {
+        netRole = 1;
+    } else if (!line.skipDialog) {
+        if (headlessRun) return 0;
+        runNetworkDialog();
+        saveFetchCountdown();
+        if (netRole == -1) {
+            platformStop();
+            return 0;
+        }
+    } else if (netRole == 0 && line.publicServer) {
+        startAnnouncer();
+    }
+    if (!headlessRun && !createMainWindow(configFlag(CfgFullScreen), line.scale)) {
+        errorBox("ERROR", "Direct3Dの作成に失敗しました");
+        platformStop();
+        return 0;
+    }
+    if (line.screenshotTick >= 0) requestScreenshotAtTick(line.screenshotTick, line.screenshotPath);
+    signal(SIGINT, onStopSignal);
+    signal(SIGTERM, onStopSignal);
+    signal(SIGPIPE, SIG_IGN);
+    if (!startUp()) return 0;
+    if (debugMode) logWhite(debugMode == 1 ? "debug mode a" : "debug mode b");
+    runMainLoop();
+    if (netRole == 1 && seenNetState == 2 && sessionIndex != -1) writeScoreFile();
+    shutDown();
+    platformStop();
+    return 1;
+}

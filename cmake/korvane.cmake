@@ -24,25 +24,34 @@ endfunction()
 # defaults for hooks that no room defines yet.
 function(korvane_link_game target)
   get_property(rooms GLOBAL PROPERTY KORVANE_ROOMS)
+  if(ARGN)
+    set(rooms)
+    foreach(r ${ARGN})
+      list(APPEND rooms korvane_${r})
+    endforeach()
+  endif()
   set(libs)
+  set(extras)
   foreach(r ${rooms})
     list(APPEND libs $<TARGET_FILE:${r}>)
     add_dependencies(${target} ${r})
     get_target_property(extra ${r} INTERFACE_LINK_LIBRARIES)
     if(extra)
-      target_link_libraries(${target} PRIVATE ${extra})
+      list(APPEND extras ${extra})
     endif()
   endforeach()
+  # External libraries come after the group, so that the rooms' references resolve.
   target_link_libraries(${target} PRIVATE -Wl,--start-group ${libs} -Wl,--end-group
-                        korvane_defaults Threads::Threads ${CMAKE_DL_LIBS})
+                        korvane_defaults ${extras} Threads::Threads ${CMAKE_DL_LIBS})
 endfunction()
 
-# korvane_test(NAME SOURCES src... [LABELS l...]): a GoogleTest executable
-# linked with the whole game, registered with CTest.
+# korvane_test(NAME SOURCES src... [LABELS l...] [ROOMS room...]): a GoogleTest
+# executable linked with the whole game (or only the rooms named), registered
+# with CTest.
 function(korvane_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LABELS;ROOMS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  korvane_link_game(${name})
+  korvane_link_game(${name} ${T_ROOMS})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KORVANE_RUN_DIR="${KORVANE_RUN_DIR}"
     KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")

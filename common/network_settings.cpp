@@ -11,7 +11,7 @@ int32_t autoStartMission = -1;
 
 int32_t serverPort() {
     int32_t value = 0;
-    for (int i = 0; i < 4 && serverPortText[i] >= '0' && serverPortText[i] <= '9'; i++)
+    for (int i = 0; i < 6 && serverPortText[i] >= '0' && serverPortText[i] <= '9'; i++)
         value = value * 10 + (serverPortText[i] - '0');
-    return value;
+    return value <= 65535 ? value : 0;
 }

@@ -12,6 +12,7 @@ extern char serverTitle[64];      // host: name announced on the lobby
 extern char lobbyHost[128];       // lobby web server, "host" or "host:port"
 extern int32_t autoStartMission;  // headless host: mission started once two players are in, -1 none
 
-// The port as the transport reads it: the decimal value of the first four
-// characters of serverPortText, 0 when there are none.
+// The port as the transport reads it: the decimal value of the leading digits
+// of serverPortText (the dialog keeps at most four), 0 when there are none or
+// it is beyond 65535.
 int32_t serverPort();

@@ -20,6 +20,7 @@
 #include "net/session.h"
 #include "net/transport.h"
 #include "render/renderer.h"
+#include "render/screenshot.h"
 #include "replay/replay.h"
 #include "sim/auto_player.h"
 #include "sim/cameras.h"
@@ -85,3 +86,5 @@ WEAK void endPlayback() {}
 WEAK void runNetworkDialog() { netRole = -1; }
 WEAK void saveFetchCountdown() {}
 WEAK void removeFromLobby() {}
+WEAK void startAnnouncer() {}
+WEAK void requestScreenshotAtTick(int, const char*) {}

@@ -1,0 +1,91 @@
+#include "app/local_input.h"
+
+#include <cstring>
+
+#include "common/config_image.h"
+#include "common/game_state.h"
+#include "common/input_state.h"
+#include "platform/window.h"
+#include "sim/human.h"
+#include "sim/weapon_table.h"
+
+void sampleKeyboard() {
+    memcpy(keysBefore, keysNow, sizeof keysNow);
+    readKeyboardState(keysNow);
+}
+
+static bool boundDown(int field) {
+    uint8_t vk = boundKey(field);
+    return vk != 0 && keyDown(vk);
+}
+
+static bool boundPressed(int field) { return keyPressed(boundKey(field)); }
+
+uint16_t inputBitsFromKeys(bool singleShotWeapon, int activeSlot) {
+    uint16_t bits = 0;
+    struct Held { int field; uint16_t bit; };
+    static const Held held[] = {
+        {CfgLookUp, IN_LOOK_UP},         {CfgLookDown, IN_LOOK_DOWN},
+        {CfgTurnLeft, IN_TURN_LEFT},     {CfgTurnRight, IN_TURN_RIGHT},
+        {CfgForward, IN_FORWARD},        {CfgBackward, IN_BACK},
+        {CfgStrafeLeft, IN_STRAFE_LEFT}, {CfgStrafeRight, IN_STRAFE_RIGHT},
+        {CfgWalk, IN_WALK},
+    };
+    for (const Held& h : held)
+        if (boundDown(h.field)) bits |= h.bit;
+    if (boundPressed(CfgJump)) bits |= IN_JUMP;
+    if (singleShotWeapon ? boundPressed(CfgFire) : boundDown(CfgFire)) bits |= IN_FIRE;
+    if (boundPressed(CfgReload)) bits |= IN_RELOAD;
+    if (boundPressed(CfgChangeWeapon)) bits |= IN_CHANGE_WEAPON;
+    if (boundPressed(CfgFirstWeapon) && activeSlot == 1) bits |= IN_CHANGE_WEAPON;
+    if (boundPressed(CfgSecondWeapon) && activeSlot == 0) bits |= IN_CHANGE_WEAPON;
+    if (boundPressed(CfgDropWeapon)) bits |= IN_DROP_WEAPON;
+    if (boundPressed(CfgSwitchMode)) bits |= IN_SWITCH_MODE;
+    return bits;
+}
+
+static const WeaponSpec* weaponInHand(const Human& h) {
+    int slot = h.activeSlot == 1 ? 1 : 0;
+    int row = h.weapon[slot];
+    if (row < 0 || row >= weaponCount) row = 0;
+    return &weaponTable[row];
+}
+
+static int8_t clampDelta(int v) { return (int8_t)(v > 127 ? 127 : (v < -127 ? -127 : v)); }
+
+void sampleLocalInput() {
+    if (!validHumanSlot(localSlot)) return;
+    Human& h = humans[localSlot];
+    h.input = inputBitsFromKeys(weaponInHand(h)->singleShot != 0, h.activeSlot);
+    if (boundPressed(CfgZoom)) zoomOn = 1 - zoomOn;
+    if (keyPressed(VK_F2) && netRole == 1) {
+        hudMode += 1;
+        if (hudMode > 2) hudMode = 0;
+    }
+    if (keyPressed(VK_HOME)) showOwnBody ^= 1;
+    // The cursor is pinned while playing, so the motion since the last tick
+    // is what moved it away from the centre: right is negative x, forward positive y.
+    setMouseCaptured(true);
+    int dx = 0, dy = 0;
+    readMouseMotion(&dx, &dy);
+    setMouseDeltas(dx, dy);
+}
+
+void setMouseDeltas(int motionX, int motionY) {
+    mouseDeltaX = clampDelta(-motionX);
+    mouseDeltaY = clampDelta(configFlag(CfgInvertMouse) ? motionY : -motionY);
+}
+
+void updateZoomAndMouseScale() {
+    float factor = 0.01f;
+    if (validHumanSlot(localSlot)) {
+        const Human& h = humans[localSlot];
+        if (weaponInHand(h)->scope == 0) zoomOn = 0;
+        if (h.state == Reloading) {
+            zoomOn = 0;
+        } else if (zoomOn) {
+            factor = 0.006f;
+        }
+    }
+    mouseScale = (float)configImage[CfgMouseSensitivity] * factor;
+}

@@ -1,0 +1,198 @@
+#include "app/main_loop.h"
+
+#include <csignal>
+#include <ctime>
+
+#include "app/local_input.h"
+#include "app/mission_menu.h"
+#include "app/tick_pacer.h"
+#include "chat/chat_line.h"
+#include "chat/commands.h"
+#include "chat/message_log.h"
+#include "common/config_image.h"
+#include "common/game_state.h"
+#include "common/input_state.h"
+#include "common/network_settings.h"
+#include "common/random.h"
+#include "fx/bullets.h"
+#include "fx/effects.h"
+#include "fx/grenades.h"
+#include "fx/wall_marks.h"
+#include "lobby/lobby_client.h"
+#include "net/ban_list.h"
+#include "net/host_state.h"
+#include "net/session.h"
+#include "net/transport.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "render/renderer.h"
+#include "replay/replay.h"
+#include "sim/auto_player.h"
+#include "sim/cameras.h"
+#include "sim/ground_weapons.h"
+#include "sim/human.h"
+#include "sim/humans.h"
+#include "sound/sound.h"
+#include "world/articles.h"
+
+static volatile sig_atomic_t stopRequested = 0;
+
+void requestStop() { stopRequested = 1; }
+
+bool startUp() {
+    seedGameRand((uint32_t)time(nullptr));
+    if (!headlessRun) {
+        // Headless runs play no sound, so they need no sound library either.
+        if (!loadSoundLibrary()) {
+            errorBox("error", "dll load failed");
+            return false;
+        }
+        if (!createRenderer()) return false;
+        if (!loadModels()) return false;
+        if (soundOn()) initSound();
+    }
+    readCommandFile();
+    setCursorVisible(false);
+    tickRateRatio = 1.0f;
+    autoPlay = 0;
+    hudMode = 0;
+    showOwnBody = 0;
+    clearLog();
+    resetNetwork();
+    if (replayMode == 2) {
+        resetConnection(0);
+        netState = 3;
+        gameState = MissionSelect;
+        maxPlayers = 12;
+        startPlayback();
+    } else {
+        startNetwork(netRole);
+        gameState = Waiting;
+        logLine(netRole == 0 ? "wait..." : "connecting...", 0xFFFF8000u);
+    }
+    resetSession();
+    lastMission = -1;
+    return true;
+}
+
+void runMainLoop() {
+    running = 1;
+    while (running) {
+        if (stopRequested) {
+            running = 0;
+            break;
+        }
+        if (pumpWindowEvent()) continue;
+        runTick();
+    }
+}
+
+// Host spectator: every 133 ticks the view jumps to a random human still in play.
+static void chooseSpectatorSlot() {
+    if (!spectateRandom || frameCount % 133 != 0) return;
+    for (int draw = 1; draw <= 26; draw++) {
+        localSlot = gameRand() % 13;
+        if (draw == 26 || humanIsActive(localSlot)) break;
+    }
+}
+
+// A dedicated host started with a mission begins it once two players are in.
+static void autoStartFirstMission() {
+    if (autoStartMission < 0 || connectedPlayers < 2) return;
+    currentMission = autoStartMission;
+    autoStartMission = -1;
+    startMatch();
+}
+
+void runTick() {
+    bool foreground = isForegroundWindow();
+    sampleKeyboard();
+    if (gameState == Playing) updateEffects();
+    networkStep();
+    if (foreground) chatKeys();
+    bool sampled = false;
+    switch (gameState) {
+    case MissionSelect:
+        readCursorPosition(&cursorX, &cursorY);
+        if (netRole == 0) {
+            runMissionMenu();
+            if (gameState == MissionSelect) autoStartFirstMission();
+        }
+        break;
+    case Playing:
+        if (replayMode == 2) {
+            localSlot = 12;
+            hudMode = 2;
+        }
+        if (netRole == 1) {
+            if (autoPlay) {
+                runAutomaticPlayer();
+            } else if (foreground && !chatOpen) {
+                sampleLocalInput();
+                sampled = true;
+            }
+        } else {
+            chooseSpectatorSlot();
+        }
+        updateWallMarks();
+        updateHumans();
+        moveRemoteHumans();
+        if (netRole == 1) reportOwnHuman();
+        updateGrenades();
+        updateBullets();
+        updateGroundWeapons();
+        updateArticles();
+        if (netRole == 0) {
+            handleDeaths();
+            checkWipeOut();
+        }
+        if (netRole == 1 && humanIsGone(localSlot))
+            freeCamera();
+        else
+            followCamera();
+        break;
+    default:
+        break;
+    }
+    // The cursor is pinned only while the local human is steered by the mouse.
+    if (!sampled) setMouseCaptured(false);
+    finishTick();
+    if (foreground && !(configFlag(CfgFrameSkip) && frameCount % 3 == 0)) drawFrame();
+    paceTick();
+    measureTickRate();
+}
+
+void finishTick() {
+    frameCount += 1;
+    updateZoomAndMouseScale();
+    if (keyPressed(VK_ESCAPE)) {
+        if (gameState == MissionSelect || gameState == Waiting || netRole == 1) {
+            running = 0;
+        } else {
+            if (gameState == Playing) broadcastMissionEnd();
+            returnToMissionSelect();
+        }
+    }
+}
+
+void returnToMissionSelect() {
+    gameState = MissionSelect;
+    stateCounter = savedScroll;
+    savedScroll = 0;
+}
+
+void shutDown() {
+    if (netRole == 0 && replayMode == 1) stopRecording();
+    if (replayMode == 2) endPlayback();
+    stopNetwork();
+    setCursorVisible(true);
+    if (!headlessRun && soundOn()) shutDownSound();
+    if (!headlessRun) {
+        releaseModels();
+        releaseRenderer();
+    }
+    if (netRole == 0) {
+        saveBanList();
+        removeFromLobby();
+    }
+}

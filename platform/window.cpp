@@ -1,0 +1,243 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "common/game_state.h"
+#include "platform/text_input.h"
+
+static SDL_Window* window = nullptr;
+static SDL_GLContext glContext = nullptr;
+static bool started = false;
+static bool headlessPlatform = true;
+static bool mouseCaptured = false;
+static int mouseAccumX = 0, mouseAccumY = 0;  // drawable pixels since the last read
+
+constexpr int pictureWidth = 640;
+constexpr int pictureHeight = 480;
+
+bool platformStart(bool headless) {
+    headlessPlatform = headless;
+    if (headless) return true;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return false;
+    started = true;
+    return true;
+}
+
+void platformStop() {
+    destroyMainWindow();
+    if (started) SDL_Quit();
+    started = false;
+}
+
+bool createMainWindow(bool fullScreen, int scale) {
+    if (headlessPlatform) return false;
+    if (scale < 1) scale = 1;
+    if (scale > 8) scale = 8;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow("Korvane online test", 0, 0, pictureWidth * scale,
+                              pictureHeight * scale, flags);
+    if (!window) return false;
+    glContext = SDL_GL_CreateContext(window);
+    if (!glContext) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        return false;
+    }
+    SDL_GL_SetSwapInterval(0);  // the tick pacer sets the rate
+    SDL_RaiseWindow(window);
+    SDL_StartTextInput();
+    return true;
+}
+
+void destroyMainWindow() {
+    if (glContext) SDL_GL_DeleteContext(glContext);
+    if (window) SDL_DestroyWindow(window);
+    glContext = nullptr;
+    window = nullptr;
+}
+
+bool mainWindowExists() { return window != nullptr; }
+void* nativeWindow() { return window; }
+
+bool pumpWindowEvent() {
+    if (!window) return false;
+    SDL_Event e;
+    if (!SDL_PollEvent(&e)) return false;
+    switch (e.type) {
+    case SDL_QUIT:
+        running = 0;
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) running = 0;
+        break;
+    case SDL_MOUSEMOTION:
+        mouseAccumX += e.motion.xrel;
+        mouseAccumY += e.motion.yrel;
+        break;
+    case SDL_TEXTINPUT:
+        pushTypedText(e.text.text);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool isForegroundWindow() {
+    if (!window) return false;
+    Uint32 flags = SDL_GetWindowFlags(window);
+    if (flags & SDL_WINDOW_MINIMIZED) return false;
+    if (flags & SDL_WINDOW_INPUT_FOCUS) return true;
+    // A bare X server without a window manager never hands out focus; the
+    // only window on it is treated as the foreground window.
+    static int bareServer = -1;
+    if (bareServer < 0) {
+        const char* wm = SDL_GetHint("KORVANE_ASSUME_FOREGROUND");
+        bareServer = (wm && wm[0] == '1') ? 1 : 0;
+    }
+    return bareServer == 1;
+}
+
+// Virtual-key code of each SDL scancode, by the key's position on a US layout.
+static uint8_t virtualKeyOf(SDL_Scancode sc) {
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return (uint8_t)(0x41 + (sc - SDL_SCANCODE_A));
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return (uint8_t)(0x31 + (sc - SDL_SCANCODE_1));
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return (uint8_t)(0x70 + (sc - SDL_SCANCODE_F1));
+    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return (uint8_t)(0x61 + (sc - SDL_SCANCODE_KP_1));
+    switch (sc) {
+    case SDL_SCANCODE_0: return 0x30;
+    case SDL_SCANCODE_KP_0: return 0x60;
+    case SDL_SCANCODE_BACKSPACE: return 0x08;
+    case SDL_SCANCODE_TAB: return 0x09;
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return 0x0D;
+    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return 0x10;
+    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return 0x11;
+    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return 0x12;
+    case SDL_SCANCODE_PAUSE: return 0x13;
+    case SDL_SCANCODE_ESCAPE: return 0x1B;
+    case SDL_SCANCODE_SPACE: return 0x20;
+    case SDL_SCANCODE_PAGEUP: return 0x21;
+    case SDL_SCANCODE_PAGEDOWN: return 0x22;
+    case SDL_SCANCODE_END: return 0x23;
+    case SDL_SCANCODE_HOME: return 0x24;
+    case SDL_SCANCODE_LEFT: return 0x25;
+    case SDL_SCANCODE_UP: return 0x26;
+    case SDL_SCANCODE_RIGHT: return 0x27;
+    case SDL_SCANCODE_DOWN: return 0x28;
+    case SDL_SCANCODE_INSERT: return 0x2D;
+    case SDL_SCANCODE_DELETE: return 0x2E;
+    case SDL_SCANCODE_KP_MULTIPLY: return 0x6A;
+    case SDL_SCANCODE_KP_PLUS: return 0x6B;
+    case SDL_SCANCODE_KP_MINUS: return 0x6D;
+    case SDL_SCANCODE_KP_PERIOD: return 0x6E;
+    case SDL_SCANCODE_KP_DIVIDE: return 0x6F;
+    case SDL_SCANCODE_SEMICOLON: return 0xBA;
+    case SDL_SCANCODE_EQUALS: return 0xBB;
+    case SDL_SCANCODE_COMMA: return 0xBC;
+    case SDL_SCANCODE_MINUS: return 0xBD;
+    case SDL_SCANCODE_PERIOD: return 0xBE;
+    case SDL_SCANCODE_SLASH: return 0xBF;
+    case SDL_SCANCODE_GRAVE: return 0xC0;
+    case SDL_SCANCODE_LEFTBRACKET: return 0xDB;
+    case SDL_SCANCODE_BACKSLASH: return 0xDC;
+    case SDL_SCANCODE_RIGHTBRACKET: return 0xDD;
+    case SDL_SCANCODE_APOSTROPHE: return 0xDE;
+    case SDL_SCANCODE_NONUSBACKSLASH: case SDL_SCANCODE_INTERNATIONAL1: return 0xE2;
+    default: return 0;
+    }
+}
+
+void readKeyboardState(uint8_t keys[256]) {
+    memset(keys, 0, 256);
+    if (!window) return;
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    for (int sc = 0; sc < count; sc++) {
+        if (!state[sc]) continue;
+        uint8_t vk = virtualKeyOf((SDL_Scancode)sc);
+        if (vk) keys[vk] = 0x80;
+    }
+    Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    if (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) keys[0x01] = 0x80;
+    if (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) keys[0x02] = 0x80;
+    if (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) keys[0x04] = 0x80;
+}
+
+void drawableSize(int* width, int* height) {
+    *width = pictureWidth;
+    *height = pictureHeight;
+    if (window) SDL_GL_GetDrawableSize(window, width, height);
+}
+
+void pictureViewport(int* x, int* y, int* width, int* height) {
+    int w, h;
+    drawableSize(&w, &h);
+    // Largest 4:3 picture that fits, centred.
+    int vw = w, vh = w * 3 / 4;
+    if (vh > h) {
+        vh = h;
+        vw = h * 4 / 3;
+    }
+    *x = (w - vw) / 2;
+    *y = (h - vh) / 2;
+    *width = vw;
+    *height = vh;
+}
+
+// Window coordinates (SDL's, in screen points) to 640 x 480 picture pixels.
+static void windowToPicture(int wx, int wy, int* px, int* py) {
+    int ww = pictureWidth, wh = pictureHeight;
+    if (window) SDL_GetWindowSize(window, &ww, &wh);
+    int dw, dh;
+    drawableSize(&dw, &dh);
+    float toDrawable = ww > 0 ? (float)dw / (float)ww : 1.0f;
+    int vx, vy, vw, vh;
+    pictureViewport(&vx, &vy, &vw, &vh);
+    float fx = ((float)wx * toDrawable - (float)vx) * (float)pictureWidth / (float)(vw > 0 ? vw : 1);
+    float fy = ((float)wy * toDrawable - (float)vy) * (float)pictureHeight / (float)(vh > 0 ? vh : 1);
+    *px = (int)fx;
+    *py = (int)fy;
+}
+
+void readMouseMotion(int* dx, int* dy) {
+    int ww = pictureWidth;
+    if (window) SDL_GetWindowSize(window, &ww, nullptr);
+    int vx, vy, vw, vh;
+    pictureViewport(&vx, &vy, &vw, &vh);
+    int dw, dh;
+    drawableSize(&dw, &dh);
+    // Motion in picture pixels, so that the sensitivity means the same at every scale.
+    float perPoint = (float)dw / (float)(ww > 0 ? ww : 1) * (float)pictureWidth / (float)(vw > 0 ? vw : 1);
+    *dx = (int)((float)mouseAccumX * perPoint);
+    *dy = (int)((float)mouseAccumY * perPoint);
+    mouseAccumX = mouseAccumY = 0;
+}
+
+void readCursorPosition(int* x, int* y) {
+    int wx = 0, wy = 0;
+    if (window) SDL_GetMouseState(&wx, &wy);
+    windowToPicture(wx, wy, x, y);
+}
+
+void setMouseCaptured(bool captured) {
+    if (!window || captured == mouseCaptured) return;
+    mouseCaptured = captured;
+    SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+    mouseAccumX = mouseAccumY = 0;
+}
+
+void setCursorVisible(bool visible) {
+    if (window) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void swapWindowBuffers() {
+    if (window) SDL_GL_SwapWindow(window);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The one game window, its events, the keyboard and the mouse.
+#include <cstdint>
+
+// Starts the platform; headless runs create no window and touch no display.
+bool platformStart(bool headless);
+void platformStop();
+
+// The window titled "Korvane online test" with a 640 x 480 client area that
+// cannot be resized; full screen shows the picture scaled to the desktop with
+// its 4:3 shape kept; scale > 1 multiplies the windowed size.
+bool createMainWindow(bool fullScreen, int scale);
+void destroyMainWindow();
+bool mainWindowExists();
+
+// Removes and handles one waiting window event; false when none was waiting.
+bool pumpWindowEvent();
+bool isForegroundWindow();
+
+// Fills the 256-byte virtual-key state (0x80 = down) from the keyboard and mouse.
+void readKeyboardState(uint8_t keys[256]);
+// Mouse movement since the last call, in 640 x 480 picture pixels.
+void readMouseMotion(int* dx, int* dy);
+// The cursor in 640 x 480 client coordinates.
+void readCursorPosition(int* x, int* y);
+// Relative mode pins the cursor so the view can turn without limit.
+void setMouseCaptured(bool captured);
+void setCursorVisible(bool visible);
+
+// Where the 640 x 480 picture lands in the window's drawable, in drawable pixels.
+void pictureViewport(int* x, int* y, int* width, int* height);
+void drawableSize(int* width, int* height);
+void swapWindowBuffers();
+// The SDL window (an SDL_Window*) for the renderer and the dialog; null when headless.
+void* nativeWindow();

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "app/tick_pacer.h"
+#include "common/input_state.h"
+#include "platform/clock.h"
+
+// A clock the test moves: work advances it, the pacer's sleeps jump it.
+static uint32_t fakeNow = 0;
+static int sleeps = 0;
+static uint32_t fakeClock() { return fakeNow; }
+static void fakeSleepUntil(uint32_t deadline) {
+    sleeps++;
+    if ((int32_t)(deadline - fakeNow) > 0) fakeNow = deadline;
+}
+static const ClockSource fakeSource{fakeClock, fakeSleepUntil};
+
+class TickPacer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fakeNow = 100000;
+        sleeps = 0;
+        resetTickPacer();
+        setClockSource(&fakeSource);
+    }
+    void TearDown() override { setClockSource(nullptr); }
+    // One tick that needs work ms, then the pacer. Returns whether it waited.
+    bool tick(uint32_t work) {
+        int before = sleeps;
+        fakeNow += work;
+        paceTick();
+        return sleeps != before;
+    }
+};
+
+TEST_F(TickPacer, FirstTickNeverCountsAsLate) {
+    tick(5);
+    EXPECT_EQ(tickBalance, 0);
+    EXPECT_EQ(lastTickTime, fakeNow);
+}
+
+TEST_F(TickPacer, BanksSpareTimeUntilTheBalanceCoversTheWork) {
+    const uint32_t w = 10;
+    tick(0);
+    // Each tick of 10 ms work skips its wait and banks 20 ms until the balance is at least w.
+    EXPECT_FALSE(tick(w));
+    EXPECT_EQ(tickBalance, 20);
+    // 20 + 20 >= 30: from now on every tick waits out its 30 ms.
+    for (int i = 0; i < 5; i++) {
+        uint32_t start = lastTickTime;
+        EXPECT_TRUE(tick(w));
+        EXPECT_EQ(lastTickTime - start, 30u);
+        EXPECT_EQ(tickBalance, 20);
+    }
+}
+
+TEST_F(TickPacer, ALateTickIsMadeUpAndTheDebtIsBounded) {
+    tick(0);
+    tick(10);
+    ASSERT_EQ(tickBalance, 20);
+    tick(50);  // 20 ms late
+    EXPECT_EQ(tickBalance, 0);
+    // The following ticks skip their waits until the balance is back at w.
+    EXPECT_FALSE(tick(10));
+    EXPECT_EQ(tickBalance, 20);
+    EXPECT_TRUE(tick(10));
+    // However long a stall lasts, the debt stops at -30.
+    tick(5000);
+    EXPECT_EQ(tickBalance, -30);
+}
+
+TEST_F(TickPacer, RateMeterMeasuresInTheFirstTickAndSmooths) {
+    measureTickRate();  // secondStart is 0: the first tick measures one tick
+    EXPECT_NEAR(tickRateRatio, 1 * 0.015f + 0.5f, 1e-6f);
+    for (int second = 0; second < 12; second++) {
+        for (int t = 0; t < 40; t++) {
+            fakeNow += 25;
+            measureTickRate();
+            EXPECT_LE(tickRateRatio, 1.0f);
+        }
+    }
+    // 40 ticks a second would give 0.6 + ratio / 2: the ratio is limited to 1.0.
+    EXPECT_FLOAT_EQ(tickRateRatio, 1.0f);
+    resetTickPacer();
+    for (int second = 0; second < 12; second++) {
+        for (int t = 0; t < 17; t++) {
+            fakeNow += 60;
+            measureTickRate();
+        }
+    }
+    EXPECT_NEAR(tickRateRatio, 0.5f, 0.03f);  // half the nominal rate
+}

@@ -1,0 +1,78 @@
+#include "tools/config/config_fields.h"
+
+#include <cctype>
+#include <cstring>
+
+const ConfigFieldName configFieldNames[] = {
+    {"look-up", 0, 0},        {"look-down", 1, 0},      {"turn-left", 2, 0},
+    {"turn-right", 3, 0},     {"forward", 4, 0},        {"backward", 5, 0},
+    {"strafe-left", 6, 0},    {"strafe-right", 7, 0},   {"walk", 8, 0},
+    {"jump", 9, 0},           {"reload", 10, 0},        {"drop-weapon", 11, 0},
+    {"zoom", 12, 0},          {"switch-mode", 13, 0},   {"change-weapon", 14, 0},
+    {"first-weapon", 15, 0},  {"second-weapon", 16, 0}, {"fire", 17, 0},
+    {"sensitivity", 18, 1},   {"full-screen", 19, 2},   {"sound", 20, 2},
+    {"blood", 21, 2},         {"brightness", 22, 1},    {"invert-mouse", 23, 2},
+    {"frame-skip", 24, 2},    {"crosshair", 25, 1},     {"name", 26, 3},
+};
+const int configFieldNameCount = (int)(sizeof configFieldNames / sizeof configFieldNames[0]);
+
+const char* const keyCodeNames[75] = {
+    "up arrow", "down arrow", "left arrow", "right arrow",
+    "keypad 0", "keypad 1", "keypad 2", "keypad 3", "keypad 4",
+    "keypad 5", "keypad 6", "keypad 7", "keypad 8", "keypad 9",
+    "backspace", "enter", "tab", "space", "left mouse button", "right mouse button",
+    "shift", "ctrl",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+    "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z",
+    "/", ";", "=", "-", "`", "[", "]", "<", "\\", ",", ".", "'",
+    "keypad *", "keypad /", "keypad +", "keypad -", "keypad .",
+};
+
+// Lower case without spaces, '-' and '_', so "Left Mouse Button" matches.
+static void squash(const char* in, char* out, int size) {
+    int n = 0;
+    for (; *in && n < size - 1; in++) {
+        if (*in == ' ' || *in == '-' || *in == '_') continue;
+        out[n++] = (char)tolower((unsigned char)*in);
+    }
+    out[n] = '\0';
+}
+
+const ConfigFieldName* findConfigField(const char* name) {
+    char want[64], have[64];
+    squash(name, want, sizeof want);
+    for (int i = 0; i < configFieldNameCount; i++) {
+        squash(configFieldNames[i].name, have, sizeof have);
+        if (!strcmp(want, have)) return &configFieldNames[i];
+    }
+    return nullptr;
+}
+
+int findKeyCode(const char* name) {
+    char want[64], have[64];
+    squash(name, want, sizeof want);
+    if (!want[0]) return -1;
+    for (int i = 0; i < 75; i++) {
+        squash(keyCodeNames[i], have, sizeof have);
+        if (!strcmp(want, have)) return i;
+    }
+    return -1;
+}
+
+void defaultConfig(uint8_t image[47]) {
+    memset(image, 0, 47);
+    const char* keys[18] = {"up arrow", "down arrow", "left arrow", "right arrow", "w", "s", "a", "d",
+                            "shift", "space", "r", "g", "right mouse button", "x", "q", "1", "2",
+                            "left mouse button"};
+    for (int i = 0; i < 18; i++) image[i] = (uint8_t)findKeyCode(keys[i]);
+    image[18] = 25;  // sensitivity: 0.25 degrees per pixel
+    image[19] = 0;   // windowed
+    image[20] = 1;   // sound on
+    image[21] = 1;   // blood on
+    image[22] = 0;   // no brightness overlay
+    image[23] = 0;   // mouse forward looks up
+    image[24] = 0;   // draw every tick
+    image[25] = 0;   // first crosshair style
+    strcpy((char*)&image[26], "Player");
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Names of the configuration fields and of the bindable keys, for people.
+#include <cstdint>
+
+struct ConfigFieldName {
+    const char* name;
+    int offset;
+    int kind;  // 0 key code, 1 number 0..255, 2 switch, 3 the player name
+};
+
+extern const ConfigFieldName configFieldNames[];
+extern const int configFieldNameCount;
+extern const char* const keyCodeNames[75];
+
+// The field whose name matches (case, spaces, '-' and '_' ignored), or null.
+const ConfigFieldName* findConfigField(const char* name);
+// The key code whose name matches, or -1.
+int findKeyCode(const char* name);
+// The 47 default bytes: WASD movement with mouse look.
+void defaultConfig(uint8_t image[47]);
