@@ -83,7 +83,6 @@ constexpr int32_t debugQueryLength = 4;
 constexpr int32_t maxTextLength = 2048;     // Chat and TeamChat, NUL included
 
 constexpr const char* protocolVersion = "1.8";
-constexpr int32_t pelletSeedLimit = 0x7FFFFFFF;
 
 // ---- scales --------------------------------------------------------------
 

@@ -1,0 +1,553 @@
+// Connection slots, their queues and the background threads that move frames
+// between the queues and the sockets.
+//
+// Locks: each queue has its own mutex. The tick waits for them; the
+// input/output threads only try them and skip the step when they are taken,
+// so a slow tick never stalls a thread. Each slot has an eventfd that the
+// tick signals after queueing a message or freeing room in a full incoming
+// queue, so an idle thread sleeps in poll() and wakes at once.
+#include "net/transport.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "common/game_state.h"
+#include "common/network_settings.h"
+#include "net/transport_frames.h"
+
+volatile int32_t netState = 0;
+
+namespace {
+
+struct Connection {
+    std::atomic<int32_t> status{0};
+    std::atomic<int32_t> ioRunning{0};
+    std::atomic<int32_t> filled{0};
+    std::atomic<bool> sendBusy{false};
+    int socket = -1;
+    int wake = -1;
+    sockaddr_in peer{};
+    socklen_t peerLength = 0;
+    std::thread thread;
+
+    std::mutex outLock;
+    std::condition_variable outRoom;  // packing freed entries
+    MessageQueue outgoing;
+    std::mutex inLock;
+    MessageQueue incoming;
+
+    // Owned by the slot's thread.
+    uint8_t sendBuffer[sendBufferSize];
+    int32_t sendLength = 0;
+    int32_t sendPosition = 0;
+    FrameReader reader;
+    bool peerClosed = false;
+};
+
+Connection connections[connectionSlots];
+std::atomic<int32_t> connectRunning{0};
+std::thread connectThread;
+int mainSocket = -1;
+int connectWake = -1;
+std::once_flag wakeOnce;
+
+int32_t loadNetState() { return __atomic_load_n(&netState, __ATOMIC_ACQUIRE); }
+void storeNetState(int32_t value) { __atomic_store_n(&netState, value, __ATOMIC_RELEASE); }
+
+bool validSlot(int32_t c) { return c >= 0 && c < connectionSlots; }
+
+void createWakeFds() {
+    std::call_once(wakeOnce, [] {
+        for (Connection& conn : connections) conn.wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        connectWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    });
+}
+
+void signal(int fd) {
+    if (fd < 0) return;
+    uint64_t one = 1;
+    ssize_t ignored = write(fd, &one, sizeof one);
+    (void)ignored;
+}
+
+void drain(int fd) {
+    uint64_t value;
+    ssize_t ignored = read(fd, &value, sizeof value);
+    (void)ignored;
+}
+
+void noDelay(int fd) {
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+// Pause after an idle pass: the "a" mode runs flat out, the "b" mode slows
+// the threads down to watch the game under a laggy link. Normal play waits
+// for events instead of pausing.
+int32_t idlePauseMs(bool host) {
+    if (debugMode == 2) return host ? 18 : 15;
+    return 0;
+}
+
+bool keepRunning(int32_t c, bool host) {
+    if (loadNetState() != 2) return false;
+    return !host || connections[c].status.load() == ConnOpen;
+}
+
+void failConnection(int32_t c, bool host) {
+    if (host) {
+        int32_t open = ConnOpen;
+        connections[c].status.compare_exchange_strong(open, ConnClosing);
+    } else {
+        storeNetState(3);
+    }
+}
+
+// Returns false when the outgoing lock was taken by the tick.
+bool tryPack(Connection& conn) {
+    if (conn.sendBusy.load()) return true;
+    std::unique_lock<std::mutex> lock(conn.outLock, std::try_to_lock);
+    if (!lock.owns_lock()) return false;
+    if (conn.outgoing.count == 0) return true;
+    int32_t packed = packFrames(conn.outgoing, conn.sendBuffer, sendBufferSize);
+    if (packed > 0) {
+        conn.sendLength = packed;
+        conn.sendPosition = 0;
+        conn.sendBusy.store(true);
+    }
+    lock.unlock();
+    conn.outRoom.notify_all();
+    return true;
+}
+
+bool tryHandOver(Connection& conn) {
+    std::unique_lock<std::mutex> lock(conn.inLock, std::try_to_lock);
+    if (!lock.owns_lock()) return false;
+    handOverFrame(conn.reader, conn.incoming);
+    return true;
+}
+
+// One pass of sending: false on a socket error.
+bool sendPending(Connection& conn, bool& contended) {
+    if (!tryPack(conn)) contended = true;
+    while (conn.sendBusy.load()) {
+        ssize_t n = send(conn.socket, conn.sendBuffer + conn.sendPosition,
+                         static_cast<size_t>(conn.sendLength - conn.sendPosition),
+                         MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
+            return false;
+        }
+        conn.sendPosition += static_cast<int32_t>(n);
+        if (conn.sendPosition >= conn.sendLength) {
+            conn.sendBusy.store(false);
+            if (!tryPack(conn)) contended = true;
+        }
+    }
+    return true;
+}
+
+// Reads as much as the frames need and the socket has: false on a socket
+// error or an oversized frame.
+bool receivePending(Connection& conn, bool& contended) {
+    for (;;) {
+        if (conn.reader.receiveState == 2) {
+            if (!tryHandOver(conn)) {
+                contended = true;
+                return true;
+            }
+            if (conn.reader.receiveState == 2) return true;  // queue full: throttle the peer
+        }
+        int32_t wanted = frameBytesWanted(conn.reader);
+        if (wanted < 0) return false;
+        if (conn.peerClosed) return true;
+        ssize_t n = recv(conn.socket, conn.reader.buffer + conn.reader.receiveCount,
+                         static_cast<size_t>(wanted), MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
+            return false;
+        }
+        if (n == 0) {
+            // The peer closed its side. Nothing more will arrive; the
+            // connection fails at the next send that the peer refuses, or
+            // when the tick closes it. Polling the socket for reading from
+            // now on would spin, so stop.
+            conn.peerClosed = true;
+            return true;
+        }
+        if (frameBytesArrived(conn.reader, static_cast<int32_t>(n)) < 0) return false;
+    }
+}
+
+void ioThreadMain(int32_t c, bool host) {
+    Connection& conn = connections[c];
+    while (keepRunning(c, host)) {
+        bool contended = false;
+        if (!sendPending(conn, contended) || !receivePending(conn, contended)) {
+            failConnection(c, host);
+            break;
+        }
+        if (!keepRunning(c, host)) break;
+
+        pollfd fds[2];
+        fds[0].fd = conn.socket;
+        fds[0].events = 0;
+        if (!conn.peerClosed && conn.reader.receiveState != 2) fds[0].events |= POLLIN;
+        if (conn.sendBusy.load()) fds[0].events |= POLLOUT;
+        fds[0].revents = 0;
+        fds[1].fd = conn.wake;
+        fds[1].events = POLLIN;
+        fds[1].revents = 0;
+        int32_t pause = idlePauseMs(host);
+        if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        // A contended lock is retried after a yield; otherwise a missed wake
+        // costs at most the safety timeout.
+        int timeout = contended ? 0 : 100;
+        if (contended) std::this_thread::yield();
+        int ready = poll(fds, 2, timeout);
+        if (ready > 0 && (fds[1].revents & POLLIN)) drain(conn.wake);
+        if (ready > 0 && (fds[0].revents & (POLLERR | POLLNVAL))) {
+            failConnection(c, host);
+            break;
+        }
+    }
+    conn.ioRunning.store(0);
+}
+
+void startIoThread(int32_t c, bool host) {
+    Connection& conn = connections[c];
+    if (conn.ioRunning.load() != 0) return;
+    if (conn.thread.joinable()) conn.thread.join();
+    conn.peerClosed = false;
+    conn.sendLength = 0;
+    conn.sendPosition = 0;
+    conn.ioRunning.store(1);
+    conn.thread = std::thread(ioThreadMain, c, host);
+}
+
+void lowerPriority() {
+    pid_t tid = static_cast<pid_t>(syscall(SYS_gettid));
+    errno = 0;
+    int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice + 1);
+}
+
+// Waits until fd is ready for `events` or the connect thread is told to stop.
+bool waitOrStop(int fd, short events) {
+    pollfd fds[2] = {{fd, events, 0}, {connectWake, POLLIN, 0}};
+    for (;;) {
+        int ready = poll(fds, 2, 200);
+        if (ready < 0 && errno != EINTR) return false;
+        if (loadNetState() != 1 && loadNetState() != 2) return false;
+        if (ready > 0 && (fds[1].revents & POLLIN)) {
+            drain(connectWake);
+            if (loadNetState() != 1 && loadNetState() != 2) return false;
+        }
+        if (ready > 0 && fds[0].revents) return true;
+    }
+}
+
+void connectFailed() {
+    storeNetState(3);
+    connectRunning.store(0);
+}
+
+void hostListen(int fd) {
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(serverPort()));
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, 2) != 0) {
+        fprintf(stderr, "net: cannot listen on port %d: %s\n", serverPort(), strerror(errno));
+        connectFailed();
+        return;
+    }
+    storeNetState(2);
+    for (;;) {
+        int32_t slot = -1;
+        int32_t last = maxPlayers < 0 ? 0 : (maxPlayers > connectionSlots - 1 ? connectionSlots - 1 : maxPlayers);
+        for (int32_t c = 0; c <= last; c++) {
+            if (connections[c].status.load() == ConnFree && connections[c].ioRunning.load() == 0) {
+                slot = c;
+                break;
+            }
+        }
+        if (slot < 0) {
+            // Every slot is taken, the overflow slot too: look again shortly.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (loadNetState() != 2) break;
+            continue;
+        }
+        if (!waitOrStop(fd, POLLIN)) break;
+        Connection& conn = connections[slot];
+        sockaddr_in peer{};
+        socklen_t peerLength = sizeof peer;
+        int accepted = accept4(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (accepted < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) continue;
+            if (loadNetState() == 2) storeNetState(3);
+            break;
+        }
+        noDelay(accepted);
+        conn.socket = accepted;
+        conn.peer = peer;
+        conn.peerLength = peerLength;
+        resetConnection(slot);
+        conn.filled.store(0);
+        conn.status.store(ConnOpen);
+        startIoThread(slot, true);
+        if (loadNetState() != 2) break;
+    }
+    connectRunning.store(0);
+}
+
+void clientConnect(int fd) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    char port[16];
+    snprintf(port, sizeof port, "%d", serverPort());
+    char host[sizeof serverAddress];
+    memcpy(host, serverAddress, sizeof host);
+    host[sizeof host - 1] = 0;
+    if (getaddrinfo(host, port, &hints, &found) != 0 || !found) {
+        fprintf(stderr, "net: cannot resolve \"%s\"\n", host);
+        connectFailed();
+        return;
+    }
+    sockaddr_in address;
+    memcpy(&address, found->ai_addr, sizeof address);
+    freeaddrinfo(found);
+
+    int result = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    if (result != 0 && errno == EINPROGRESS) {
+        if (waitOrStop(fd, POLLOUT)) {
+            int error = 0;
+            socklen_t length = sizeof error;
+            getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+            result = error == 0 ? 0 : -1;
+        }
+    }
+    if (result != 0 || loadNetState() != 1) {
+        if (loadNetState() == 1) storeNetState(3);
+        connectRunning.store(0);
+        return;
+    }
+    Connection& conn = connections[0];
+    conn.socket = fd;
+    resetConnection(0);
+    storeNetState(2);
+    startIoThread(0, false);
+    connectRunning.store(0);
+}
+
+void connectThreadMain(int32_t role) {
+    lowerPriority();
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        connectFailed();
+        return;
+    }
+    noDelay(fd);
+    mainSocket = fd;
+    if (role != 1)
+        hostListen(fd);
+    else
+        clientConnect(fd);
+}
+
+void joinConnectThread() {
+    signal(connectWake);
+    if (connectThread.joinable()) connectThread.join();
+    connectRunning.store(0);
+}
+
+}  // namespace
+
+__attribute__((weak)) void recordReplayMessage(const void*, int32_t, uint8_t) {}
+
+void resetNetwork() {
+    createWakeFds();
+    storeNetState(0);
+    connectRunning.store(0);
+    for (Connection& conn : connections) {
+        conn.status.store(ConnFree);
+        conn.ioRunning.store(0);
+    }
+}
+
+void startNetwork(int32_t role) {
+    createWakeFds();
+    if (loadNetState() != 0 || connectRunning.load() != 0) return;
+    if (connectThread.joinable()) connectThread.join();
+    drain(connectWake);
+    netRole = role;
+    storeNetState(1);
+    connectRunning.store(1);
+    connectThread = std::thread(connectThreadMain, role);
+}
+
+void resetConnection(int32_t c) {
+    if (!validSlot(c)) return;
+    Connection& conn = connections[c];
+    {
+        std::lock_guard<std::mutex> lock(conn.outLock);
+        clearQueue(conn.outgoing);
+    }
+    {
+        std::lock_guard<std::mutex> lock(conn.inLock);
+        clearQueue(conn.incoming);
+    }
+    conn.sendBusy.store(false);
+    clearFrameReader(conn.reader);
+}
+
+void closeConnection(int32_t c) {
+    if (!validSlot(c)) return;
+    Connection& conn = connections[c];
+    if (conn.status.load() == ConnFree && !conn.thread.joinable()) return;
+    if (conn.socket >= 0) shutdown(conn.socket, SHUT_RDWR);
+    conn.status.store(ConnClosing);
+    conn.outRoom.notify_all();
+    signal(conn.wake);
+    if (conn.thread.joinable()) conn.thread.join();
+    conn.ioRunning.store(0);
+    // The client's slot 0 uses the main socket, which stopNetwork closes.
+    if (conn.socket >= 0 && conn.socket != mainSocket) close(conn.socket);
+    conn.socket = -1;
+    conn.status.store(ConnFree);
+}
+
+void stopNetwork() {
+    if (loadNetState() == 0) return;
+    bool host = netRole != 1;
+    if (host)
+        for (int32_t c = 0; c < connectionSlots; c++) closeConnection(c);
+    storeNetState(3);
+    if (mainSocket >= 0) shutdown(mainSocket, SHUT_RDWR);
+    joinConnectThread();
+    if (host) {
+        // A connection accepted while the others were being closed.
+        for (int32_t c = 0; c < connectionSlots; c++) closeConnection(c);
+    } else {
+        Connection& conn = connections[0];
+        conn.outRoom.notify_all();
+        signal(conn.wake);
+        if (conn.thread.joinable()) conn.thread.join();
+        conn.ioRunning.store(0);
+        conn.socket = -1;
+    }
+    if (mainSocket >= 0) close(mainSocket);
+    mainSocket = -1;
+    storeNetState(0);
+    for (Connection& conn : connections) conn.status.store(ConnFree);
+}
+
+static int32_t appendMessage(const void* payload, int32_t length, uint8_t kind, int32_t c,
+                             bool wait) {
+    if (!validSlot(c)) return 0;
+    Connection& conn = connections[c];
+    bool host = netRole != 1;
+    std::unique_lock<std::mutex> lock(conn.outLock);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(fullQueueWaitMs);
+    while (conn.outgoing.count >= queueEntries) {
+        if (!wait) return 0;
+        if (loadNetState() != 2 || (host && conn.status.load() != ConnOpen)) return 0;
+        signal(conn.wake);
+        if (host && std::chrono::steady_clock::now() >= deadline) {
+            // The client stopped reading: lose it rather than the host's tick.
+            conn.filled.store(1);
+            int32_t open = ConnOpen;
+            conn.status.compare_exchange_strong(open, ConnClosing);
+            return 0;
+        }
+        conn.outRoom.wait_for(lock, std::chrono::milliseconds(host ? 1 : 3));
+    }
+    bool wasEmpty = conn.outgoing.count == 0;
+    pushMessage(conn.outgoing, payload, length, kind);
+    lock.unlock();
+    if (wasEmpty) signal(conn.wake);
+    return 1;
+}
+
+int32_t sendMessage(const void* payload, int32_t length, uint8_t kind, int32_t c) {
+    return appendMessage(payload, length, kind, c, true);
+}
+
+int32_t postMessage(const void* payload, int32_t length, uint8_t kind, int32_t c) {
+    return appendMessage(payload, length, kind, c, false);
+}
+
+void broadcastMessage(const void* payload, int32_t length, uint8_t kind, int32_t except) {
+    for (int32_t c = 0; c < connectionSlots; c++) {
+        if (c == except || connections[c].status.load() != ConnOpen) continue;
+        sendMessage(payload, length, kind, c);
+    }
+    if (replayMode == 1) recordReplayMessage(payload, length, kind);
+}
+
+int32_t takeMessage(int32_t c, void* payload, int32_t* length, uint8_t* kind) {
+    if (!validSlot(c)) return 0;
+    Connection& conn = connections[c];
+    std::unique_lock<std::mutex> lock(conn.inLock);
+    bool wasFull = conn.incoming.count >= queueEntries;
+    int32_t taken = popMessage(conn.incoming, payload, length, kind);
+    lock.unlock();
+    // A frame may be waiting for this room.
+    if (taken && wasFull) signal(conn.wake);
+    return taken;
+}
+
+int32_t connStatus(int32_t c) { return validSlot(c) ? connections[c].status.load() : ConnFree; }
+
+void markConnectionClosing(int32_t c) {
+    if (!validSlot(c)) return;
+    int32_t open = ConnOpen;
+    connections[c].status.compare_exchange_strong(open, ConnClosing);
+    signal(connections[c].wake);
+}
+
+int32_t connectionFilled(int32_t c) { return validSlot(c) ? connections[c].filled.load() : 0; }
+
+int32_t outgoingCount(int32_t c) {
+    if (!validSlot(c)) return 0;
+    std::lock_guard<std::mutex> lock(connections[c].outLock);
+    return connections[c].outgoing.count;
+}
+
+int32_t connectionFlushed(int32_t c) {
+    if (!validSlot(c)) return 1;
+    Connection& conn = connections[c];
+    std::lock_guard<std::mutex> lock(conn.outLock);
+    return conn.outgoing.count == 0 && !conn.sendBusy.load() ? 1 : 0;
+}
+
+uint32_t peerAddress(int32_t c) {
+    if (!validSlot(c) || connections[c].status.load() == ConnFree) return 0;
+    return connections[c].peer.sin_addr.s_addr;
+}
+
+int32_t connectThreadRunning() { return connectRunning.load(); }
+
+int32_t ioThreadRunning(int32_t c) { return validSlot(c) ? connections[c].ioRunning.load() : 0; }
