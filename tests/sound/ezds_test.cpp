@@ -1,5 +1,5 @@
-// The real sound library, playing into SDL's disk audio driver: the bytes it
-// writes are the mixed output, 16-bit stereo at the device rate.
+// The real sound library, beside this program as beside the game, playing
+// into SDL's disk audio driver: the bytes it writes are the mixed output, 16-bit stereo at the device rate.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -142,7 +142,7 @@ TEST_F(EzdsTest, VolumeScalesAndSoundsOverlap) {
         {"three quiet ones", {25, 25, 50}, level},
         {"volume 0 is silence", {0}, 0},
     };
-    bindLibrary();
+    ASSERT_NO_FATAL_FAILURE(bindLibrary());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(init(nullptr) & 0xFF, 1);
@@ -155,7 +155,7 @@ TEST_F(EzdsTest, VolumeScalesAndSoundsOverlap) {
 }
 
 TEST_F(EzdsTest, BadSlotsAndMissingFilesStaySilent) {
-    bindLibrary();
+    ASSERT_NO_FATAL_FAILURE(bindLibrary());
     ASSERT_EQ(init(nullptr) & 0xFF, 1);
     std::string missing = dir + "/missing.wav";
     load(missing.c_str(), 0);
@@ -172,7 +172,7 @@ TEST_F(EzdsTest, BadSlotsAndMissingFilesStaySilent) {
 }
 
 TEST_F(EzdsTest, ReloadingASlotReplacesItsSample) {
-    bindLibrary();
+    ASSERT_NO_FATAL_FAILURE(bindLibrary());
     ASSERT_EQ(init(nullptr) & 0xFF, 1);
     std::string quiet = dir + "/quiet.wav";
     writeLevelWav(quiet, level / 3, 0.2f);
