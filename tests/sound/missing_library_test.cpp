@@ -1,5 +1,4 @@
 // No sound library lies beside this program.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,27 +27,15 @@ TEST(MissingSoundLibrary, StartUpFailsWhateverTheSwitchSays) {
     netRole = 0;
 }
 
-// Run only by the test below, in a child whose library path holds the
-// recording stand-in.
-TEST(LibraryPath, DISABLED_FindsTheLibraryThere) {
-    headlessRun = 0;
-    ASSERT_TRUE(loadSoundLibrary());
-    void* library = dlopen(soundLibraryFile, RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(library, nullptr);
-    EXPECT_NE(dlsym(library, "recorderReset"), nullptr) << "not the library on the path";
-    dlclose(library);
-    shutDownSound();
-}
-
 TEST(LibraryPath, IsSearchedWhenNoneLiesBesideTheProgram) {
     std::string path = std::string("LD_LIBRARY_PATH=") + KORVANE_BINARY_DIR + "/tests/sound/recorder";
+    std::string probe = std::string(KORVANE_BINARY_DIR) + "/tests/sound/missing/sound_library_path_probe";
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        char* const argv[] = {(char*)"test_sound_missing", (char*)"--gtest_also_run_disabled_tests",
-                              (char*)"--gtest_filter=LibraryPath.DISABLED_FindsTheLibraryThere", nullptr};
+        char* const argv[] = {(char*)probe.c_str(), nullptr};
         char* const envp[] = {(char*)path.c_str(), nullptr};
-        execve("/proc/self/exe", argv, envp);
+        execve(probe.c_str(), argv, envp);
         _exit(127);
     }
     int status = 0;
