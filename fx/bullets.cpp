@@ -1,0 +1,228 @@
+#include "fx/bullets.h"
+
+#include <cmath>
+
+#include "common/config_image.h"
+#include "common/game_state.h"
+#include "common/random.h"
+#include "common/vector3.h"
+#include "fx/effect_presets.h"
+#include "fx/wall_marks.h"
+#include "sim/cameras.h"
+#include "sim/characters.h"
+#include "sim/health.h"
+#include "sim/human.h"
+#include "sim/sent_messages.h"
+#include "sound/sound.h"
+#include "world/articles.h"
+#include "world/collision.h"
+
+Bullet bullets[bulletCount];
+
+// The three body zones, tried legs first; each is a cylinder around the feet axis.
+struct HitZone {
+    float radius;             // horizontal distance from the axis, exclusive
+    float low, high;          // height above the feet, [low, high)
+    float dropRate;           // blood drops per point of power
+    int8_t reachShort;        // steps to look for a wall behind, penetration < 1
+    int8_t reachLong;         // penetration >= 1
+    float splashBase;         // splash size on top of power x 0.006
+    uint8_t splashOpacity;    // added to power / 2, in 8 bits
+    int16_t splashDelay;      // ticks before the splash fades
+    int8_t recoilSpread;      // the victim's aim is shaken this much
+    float push;               // times the step vector
+    int8_t soundVolume;
+    float powerKept;          // after passing through
+};
+
+static const HitZone hitZones[3] = {
+    {0.26f, 0.0f, 1.05f, 0.049f, 6, 8, 0.2f, 135, 150, 8, 0.7f, 65, 0.7f},    // legs
+    {0.24f, 1.05f, 1.75f, 0.07f, 7, 10, 0.25f, 140, 160, 10, 0.8f, 70, 0.6f},  // body
+    {0.15f, 1.75f, 2.04f, 0.14f, 8, 12, 0.3f, 145, 170, 15, 0.6f, 75, 0.5f},   // head
+};
+enum { ZoneLegs = 0, ZoneBody = 1, ZoneHead = 2 };
+
+static int zoneDamage(int zone, int power) {
+    switch (zone) {
+    case ZoneLegs: return (int)((float)(gameRand() % 6) + (float)power * 0.7f);
+    case ZoneBody: return gameRand() % 8 + power;
+    default: return (int)((float)(gameRand() % 16) + (float)power * 2.0f);
+    }
+}
+
+int spawnBullet(float x, float y, float z, float yaw, float pitch, int speed, int life, int power,
+                int penetration, int team) {
+    for (int i = 0; i < bulletCount; i++) {
+        Bullet& b = bullets[i];
+        if (b.life != 0) continue;
+        b.x = x;
+        b.y = y;
+        b.z = z;
+        b.yaw = yaw;
+        b.pitch = pitch;
+        b.speed = (int8_t)speed;
+        b.life = (uint8_t)life;
+        b.power = (uint8_t)power;
+        b.penetration = (int8_t)penetration;
+        b.lastHit = -1;
+        b.team = (int8_t)team;
+        return i;
+    }
+    return -1;
+}
+
+static Vec3 bulletPosition(const Bullet& b) { return vec3(b.x, b.y, b.z); }
+
+static int wallHitSound() { return gameRand() % 3 == 1 ? 6 : 4; }
+
+// One zone hit on human h. Returns true when the bullet stops in the body.
+static bool hitHuman(Bullet& b, int h, int zone, Vec3 step) {
+    const HitZone& zn = hitZones[zone];
+    Human& victim = humans[h];
+    Vec3 p = bulletPosition(b);
+    bool robot = validCharacter(victim.character) &&
+                 characterTable[victim.character].kind == KindRobot;
+    bool blood = configFlag(CfgBlood);
+    int power = b.power;
+
+    if (blood) {
+        spawnBloodSpray(p, step, zone == ZoneHead ? 0.05f : 0.03f);
+        if (!robot) {
+            int drops = (int)((float)power * zn.dropRate);
+            for (int i = 0; i < drops; i++) spawnBloodDrop(p);
+        }
+    } else {
+        spawnHitPuff(p, step);
+    }
+
+    if (!robot && (power > 32 || gameRand() % 2 == 0)) {
+        int reach = b.penetration >= 1 ? zn.reachLong : zn.reachShort;
+        Vec3 wallPoint;
+        int face = segmentNearestHit(p, add3(p, scale3(step, (float)reach)), &wallPoint);
+        if (face != -1) {
+            Vec3 at = sub3(wallPoint, scale3(step, 0.04f));
+            float size = (float)power * 0.006f + zn.splashBase;
+            uint8_t opacity = (uint8_t)(power / 2 + zn.splashOpacity);
+            addBloodSplash(at, faceNormal(face), size, opacity, zn.splashDelay);
+        }
+    }
+
+    int damage = zoneDamage(zone, power);
+    hurtHuman(h, damage);
+    victim.recoilSpread = zn.recoilSpread;
+    victim.velX = step.x * zn.push;
+    victim.velZ = step.z * zn.push;
+    playSoundAt(p.x, p.y, p.z, 5, zn.soundVolume);
+    victim.hitDirection = hitDirectionOf(b.yaw + 3.141592f);
+    victim.lastAttacker = b.shooter;
+
+    if (b.penetration >= 1 && !robot) {
+        b.power = (uint8_t)(int)((float)power * zn.powerKept);
+        b.penetration -= 1;
+        b.lastHit = (int8_t)h;
+        if (blood) spawnBloodExit(p, step);
+        sendHitReport(p, damage, b.id, h, false);
+        return false;
+    }
+    sendHitReport(p, damage, b.id, h, true);
+    b.life = 0;
+    return true;
+}
+
+// Host only. Returns true when the bullet stopped in a body.
+static bool testHumans(Bullet& b, Vec3 step) {
+    for (int h = 0; h < humanCount; h++) {
+        const Human& hu = humans[h];
+        if (hu.state == Empty || hu.state == Dead || hu.state == Dying) continue;
+        if (hu.team == (uint8_t)b.team || h == b.lastHit) continue;
+        float dx = b.x - hu.x, dz = b.z - hu.z;
+        float dxz = sqrtf(dx * dx + dz * dz);
+        float dy = b.y - hu.y;
+        for (int zone = 0; zone < 3; zone++) {
+            const HitZone& zn = hitZones[zone];
+            if (dxz < zn.radius && dy >= zn.low && dy < zn.high) {
+                if (hitHuman(b, h, zone, step)) return true;
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+static void testArticles(Bullet& b, Vec3 step) {
+    Vec3 p = bulletPosition(b);
+    for (int i = 0; i < articleCount; i++) {
+        Article& a = articles[i];
+        if (a.health <= 0 || a.type < 0 || a.type >= articleTypeCount) continue;
+        const ArticleType& type = articleTypes[a.type];
+        if (length3(sub3(p, vec3(a.x, a.y, a.z))) > (float)type.size * 0.013f) continue;
+        spawnArticlePuffs(p, step);
+        if (netRole == 0) {
+            a.health = (int8_t)(a.health + (int)((float)b.power * -0.25f));
+            if (a.health <= 0) {
+                sendArticleBroken(i);
+                a.health = articleBreakHealth;
+            }
+        }
+        playSoundAt(a.x, a.y, a.z, type.hitSound, 92);
+        b.power = (uint8_t)(int)((float)b.power * 0.7f);
+    }
+}
+
+// Returns true when the bullet stopped in the wall.
+static bool testWall(Bullet& b, Vec3 step, bool& wallHit) {
+    Vec3 p = bulletPosition(b);
+    if (!pointInBlocks(p)) return false;
+    wallHit = true;
+    spawnWallDust(p, step);
+    playSoundAt(p.x, p.y, p.z, wallHitSound(), 80);
+    if (b.penetration < 1) {
+        b.life = 0;
+        return true;
+    }
+    b.power = (uint8_t)(int)((float)b.power * 0.6f);
+    b.penetration -= 1;
+    spawnWallExitDust(p, step);
+    return false;
+}
+
+static void flyBullet(Bullet& b) {
+    b.life -= 1;
+    Vec3 step = scale3(directionFromAngles(b.yaw, b.pitch), bulletStepLength);
+    Vec3 start = bulletPosition(b);
+    int steps = b.speed > 0 ? b.speed : 0;
+    // One query for the whole tick lets bullets in open space skip the per-step wall tests.
+    bool clear = !segmentBlocked(start, add3(start, scale3(step, (float)steps)));
+    bool wallHit = false;
+    bool localValid = validHumanSlot(localSlot);
+    for (int i = 0; i < steps; i++) {
+        b.x += step.x;
+        b.y += step.y;
+        b.z += step.z;
+        if (netRole == 0 && testHumans(b, step)) break;
+        testArticles(b, step);
+        if (!clear && testWall(b, step, wallHit)) return;
+        if (localValid && (uint8_t)b.team != humans[localSlot].team) {
+            Vec3 p = bulletPosition(b);
+            if (length3(sub3(p, vec3(cameraX, cameraY, cameraZ))) < 1.2f)
+                playSoundAt(p.x, p.y, p.z, 8, 80);
+        }
+    }
+    if (clear || wallHit) return;
+    // A wall thinner than one step is crossed between two samples: it only marks
+    // the bullet and takes some of its power.
+    Vec3 hit;
+    if (segmentNearestHit(start, bulletPosition(b), &hit) == -1) return;
+    spawnImpactPuffs(hit, step);
+    playSoundAt(hit.x, hit.y, hit.z, wallHitSound(), 75);
+    b.power = (uint8_t)(int)((float)b.power * (b.penetration >= 1 ? 0.75f : 0.55f));
+}
+
+void updateBullets() {
+    for (int i = 0; i < bulletCount; i++)
+        if (bullets[i].life != 0) flyBullet(bullets[i]);
+}
+
+void clearBullets() {
+    for (Bullet& b : bullets) b = Bullet{};
+}

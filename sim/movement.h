@@ -1,0 +1,9 @@
+#pragma once
+// Movement of the human this machine controls: keys, mouse, running,
+// collision with the level, steps, slopes, falling and landing.
+
+// Steps 1..11 of the local human's tick (the weapon actions follow separately).
+void moveLocalHuman(int slot);
+// True when the human's feet rest on a block: all four points of one of the
+// two small rings just below the feet lie inside blocks.
+bool humanStands(int slot);
