@@ -1,10 +1,43 @@
 #pragma once
-// The host's automatic mission rotation and pending actions, read by the
-// mission menu and counted down by the host session.
+// What the host keeps about its session: per connection slot the moderation
+// and liveness state, host-wide the match clock, the pending action and the
+// bans. Read by the mission menu and the chat commands, written by the host
+// session.
 #include <cstdint>
+
+const int32_t connectionSlotCount = 13;  // maxPlayers player slots and the overflow slot
+
+struct HostConnection {
+    float suspicion;          // the connection is kicked when it reaches 3.0
+    int32_t lastReason;       // index into reasonNames of the latest increase
+    int32_t inMatch;          // 1 from a match start until the player's human dies
+    float paceBalance;        // + tickRateRatio per PlayerState, - 1 every sixth match tick
+    int32_t unansweredPings;  // pings sent since the last Pong
+    uint32_t pingSentAt;      // clockMs() of the last ping
+    int32_t closeAfterFlush;  // 1: close once everything queued is sent
+    int32_t teamWish;         // 0 none, 1 RED, 2 BLUE
+    char quitReason[64];      // "(fill)" or "(timeout)" when the host drops it
+    uint8_t envIdOf[3];       // machine identity sent with the join request
+    float startX, startZ;     // the player's human at the match start
+};
+
+extern HostConnection hostConnections[connectionSlotCount];
 
 extern int32_t autoRotate;        // on at session reset; the "auto" command flips it
 extern int32_t pendingAction;     // 0 none, 1 end the match, 2 start nextMission
 extern int32_t pendingCountdown;  // ticks until pendingAction runs
 extern int32_t nextMission;       // mission pendingAction 2 starts
-extern int32_t connectedPlayers;  // players with an open connection
+extern int32_t connectedPlayers;  // players with an open connection in the last network step
+extern int32_t remainingTicks;    // ticks left in the running match
+extern uint32_t bannedAddress;    // IPv4 in network order, 0 none
+extern uint32_t lastKickedAddress;
+extern uint16_t weaponTableChecksum;  // the host's own, compared with every join request
+extern int16_t hostMapChecksum;       // of the mission started last
+
+const int32_t reasonCount = 10;
+extern const char* const reasonNames[reasonCount];
+// The name of a reason number; numbers a client made up have none of their own.
+const char* reasonName(int32_t reason);
+
+// Seconds of a match, for the notices: timeLimitTicks x 0.03 truncated.
+int32_t timeLimitSeconds();

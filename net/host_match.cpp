@@ -1,0 +1,233 @@
+// The host's match: the start with its seating, the clock, the pending end
+// or next mission, deaths with their kill credit, and the wipe-out win.
+#include <cstdio>
+#include <cstring>
+
+#include "app/main_loop.h"
+#include "chat/message_log.h"
+#include "common/game_state.h"
+#include "common/network_settings.h"
+#include "common/random.h"
+#include "net/host_state.h"
+#include "net/protocol.h"
+#include "net/session.h"
+#include "net/session_internal.h"
+#include "net/session_messages.h"
+#include "net/session_table.h"
+#include "net/transport.h"
+#include "sim/human.h"
+#include "world/briefing.h"
+#include "world/mission_start.h"
+#include "world/mission_table.h"
+#include "world/seat_table.h"
+
+namespace {
+
+// Some missions cannot seat the players into balanced teams at all; the
+// seating then keeps its last attempt instead of trying forever.
+const int32_t seatingAttempts = 64;
+
+bool aliveState(uint8_t state) { return state != Empty && state != Dead && state != Dying; }
+
+void seatOnce() {
+    int32_t order[sessionCount];
+    for (int32_t i = 0; i < sessionCount; i++) order[i] = i;
+    for (int32_t n = 0; n < 26; n++) {
+        int32_t a = gameRandMod(sessionCount);
+        int32_t b = gameRandMod(sessionCount);
+        if (a != b) {
+            int32_t t = order[a];
+            order[a] = order[b];
+            order[b] = t;
+        }
+    }
+    shuffleSeats(5);
+    for (int32_t i = 0; i < sessionCount; i++) {
+        if (sessionTable[i].active) sessionTable[i].humanSlot = (int16_t)getSeat(i);
+    }
+    // Team wishes: swap with the first player on the wished-for side who did
+    // not wish for it himself.
+    for (int32_t k = 0; k < sessionCount; k++) {
+        int32_t i = order[k];
+        if (!sessionTable[i].active) continue;
+        int32_t wish = hostConnections[i].teamWish;
+        if (wish != 1 && wish != 2) continue;
+        int32_t wantedTeam = wish - 1;
+        int32_t hi = entryHuman(i);
+        if (hi < 0 || humans[hi].team == wantedTeam) continue;
+        for (int32_t m = 0; m < sessionCount; m++) {
+            int32_t j = order[m];
+            if (j == i || !sessionTable[j].active || hostConnections[j].teamWish == wish) continue;
+            int32_t hj = entryHuman(j);
+            if (hj < 0 || humans[hj].team != wantedTeam) continue;
+            int16_t t = sessionTable[i].humanSlot;
+            sessionTable[i].humanSlot = sessionTable[j].humanSlot;
+            sessionTable[j].humanSlot = t;
+            break;
+        }
+    }
+    rebuildControllers();
+}
+
+void creditDeath(int32_t i) {
+    Human& victim = humans[i];
+    int32_t p = victim.controller;
+    if (p < 0 || p >= sessionCount) return;
+    hostConnections[p].inMatch = 0;
+    SessionEntry& pe = sessionTable[p];
+    pe.deaths += 1;
+    pe.listColour = (pe.listColour & 0x00FFFFFF) | 0x78000000;
+    uint32_t colour = teamColour(victim.team == 0 ? 1 : 0);
+    char text[160];
+    int32_t k = victim.lastAttacker;
+    int32_t q = validHumanSlot(k) ? humans[k].controller : -1;
+    if (k == i || q < 0 || q >= sessionCount) {
+        // A fall, a grenade of one's own, or a killer nobody controls.
+        snprintf(text, sizeof text, "%s died", pe.name);
+    } else {
+        SessionEntry& qe = sessionTable[q];
+        // A killer whose player has left gets no credit and no blame: the
+        // slot may already belong to somebody else.
+        bool present = qe.active != 0;
+        if (humans[k].team != victim.team) {
+            if (present) qe.kills += 1;
+            snprintf(text, sizeof text, "%s killed %s", qe.name, pe.name);
+        } else {
+            char label[64];
+            if (present) {
+                snprintf(label, sizeof label, "%s", qe.name);
+            } else {
+                const uint8_t* id = hostConnections[q].envIdOf;
+                snprintf(label, sizeof label, "%s(%02X-%02X-%02X)", qe.name, id[0], id[1], id[2]);
+            }
+            if (present) {
+                qe.kills -= 1;
+                hostConnections[q].suspicion += 1.2f;
+                hostConnections[q].lastReason = 1;
+            }
+            snprintf(text, sizeof text, "%s killed %s (TK)", label, pe.name);
+        }
+    }
+    announce(text, colour);
+}
+
+void wipeOut(int32_t losingTeam) {
+    if (losingTeam == 0) announce("red team was wiped out - BLUE team win", colourBlue);
+    else announce("blue team was wiped out - RED team win", colourRed);
+    for (int32_t i = 0; i < sessionCount; i++) {
+        if (!sessionTable[i].active) continue;
+        int32_t h = entryHuman(i);
+        if (h < 0) continue;
+        if (humans[h].team == losingTeam) sessionTable[i].score -= 1;
+        else sessionTable[i].score += 1;
+    }
+    pendingAction = 1;
+    pendingCountdown = 100;
+}
+
+}  // namespace
+
+int32_t aliveControlled(int32_t team) {
+    int32_t n = 0;
+    for (int32_t h = 0; h < humanCount; h++) {
+        if (aliveState(humans[h].state) && humans[h].controller != -1 && humans[h].team == team) n++;
+    }
+    return n;
+}
+
+void startMatch() {
+    if (!validMission(currentMission)) return;
+    lastMission = currentMission;
+    loadBriefing();
+    startMission();
+    hostMapChecksum = computeMapChecksum();
+    for (int32_t attempt = 0; attempt < seatingAttempts; attempt++) {
+        seatOnce();
+        int32_t d = aliveControlled(0) - aliveControlled(1);
+        if (d >= -1 && d <= 1) break;
+    }
+    for (int32_t h = 0; h < humanCount; h++) {
+        if (humans[h].controller == -1) humans[h].state = Empty;
+    }
+    setTargetsFromHumans();
+    for (int32_t i = 0; i < sessionCount; i++) {
+        if (!sessionTable[i].active) continue;
+        HostConnection& hc = hostConnections[i];
+        hc.suspicion = hc.suspicion * 0.95f - 0.06f;
+        hc.inMatch = 1;
+        hc.paceBalance = 0.0f;
+        int32_t h = entryHuman(i);
+        if (h < 0) continue;
+        sessionTable[i].listColour = teamColour(humans[h].team);
+        hc.startX = humans[h].x;
+        hc.startZ = humans[h].z;
+    }
+    uint8_t out[sessionTableLength];
+    int32_t n = encodeSessionTable(out, sessionTable);
+    broadcastMessage(out, n, SessionTable, -1);
+    n = encodeMissionStart(out, currentMission);
+    broadcastMessage(out, n, MissionStart, -1);
+    char text[128];
+    snprintf(text, sizeof text, "START - %s", missionTable[currentMission].title);
+    logLine(text, colourMagenta);
+    spectateRandom = 1;
+    hudMode = 1;
+    localSlot = gameRandMod(humanCount);
+    remainingTicks = timeLimitTicks;
+}
+
+void runMatchClock() {
+    remainingTicks -= 1;
+    if (remainingTicks == 1000) {
+        char text[64];
+        snprintf(text, sizeof text, "time remaining: %dsec", 30);
+        announce(text, colourMagenta);
+    }
+    if (remainingTicks == 0) {
+        announce("time is up!", colourMagenta);
+        pendingAction = 1;
+        pendingCountdown = 100;
+    }
+}
+
+void runPendingAction() {
+    if (pendingAction == 0) return;
+    pendingCountdown -= 1;
+    if (pendingCountdown > 0) return;
+    if (pendingAction == 1) {
+        if (gameState == Playing) broadcastMissionEnd();
+        returnToMissionSelect();
+    } else if (pendingAction == 2) {
+        if (gameState == MissionSelect) {
+            currentMission = nextMission;
+            startMatch();
+        }
+    }
+    pendingAction = 0;
+}
+
+void handleDeaths() {
+    for (int32_t i = 0; i < humanCount; i++) {
+        Human& h = humans[i];
+        if (!aliveState(h.state)) continue;
+        if (h.y < -10.0f) {
+            h.health = 0;
+            h.lastAttacker = i;
+        }
+        if (h.health > 0) continue;
+        uint8_t out[deathLength];
+        int32_t n = encodeDeath(out, (int16_t)i, h.hitDirection);
+        broadcastMessage(out, n, Death, -1);
+        h.state = Dying;
+        h.stateTimer = 0;
+        creditDeath(i);
+    }
+}
+
+void checkWipeOut() {
+    if (pendingAction != 0) return;
+    bool redGone = aliveControlled(0) == 0;
+    bool blueGone = aliveControlled(1) == 0;
+    if (redGone) wipeOut(0);
+    if (blueGone) wipeOut(1);
+}

@@ -1,0 +1,417 @@
+// The host's connection step: admission, the relay of what players do,
+// pings and time-outs, the automatic moderation and the leaving of players.
+#include <cstdio>
+#include <cstring>
+
+#include "chat/message_log.h"
+#include "common/game_state.h"
+#include "common/input_state.h"
+#include "common/network_settings.h"
+#include "net/ban_list.h"
+#include "net/host_state.h"
+#include "net/protocol.h"
+#include "net/session_apply.h"
+#include "net/session_internal.h"
+#include "net/session_messages.h"
+#include "net/session_table.h"
+#include "net/transport.h"
+#include "platform/clock.h"
+#include "sim/human.h"
+#include "common/config_image.h"
+
+// The mesh sizes the renderer measured at start-up (zero on a host without
+// a window, which then checks nothing).
+extern float modelExtents[modelExtentCount][3];
+
+namespace {
+
+uint8_t payload[maxPayload];
+int32_t payloadLength;
+uint8_t kind;
+
+// Player slots and the overflow slot, limited to the connection table.
+int32_t playerSlots() {
+    if (maxPlayers < 1) return 1;
+    if (maxPlayers > sessionCount) return sessionCount;
+    return maxPlayers;
+}
+
+// A message of a fixed-length kind, padded with zeros to its full length so
+// that what is relayed is always a whole message.
+void padTo(int32_t fullLength) {
+    if (payloadLength < fullLength) {
+        memset(payload + payloadLength, 0, (size_t)(fullLength - payloadLength));
+        payloadLength = fullLength;
+    }
+}
+
+void relayToOthers(int32_t c) { broadcastMessage(payload, payloadLength, kind, c); }
+void relayToAll() { broadcastMessage(payload, payloadLength, kind, -1); }
+
+// The sender's own human in this match, or -1. A message that names a human
+// always names this one: a client never speaks for another player.
+int32_t sendersHuman(int32_t c) {
+    if (!sessionTable[c].active) return -1;
+    int32_t h = entryHuman(c);
+    if (h < 0 || humans[h].state == Empty || humans[h].controller != c) return -1;
+    return h;
+}
+
+void admit(int32_t c) {
+    JoinRequestMessage m = decodeJoinRequest(payload, payloadLength);
+    HostConnection& hc = hostConnections[c];
+    char text[128];
+    uint32_t address = peerAddress(c);
+    const char* refusal = nullptr;
+    if (bannedAddress != 0 && address == bannedAddress) {
+        refusal = "you are not welcome";
+    } else if (isBanned(m.envId)) {
+        snprintf(text, sizeof text, "you are not welcome %02X-%02X-%02X", m.envId[0], m.envId[1],
+                 m.envId[2]);
+        refusal = text;
+    } else if (strncmp(m.version, protocolVersion, strlen(protocolVersion)) != 0) {
+        snprintf(text, sizeof text, "wrong version (server:%s)", protocolVersion);
+        refusal = text;
+    } else if (m.weaponChecksum != weaponTableChecksum) {
+        refusal = "bad data";
+    }
+    if (refusal) {
+        postNotice(c, refusal, colourWhite);
+        hc.closeAfterFlush = 1;
+        return;
+    }
+    // A second join request on an admitted connection would reset its
+    // moderation score; the first one stands.
+    if (sessionTable[c].active) return;
+
+    hc.inMatch = 0;
+    hc.unansweredPings = 0;
+    hc.suspicion = 0.9f;
+    hc.lastReason = 0;
+    hc.paceBalance = 0.0f;
+    SessionEntry& e = sessionTable[c];
+    memcpy(e.name, m.name, sizeof e.name);
+    e.name[sizeof e.name - 1] = 0;
+    e.active = 1;
+    e.score = e.kills = e.deaths = 0;
+    e.listColour = colourWhite;
+    e.humanSlot = noHumanSlot;
+    memcpy(hc.envIdOf, m.envId, 3);
+    if (m.checkByte != identityCheckByte(m.envId)) {
+        hc.suspicion = 10.9f;
+        hc.lastReason = 7;
+    }
+    hc.teamWish = 0;
+    hc.quitReason[0] = 0;
+
+    uint8_t out[sessionTableLength];
+    int32_t n = encodeWelcome(out, c, maxPlayers);
+    sendMessage(out, n, Welcome, c);
+    n = encodeSessionTable(out, sessionTable);
+    sendMessage(out, n, SessionTable, c);
+    snprintf(text, sizeof text, "%s join", e.name);
+    announce(text, colourGreen);
+    snprintf(text, sizeof text, "max players:%d / time limit:%dsec", maxPlayers, timeLimitSeconds());
+    sendNotice(c, text, colourWhite);
+    if (gameState == Playing) postNotice(c, "please wait for next game", colourWhite);
+}
+
+void routeTeamChat(int32_t c) {
+    const HostConnection& from = hostConnections[c];
+    int32_t fromHuman = entryHuman(c);
+    int32_t slots = playerSlots();
+    for (int32_t j = 0; j < slots; j++) {
+        if (j == c || !sessionTable[j].active) continue;
+        const HostConnection& to = hostConnections[j];
+        bool send;
+        if (!from.inMatch) {
+            send = !to.inMatch;
+        } else {
+            int32_t toHuman = entryHuman(j);
+            send = !to.inMatch || (fromHuman >= 0 && toHuman >= 0 &&
+                                   humans[toHuman].team == humans[fromHuman].team);
+        }
+        if (send) sendMessage(payload, payloadLength, TeamChat, j);
+    }
+}
+
+void answerEnvIdQuery(int32_t c) {
+    EnvIdQueryMessage m = decodeEnvIdQuery(payload, payloadLength);
+    int32_t d = m.sessionIndex;
+    if (d >= 0 && d < sessionCount && sessionTable[d].active) {
+        char text[64];
+        const uint8_t* id = hostConnections[d].envIdOf;
+        snprintf(text, sizeof text, "%s %02X-%02X-%02X", sessionTable[d].name, id[0], id[1], id[2]);
+        sendNotice(c, text, colourPink);
+    } else {
+        sendNotice(c, "no such player", colourMagenta);
+    }
+}
+
+void answerDebugQuery(int32_t c) {
+    char text[128];
+    const HostConnection& hc = hostConnections[c];
+    snprintf(text, sizeof text, "psr:%.2f fs:%d t:%d sq:%d ik:%.1f hstb:%.1f ib:%d",
+             (double)tickRateRatio, configImage[CfgFrameSkip], remainingTicks, outgoingCount(c),
+             (double)hc.suspicion, (double)hc.paceBalance, banCount);
+    sendNotice(c, text, colourPaleGreen);
+}
+
+void checkModelExtents(int32_t c);
+
+void handleMessage(int32_t c) {
+    HostConnection& hc = hostConnections[c];
+    switch (kind) {
+    case JoinRequest:
+        admit(c);
+        return;
+    case Chat: {
+        ChatMessage m = decodeChat(payload, payloadLength);
+        int32_t n = encodeChat(payload, m.text);
+        payloadLength = n;
+        relayToOthers(c);
+        logWhite(m.text);
+        return;
+    }
+    case Pong:
+        sessionTable[c].ping = (int32_t)(clockMs() - hc.pingSentAt);
+        hc.unansweredPings = 0;
+        return;
+    case PlayerState: {
+        int32_t h = sendersHuman(c);
+        if (h < 0) return;
+        padTo(playerStateLength);
+        payload[15] = (uint8_t)c;
+        hc.paceBalance += tickRateRatio;
+        relayToOthers(c);
+        storeMovementTarget(c, decodePlayerState(payload, payloadLength));
+        return;
+    }
+    case FallDamage: {
+        int32_t h = sendersHuman(c);
+        if (h < 0) return;
+        FallDamageMessage m = decodeFallDamage(payload, payloadLength);
+        humans[h].health = (int16_t)(humans[h].health - (int16_t)m.damage);
+        humans[h].lastAttacker = h;
+        return;
+    }
+    case WeaponInHand: {
+        int32_t h = sendersHuman(c);
+        if (h < 0) return;
+        padTo(weaponInHandLength);
+        payload[1] = (uint8_t)h;
+        relayToOthers(c);
+        applyWeaponInHand(payload, payloadLength);
+        return;
+    }
+    case WeaponDropped:
+        if (sendersHuman(c) < 0) return;
+        padTo(weaponDroppedLength);
+        relayToAll();
+        applyWeaponDropped(payload, payloadLength);
+        return;
+    case Shot: {
+        int32_t h = sendersHuman(c);
+        if (h < 0 || humans[h].state == Dead) return;
+        padTo(shotLength);
+        payload[22] = humans[h].team;
+        payload[25] = (uint8_t)h;
+        relayToAll();
+        applyShot(payload, payloadLength, -1);
+        return;
+    }
+    case ShotgunBlast: {
+        int32_t h = sendersHuman(c);
+        if (h < 0 || humans[h].state == Dead) return;
+        padTo(shotgunBlastLength);
+        payload[24] = (uint8_t)h;
+        relayToAll();
+        applyShotgunBlast(payload, payloadLength, -1);
+        return;
+    }
+    case GrenadeThrown: {
+        int32_t h = sendersHuman(c);
+        if (h < 0 || humans[h].state == Dead) return;
+        padTo(grenadeThrownLength);
+        payload[26] = (uint8_t)h;
+        relayToAll();
+        applyGrenadeThrown(payload, payloadLength, -1);
+        return;
+    }
+    case MapCheck:
+        if ((int16_t)decodeMapCheck(payload, payloadLength).checksum != hostMapChecksum) {
+            hc.suspicion += 10.0f;
+            hc.lastReason = 3;
+        }
+        return;
+    case WeaponTableCheck: {
+        WeaponTableCheckMessage m = decodeWeaponTableCheck(payload, payloadLength);
+        if (ownSeededWeaponChecksum(m.seed) != m.checksum) {
+            hc.suspicion += 10.0f;
+            hc.lastReason = 4;
+        }
+        return;
+    }
+    case SelfCheckFailed:
+        hc.suspicion += 10.0f;
+        hc.lastReason = decodeSelfCheckFailed(payload, payloadLength).reason;
+        return;
+    case ModelExtents:
+        checkModelExtents(c);
+        return;
+    case TeamChat: {
+        ChatMessage m = decodeChat(payload, payloadLength);
+        payloadLength = encodeChat(payload, m.text);
+        routeTeamChat(c);
+        logWhite(m.text);
+        return;
+    }
+    case TeamWish:
+        hc.teamWish = decodeTeamWish(payload, payloadLength).team;
+        return;
+    case EnvIdQuery:
+        answerEnvIdQuery(c);
+        return;
+    case DebugQuery:
+        answerDebugQuery(c);
+        return;
+    default:
+        return;
+    }
+}
+
+// The host's own model sizes; a client whose meshes are more than twice as
+// large somewhere sees through walls or is hit where there is nothing.
+void checkModelExtents(int32_t c) {
+    ModelExtentsMessage m = decodeModelExtents(payload, payloadLength);
+    float largest = 0.0f;
+    for (int32_t i = 0; i < modelExtentCount; i++) {
+        for (int32_t k = 0; k < 3; k++) {
+            float own = modelExtents[i][k];
+            float ratio = own != 0.0f ? m.extents[i][k] / own : 0.0f;
+            if (ratio > largest) largest = ratio;
+        }
+    }
+    if (largest > 2.0f) {
+        hostConnections[c].suspicion += 10.0f;
+        hostConnections[c].lastReason = 9;
+    }
+}
+
+void autoKick(int32_t c) {
+    HostConnection& hc = hostConnections[c];
+    uint32_t address = peerAddress(c);
+    const char* verb = "kicked";
+    if (address != 0 && address == lastKickedAddress) {
+        bannedAddress = address;
+        verb = "banned";
+    } else {
+        lastKickedAddress = address;
+    }
+    char text[128];
+    snprintf(text, sizeof text, "%s auto %s (%s) %02X-%02X-%02X", sessionTable[c].name, verb,
+             reasonName(hc.lastReason), hc.envIdOf[0], hc.envIdOf[1], hc.envIdOf[2]);
+    announce(text, colourYellow);
+    hc.closeAfterFlush = 1;
+}
+
+void connectionChecks(int32_t c) {
+    HostConnection& hc = hostConnections[c];
+    if (outgoingCount(c) >= 30 || connectionFilled(c)) {
+        strcpy(hc.quitReason, "(fill)");
+        markConnectionClosing(c);
+        return;
+    }
+    int32_t h = entryHuman(c);
+    if (gameState == Playing && hc.inMatch) {
+        if (frameCount % 6 == 0) hc.paceBalance -= 1.0f;
+        if (hc.paceBalance > 14.0f) {
+            hc.lastReason = 2;
+            hc.suspicion += 1.5f;
+        }
+        if (h >= 0 && timeLimitTicks - remainingTicks >= 1000 && frameCount % 17 == 0) {
+            float dx = humans[h].x - hc.startX;
+            float dz = humans[h].z - hc.startZ;
+            if (dx < 0.042f && dx > -0.042f && dz < 0.042f && dz > -0.042f) {
+                hc.lastReason = 6;
+                hc.suspicion += 0.05f;
+            }
+        }
+    }
+    if (sessionTable[c].active && hc.suspicion >= 3.0f) autoKick(c);
+    if ((frameCount + 15 * c) % 150 == 0) {
+        if (connStatus(c) == ConnOpen && hc.unansweredPings >= 2) {
+            strcpy(hc.quitReason, "(timeout)");
+            markConnectionClosing(c);
+        }
+        hc.unansweredPings += 1;
+        uint8_t out[sessionTableLength];
+        int32_t n = encodePing(out, sessionTable, playerSlots());
+        sendMessage(out, n, Ping, c);
+        hc.pingSentAt = clockMs();
+    }
+}
+
+void announceLeave(int32_t c) {
+    HostConnection& hc = hostConnections[c];
+    SessionEntry& e = sessionTable[c];
+    char text[160];
+    if (hc.suspicion >= 1.7f && hc.suspicion < 3.0f) {
+        snprintf(text, sizeof text, "%s quit %s %02X-%02X-%02X", e.name, hc.quitReason,
+                 hc.envIdOf[0], hc.envIdOf[1], hc.envIdOf[2]);
+    } else {
+        snprintf(text, sizeof text, "%s quit %s", e.name, hc.quitReason);
+    }
+    announce(text, colourGreen);
+    int32_t h = entryHuman(c);
+    if (h >= 0 && humans[h].controller == c) {
+        humans[h].state = Empty;
+        uint8_t out[playerLeftLength];
+        int32_t n = encodePlayerLeft(out, (int16_t)h);
+        broadcastMessage(out, n, PlayerLeft, c);
+    }
+    memset(e.name, 0, sizeof e.name);
+    strcpy(e.name, "<none>");
+    e.ping = -1;
+    e.active = 0;
+    e.listColour = colourFreeEntry;
+}
+
+}  // namespace
+
+void hostConnectionStep() {
+    int32_t slots = playerSlots();
+    connectedPlayers = 0;
+    for (int32_t c = 0; c <= slots; c++) {
+        HostConnection& hc = hostConnections[c];
+        int32_t status = connStatus(c);
+        if (status == ConnOpen) {
+            if (hc.closeAfterFlush == 1 && connectionFlushed(c)) {
+                markConnectionClosing(c);
+                status = ConnClosing;
+            } else if (c == slots) {
+                if (hc.closeAfterFlush == 0) {
+                    postNotice(c, "server is full", colourWhite);
+                    hc.closeAfterFlush = 1;
+                }
+                continue;
+            } else {
+                connectedPlayers += 1;
+                while (connStatus(c) == ConnOpen &&
+                       takeMessage(c, payload, &payloadLength, &kind)) {
+                    if (payloadLength < 0) payloadLength = 0;
+                    if (payloadLength > maxPayload) payloadLength = maxPayload;
+                    handleMessage(c);
+                }
+                if (hc.closeAfterFlush == 0) connectionChecks(c);
+                status = connStatus(c);
+            }
+        }
+        if (status == ConnClosing) {
+            if (c != slots && sessionTable[c].active) announceLeave(c);
+            closeConnection(c);
+            hc.closeAfterFlush = 0;
+        }
+    }
+    if (gameState == Playing) runMatchClock();
+}

@@ -1,0 +1,118 @@
+// The network step both roles run every tick, and what both share: the
+// session reset, the controllers and the movement of the other players.
+#include "app/main_loop.h"
+#include "app/score_file.h"
+#include "chat/message_log.h"
+#include "common/game_state.h"
+#include "net/ban_list.h"
+#include "net/host_state.h"
+#include "net/protocol.h"
+#include "net/session.h"
+#include "net/session_internal.h"
+#include "net/session_messages.h"
+#include "net/session_table.h"
+#include "net/transport.h"
+#include "sim/human.h"
+
+#include <cstring>
+
+void resetSession() {
+    for (int32_t i = 0; i < sessionCount; i++) {
+        SessionEntry& e = sessionTable[i];
+        memset(e.name, 0, sizeof e.name);
+        strcpy(e.name, "<none>");
+        e.ping = -1;
+        e.active = 0;
+        e.listColour = colourFreeEntry;
+        e.score = e.kills = e.deaths = 0;
+    }
+    seenNetState = netState;
+    for (int32_t c = 0; c < connectionSlotCount; c++) hostConnections[c].closeAfterFlush = 0;
+    connectedPlayers = 0;
+    sessionIndex = -1;
+    pendingAction = 0;
+    autoRotate = 1;
+    bannedAddress = 0;
+    lastKickedAddress = 0;
+    weaponTableChecksum = ownWeaponChecksum();
+    if (netRole == 0) loadBanList();
+}
+
+void networkStep() {
+    int32_t now = netState;
+    if (now != seenNetState) {
+        if (now == 2) {
+            if (netRole == 0) {
+                logLine("start server!", colourOrange);
+            } else {
+                logLine("connected!", colourOrange);
+                sendJoinRequest();
+            }
+            returnToMissionSelect();
+        } else if (now == 3) {
+            logLine("error! disconnect", colourOrange);
+            if (netRole == 1 && sessionIndex != -1) writeScoreFile();
+        }
+        seenNetState = now;
+    }
+    if (now == 2) {
+        if (netRole == 0) hostConnectionStep();
+        else clientStep();
+    }
+    if (netRole == 0) runPendingAction();
+}
+
+void broadcastMissionEnd() { broadcastMessage(nullptr, 0, MissionEnd, -1); }
+
+void rebuildControllers() {
+    for (int32_t h = 0; h < humanCount; h++) humans[h].controller = -1;
+    for (int32_t i = 0; i < sessionCount; i++) {
+        if (!sessionTable[i].active) continue;
+        int32_t h = entryHuman(i);
+        if (h >= 0) humans[h].controller = i;
+    }
+}
+
+void setTargetsFromHumans() {
+    for (int32_t i = 0; i < sessionCount; i++) {
+        if (!sessionTable[i].active) continue;
+        int32_t h = entryHuman(i);
+        if (h < 0) continue;
+        const Human& s = humans[h];
+        MovementTarget& t = movementTargets[i];
+        t.x = s.x;
+        t.y = s.y;
+        t.z = s.z;
+        t.yaw = s.yaw;
+        t.pitch = s.pitch;
+        t.bodyYaw = s.bodyYaw;
+        t.animKind = s.animKind;
+        t.animStep = s.animStep;
+        t.steps = 0;
+    }
+}
+
+void moveRemoteHumans() {
+    for (int32_t i = 0; i < sessionCount; i++) {
+        if (!sessionTable[i].active) continue;
+        int32_t h = entryHuman(i);
+        if (h < 0) continue;
+        if (netRole == 1 && h == localSlot) continue;
+        Human& s = humans[h];
+        // A body that left or lies dead stays where it fell.
+        if (s.state == Empty) continue;
+        MovementTarget& t = movementTargets[i];
+        if (t.steps > 0) {
+            float n = (float)t.steps;
+            s.x += (t.x - s.x) / n;
+            s.y += (t.y - s.y) / n;
+            s.z += (t.z - s.z) / n;
+            s.yaw += (t.yaw - s.yaw) / n;
+            s.pitch += (t.pitch - s.pitch) / n;
+            s.bodyYaw += (t.bodyYaw - s.bodyYaw) / n;
+            t.steps -= 1;
+        }
+        s.animKind = t.animKind;
+        s.animStep = t.animStep;
+    }
+}
