@@ -58,7 +58,10 @@ int gameMain(int argc, char** argv) {
         platformStop();
         return 0;
     }
-    if (line.screenshotTick >= 0) requestScreenshotAtTick(line.screenshotTick, line.screenshotPath);
+    if (line.screenshotTick >= 0) {
+        setAssumeForeground(true);
+        requestScreenshotAtTick(line.screenshotTick, line.screenshotPath);
+    }
     signal(SIGINT, onStopSignal);
     signal(SIGTERM, onStopSignal);
     signal(SIGPIPE, SIG_IGN);

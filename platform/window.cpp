@@ -12,6 +12,7 @@ static SDL_GLContext glContext = nullptr;
 static bool started = false;
 static bool headlessPlatform = true;
 static bool mouseCaptured = false;
+static bool assumeForeground = false;
 static int mouseAccumX = 0, mouseAccumY = 0;  // drawable pixels since the last read
 
 constexpr int pictureWidth = 640;
@@ -96,15 +97,10 @@ bool isForegroundWindow() {
     Uint32 flags = SDL_GetWindowFlags(window);
     if (flags & SDL_WINDOW_MINIMIZED) return false;
     if (flags & SDL_WINDOW_INPUT_FOCUS) return true;
-    // A bare X server without a window manager never hands out focus; the
-    // only window on it is treated as the foreground window.
-    static int bareServer = -1;
-    if (bareServer < 0) {
-        const char* wm = SDL_GetHint("KORVANE_ASSUME_FOREGROUND");
-        bareServer = (wm && wm[0] == '1') ? 1 : 0;
-    }
-    return bareServer == 1;
+    return assumeForeground;
 }
+
+void setAssumeForeground(bool on) { assumeForeground = on; }
 
 // Virtual-key code of each SDL scancode, by the key's position on a US layout.
 static uint8_t virtualKeyOf(SDL_Scancode sc) {

@@ -16,6 +16,9 @@ bool mainWindowExists();
 // Removes and handles one waiting window event; false when none was waiting.
 bool pumpWindowEvent();
 bool isForegroundWindow();
+// Treats the window as the foreground window even without input focus (a
+// screenshot run on an X server without a window manager never gets focus).
+void setAssumeForeground(bool on);
 
 // Fills the 256-byte virtual-key state (0x80 = down) from the keyboard and mouse.
 void readKeyboardState(uint8_t keys[256]);
