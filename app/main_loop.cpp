@@ -9,6 +9,7 @@
 #include "chat/chat_line.h"
 #include "chat/commands.h"
 #include "chat/message_log.h"
+#include "chat/server_console.h"
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
@@ -87,6 +88,16 @@ void runMainLoop() {
     }
 }
 
+static void stopLocalMouse() {
+    mouseDeltaX = 0;
+    mouseDeltaY = 0;
+}
+
+static void stopLocalInput() {
+    if (validHumanSlot(localSlot)) humans[localSlot].input = 0;
+    stopLocalMouse();
+}
+
 // Host spectator: every 133 ticks the view jumps to a random human still in play.
 static void chooseSpectatorSlot() {
     if (!spectateRandom || frameCount % 133 != 0) return;
@@ -110,6 +121,7 @@ void runTick() {
     if (gameState == Playing) updateEffects();
     networkStep();
     if (foreground) chatKeys();
+    if (headlessRun && netRole == 0) pollServerConsole();
     bool sampled = false;
     switch (gameState) {
     case MissionSelect:
@@ -126,10 +138,15 @@ void runTick() {
         }
         if (netRole == 1) {
             if (autoPlay) {
+                stopLocalMouse();
                 runAutomaticPlayer();
             } else if (foreground && !chatOpen) {
                 sampleLocalInput();
                 sampled = true;
+            } else {
+                // Typing in the chat line or working in another window must not
+                // leave the human running on the last keys it was given.
+                stopLocalInput();
             }
         } else {
             chooseSpectatorSlot();

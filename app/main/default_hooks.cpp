@@ -9,6 +9,7 @@
 #include "app/score_file.h"
 #include "chat/chat_line.h"
 #include "chat/commands.h"
+#include "chat/server_console.h"
 #include "fx/bullets.h"
 #include "fx/effects.h"
 #include "fx/fx_tables.h"
@@ -78,6 +79,7 @@ WEAK void updateArticles() {}
 WEAK void runMissionMenu() {}
 WEAK void writeScoreFile() {}
 WEAK void chatKeys() {}
+WEAK void pollServerConsole() {}
 WEAK void readCommandFile() {}
 WEAK void runCommand() {}
 WEAK void startPlayback() {}
