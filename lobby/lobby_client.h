@@ -1,5 +1,32 @@
 #pragma once
 // The public lobby: server list, announcement and removal.
+#include <cstdint>
 
 // Shutdown: if the host was announced, clear the flag and send the removal request.
 void removeFromLobby();
+// A host started with the public option: announce serverTitle for the whole run.
+void startAnnouncer();
+
+// The lobby script on the lobby host (lobbyHost, "host" or "host:port", port 80 by default).
+extern const char lobbyScriptPath[];
+constexpr int32_t lobbyExchangeMs = 10000;  // longest one request may take
+
+// Fetches the list into the dialog's server list and list.dat; sets fetchCountdown.
+void fetchServerList();
+// Counts fetchCountdown down once a second on the button, then enables it.
+void countdownLoop();
+// One announcement of serverTitle with the fill of the host; true when the lobby answered.
+bool announceServer();
+void announceLoop();
+void withdrawServer();
+void loadListFile();
+void saveListFile();
+
+// "E", "F" or "H": how full the host is.
+char fillLetter(int32_t players, int32_t maximum);
+// Every byte as "%" and two lower-case hex digits; dst needs 3 * strlen(text) + 1 bytes.
+void percentEncode(const char* text, char* dst, int32_t size);
+// Splits lobbyHost into a host name and a port text ("80" when none is given).
+void splitLobbyHost(char* host, int32_t hostSize, char* port, int32_t portSize);
+// Starts a detached lobby thread; below-normal priority when lowPriority.
+void startLobbyThread(void (*body)(), bool lowPriority);

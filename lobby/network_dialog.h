@@ -1,5 +1,56 @@
 #pragma once
 // The start-up network dialog: host or join, and its settings.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
 
 void runNetworkDialog();
 void saveFetchCountdown();
+
+constexpr int32_t dialogTextSize = 256;  // edit buffers; values are read with smaller maxima
+constexpr int32_t serverListSize = 10;
+constexpr int32_t serverNameMax = 511;
+
+// One server of the lobby's list; name is what the list box shows at its index.
+struct ServerEntry {
+    char address[128];
+    char port[6];
+    char name[serverNameMax + 1];
+};
+
+// The dialog's controls as the user and the lobby threads see them.
+struct NetworkDialog {
+    char address[dialogTextSize];         // ADDRESS
+    char port[dialogTextSize];            // PORT
+    int32_t serverTicked;                 // SERVER: host when ticked
+    int32_t publicTicked;                 // PUBLIC: announce on the lobby
+    char serverName[dialogTextSize];      // SERVER NAME
+    char maxPlayersText[dialogTextSize];  // MAX PLAYERS
+    char timeLimitText[dialogTextSize];   // TIME LIMIT, seconds
+    char message[dialogTextSize];         // lobby message, "<WAIT>" or "<ERROR>"
+    char fetchLabel[32];                  // GET SERVER LIST button text
+    int32_t fetchEnabled;
+    int32_t selected;                     // list box selection, -1 none
+    int32_t closed;                       // set once START, EXIT or closing ends the dialog
+};
+
+extern NetworkDialog networkDialog;
+extern ServerEntry serverList[serverListSize];
+extern int32_t listCount;
+// Seconds until GET SERVER LIST may be pressed again; the lobby threads count it down.
+extern std::atomic<int32_t> fetchCountdown;
+// Held by whoever reads or writes the message, the button and the server list
+// while lobby threads may run.
+extern std::mutex dialogLock;
+
+// The dialog's logic, apart from its drawing.
+void openNetworkDialog();
+void pressStart();
+void pressExit();
+void closeNetworkDialog();
+void pressGetServerList();
+void selectServer(int32_t index);
+// Reads ./data/rwt.dat into fetchCountdown: 10 when missing, 0 when negative.
+void loadFetchCountdown();
+// "%s's korvane online test%s server%s" for the configured player name.
+void formatDefaultServerName(char* dst, int32_t size);

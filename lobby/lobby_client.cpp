@@ -1,0 +1,376 @@
+#include "lobby/lobby_client.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "common/game_state.h"
+#include "common/network_settings.h"
+#include "lobby/lobby_connection.h"
+#include "lobby/network_dialog.h"
+#include "net/host_state.h"
+
+const char lobbyScriptPath[] = "/~quillon/velmora/slsv.cgi";
+
+namespace {
+
+constexpr int32_t lineMax = 1024;
+constexpr int32_t errorWaitSeconds = 20;
+// A countdown from the lobby or from rwt.dat never locks the button for longer;
+// the lobby forgets a host after ten minutes anyway.
+constexpr int32_t longestWaitSeconds = 600;
+constexpr int64_t announceIntervalMs = 290000;
+
+// One connection per lobby operation, each used only by the thread performing it.
+LobbyConnection fetchConnection;
+LobbyConnection announceConnection;
+LobbyConnection withdrawConnection;
+
+pthread_t announcerThread;
+bool announcerRunning = false;
+// A newer countdown replaces an older one, so two never tick the same counter.
+std::atomic<int32_t> countdownGeneration{0};
+
+int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int32_t readShared(int32_t& value) { return std::atomic_ref<int32_t>(value).load(); }
+
+void copyText(char* dst, int32_t size, const char* src, int32_t length) {
+    if (length > size - 1) length = size - 1;
+    memcpy(dst, src, (size_t)length);
+    dst[length] = 0;
+}
+
+void showMessage(const char* text) {
+    std::lock_guard<std::mutex> hold(dialogLock);
+    copyText(networkDialog.message, dialogTextSize, text, (int32_t)strlen(text));
+}
+
+int32_t parseSeconds(const char* text) {
+    int32_t value = 0;
+    const char* p = text;
+    while (*p == ' ') p++;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') p++;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        value = value * 10 + (*p - '0');
+        if (value > longestWaitSeconds) value = longestWaitSeconds;
+    }
+    return negative ? 0 : value;
+}
+
+// Splits "address&port&name" at its first two "&". Over-long fields do not fit
+// the list's entries and make the line unusable.
+bool splitServerLine(const char* line, int32_t length, ServerEntry& entry) {
+    const char* end = line + length;
+    const char* first = (const char*)memchr(line, '&', (size_t)length);
+    if (!first) return false;
+    const char* second = (const char*)memchr(first + 1, '&', (size_t)(end - first - 1));
+    if (!second) return false;
+    int32_t addressLength = (int32_t)(first - line);
+    int32_t portLength = (int32_t)(second - first - 1);
+    if (addressLength > 127 || portLength > 5) return false;
+    copyText(entry.address, sizeof entry.address, line, addressLength);
+    copyText(entry.port, sizeof entry.port, first + 1, portLength);
+    copyText(entry.name, sizeof entry.name, second + 1, (int32_t)(end - second - 1));
+    return true;
+}
+
+void addServer(const ServerEntry& entry) {
+    std::lock_guard<std::mutex> hold(dialogLock);
+    if (listCount >= serverListSize) return;
+    serverList[listCount] = entry;
+    listCount++;
+}
+
+// True for "HTTP/1.x nnn" with a status the list can be read from.
+bool acceptableStatus(const char* line) {
+    if (strncmp(line, "HTTP/1.0 ", 9) != 0 && strncmp(line, "HTTP/1.1 ", 9) != 0) return false;
+    for (int i = 9; i < 12; i++)
+        if (line[i] < '0' || line[i] > '9') return false;
+    return line[9] != '4' && line[9] != '5';
+}
+
+// Sends the queued request and reads the answer's headers and its first body
+// byte, as the announcement and the removal need no more.
+bool exchangeRequest(LobbyConnection& c) {
+    char line[lineMax + 1];
+    bool headersDone = false;
+    int64_t deadline = nowMs() + lobbyExchangeMs;
+    while ((c.lobbyState == LobbyConnected || c.receiveLength > 0) && nowMs() < deadline) {
+        lobbyPump(c);
+        if (!headersDone) {
+            int32_t n;
+            while ((n = lobbyReadLine(c, line, lineMax)) > 0) {
+            }
+            if (n == 0) {
+                headersDone = true;
+            } else if (c.lobbyState != LobbyConnected || lobbyStalled(c)) {
+                break;
+            }
+        }
+        if (headersDone) {
+            char first;
+            if (lobbyReadRaw(c, &first, 1) > 0 || c.lobbyState != LobbyConnected) break;
+        }
+    }
+    return headersDone;
+}
+
+bool openLobby(LobbyConnection& c) {
+    char host[128];
+    char port[8];
+    splitLobbyHost(host, sizeof host, port, sizeof port);
+    lobbyReset(c);
+    if (lobbyOpen(c, host, port)) return true;
+    lobbyClose(c);
+    return false;
+}
+
+void* runThreadBody(void* argument) {
+    ((void (*)())argument)();
+    return nullptr;
+}
+
+void* runLowPriorityBody(void* argument) {
+    // Threads have their own nice value on Linux.
+    setpriority(PRIO_PROCESS, (id_t)gettid(), 5);
+    ((void (*)())argument)();
+    return nullptr;
+}
+
+void startAnnouncerThread() {
+    if (announcerRunning) return;
+    announcerRunning =
+        pthread_create(&announcerThread, nullptr, runLowPriorityBody, (void*)&announceLoop) == 0;
+}
+
+}  // namespace
+
+char fillLetter(int32_t players, int32_t maximum) {
+    float r = maximum > 0 ? (1.0f / (float)maximum) * (float)players : 0.0f;
+    if (r < 0.33329999f) return 'E';
+    if (r > 0.66659999f) return 'F';
+    return 'H';
+}
+
+void percentEncode(const char* text, char* dst, int32_t size) {
+    static const char hex[] = "0123456789abcdef";
+    int32_t n = 0;
+    for (const unsigned char* p = (const unsigned char*)text; *p && n + 3 < size; p++) {
+        dst[n++] = '%';
+        dst[n++] = hex[*p >> 4];
+        dst[n++] = hex[*p & 15];
+    }
+    if (size > 0) dst[n] = 0;
+}
+
+void splitLobbyHost(char* host, int32_t hostSize, char* port, int32_t portSize) {
+    const char* setting = lobbyHost;
+    const char* colon = strrchr(setting, ':');
+    if (colon) {
+        copyText(host, hostSize, setting, (int32_t)(colon - setting));
+        copyText(port, portSize, colon + 1, (int32_t)strlen(colon + 1));
+    } else {
+        copyText(host, hostSize, setting, (int32_t)strlen(setting));
+        copyText(port, portSize, "80", 2);
+    }
+}
+
+void startLobbyThread(void (*body)(), bool lowPriority) {
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, lowPriority ? runLowPriorityBody : runThreadBody,
+                       (void*)body) == 0)
+        pthread_detach(thread);
+}
+
+void fetchServerList() {
+    {
+        std::lock_guard<std::mutex> hold(dialogLock);
+        copyText(networkDialog.message, dialogTextSize, "<WAIT>", 6);
+        listCount = 0;
+        networkDialog.selected = -1;
+    }
+    LobbyConnection& c = fetchConnection;
+    if (!openLobby(c)) {
+        showMessage("<ERROR>");
+        fetchCountdown = errorWaitSeconds;
+        return;
+    }
+    char request[256];
+    int32_t length = snprintf(request, sizeof request, "GET %s HTTP/1.0\r\n\r\n", lobbyScriptPath);
+    lobbyQueue(c, request, length);
+
+    char line[lineMax + 1];
+    int32_t phase = 0;
+    bool statusRead = false;
+    bool failed = false;
+    int64_t deadline = nowMs() + lobbyExchangeMs;
+    while ((c.lobbyState == LobbyConnected || c.receiveLength > 0) && nowMs() < deadline) {
+        lobbyPump(c);
+        int32_t n = lobbyReadLine(c, line, lineMax);
+        if (n < 0) {
+            // Closed by the lobby with no complete line left: the rest is discarded.
+            if (c.lobbyState != LobbyConnected || lobbyStalled(c)) break;
+            continue;
+        }
+        line[n] = 0;
+        if (phase > 0 && n > 0 && line[n - 1] == '\r') line[--n] = 0;
+        if (phase == 0) {
+            if (!statusRead) {
+                statusRead = true;
+                if (!acceptableStatus(line)) {
+                    failed = true;
+                    break;
+                }
+            } else if (n == 0) {
+                lobbySetLineEnd(c, "\n");
+                phase = 1;
+            }
+        } else if (phase == 1) {
+            showMessage(line);
+            phase = 2;
+        } else if (phase == 2) {
+            fetchCountdown = parseSeconds(line);
+            phase = 3;
+        } else {
+            ServerEntry entry;
+            if (!splitServerLine(line, n, entry)) break;
+            addServer(entry);
+        }
+    }
+    lobbyClose(c);
+    // An answer that never reached its body is as useless as an error status.
+    if (failed || phase < 2) {
+        showMessage("<ERROR>");
+        fetchCountdown = errorWaitSeconds;
+    }
+    saveListFile();
+}
+
+void countdownLoop() {
+    int32_t mine = ++countdownGeneration;
+    while (countdownGeneration == mine && fetchCountdown.fetch_sub(1) > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(980));
+        if (countdownGeneration != mine) return;
+        std::lock_guard<std::mutex> hold(dialogLock);
+        snprintf(networkDialog.fetchLabel, sizeof networkDialog.fetchLabel, "GET SERVER LIST %d",
+                 (int)fetchCountdown.load());
+    }
+    if (countdownGeneration != mine) return;
+    std::lock_guard<std::mutex> hold(dialogLock);
+    snprintf(networkDialog.fetchLabel, sizeof networkDialog.fetchLabel, "GET SERVER LIST");
+    networkDialog.fetchEnabled = 1;
+}
+
+bool announceServer() {
+    LobbyConnection& c = announceConnection;
+    if (!openLobby(c)) return false;
+    int32_t maximum = readShared(maxPlayers);
+    char text[128];
+    snprintf(text, sizeof text, "%s (%c/%d)", serverTitle,
+             fillLetter(readShared(connectedPlayers), maximum), (int)maximum);
+    char encoded[3 * sizeof text + 1];
+    percentEncode(text, encoded, sizeof encoded);
+    // The port the host listens on, as a number: the typed text may hold anything.
+    char request[3 * sizeof text + 128];
+    int32_t length = snprintf(request, sizeof request, "GET %s?%s&%d HTTP/1.0\r\n\r\n",
+                              lobbyScriptPath, encoded, (int)serverPort());
+    bool answered = lobbyQueue(c, request, length) && exchangeRequest(c);
+    lobbyClose(c);
+    return answered;
+}
+
+void announceLoop() {
+    if (readShared(seenNetState) == 3) return;
+    while (readShared(announceOn) == 1) {
+        announceServer();
+        int64_t closedAt = nowMs();
+        while (nowMs() - closedAt < announceIntervalMs) {
+            // Shutdown waits for this thread before it withdraws the entry.
+            if (readShared(announceOn) != 1) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        }
+        if (readShared(seenNetState) == 3) return;
+    }
+}
+
+void withdrawServer() {
+    LobbyConnection& c = withdrawConnection;
+    if (!openLobby(c)) return;
+    char request[256];
+    int32_t length = snprintf(request, sizeof request, "GET %s?del HTTP/1.0\r\n\r\n", lobbyScriptPath);
+    if (lobbyQueue(c, request, length)) exchangeRequest(c);
+    lobbyClose(c);
+}
+
+void startAnnouncer() {
+    if (serverTitle[0] == 0) formatDefaultServerName(serverTitle, 60);
+    serverTitle[59] = 0;
+    for (char* p = serverTitle; *p; p++)
+        if (*p == '&') *p = ' ';
+    std::atomic_ref<int32_t>(seenNetState).store(0);
+    std::atomic_ref<int32_t>(announceOn).store(1);
+    startAnnouncerThread();
+}
+
+void removeFromLobby() {
+    if (readShared(announceOn) == 0) return;
+    std::atomic_ref<int32_t>(announceOn).store(0);
+    // An announcement still under way would put the entry back after its removal.
+    if (announcerRunning) {
+        pthread_join(announcerThread, nullptr);
+        announcerRunning = false;
+    }
+    withdrawServer();
+}
+
+void saveListFile() {
+    // Written whole under another name first, so a crash never leaves half a list.
+    const char* temporary = "./list.dat.tmp";
+    FILE* f = fopen(temporary, "wb");
+    if (!f) return;
+    {
+        std::lock_guard<std::mutex> hold(dialogLock);
+        for (int32_t i = 0; i < listCount; i++)
+            fprintf(f, "%s&%s&%s\n", serverList[i].address, serverList[i].port, serverList[i].name);
+    }
+    bool written = fflush(f) == 0 && !ferror(f);
+    if (fclose(f) != 0) written = false;
+    if (!written || rename(temporary, "./list.dat") != 0) remove(temporary);
+}
+
+void loadListFile() {
+    std::lock_guard<std::mutex> hold(dialogLock);
+    listCount = 0;
+    networkDialog.selected = -1;
+    FILE* f = fopen("./list.dat", "rb");
+    if (!f) return;
+    char line[512];
+    while (listCount < serverListSize && fgets(line, sizeof line, f)) {
+        if (line[0] == '\n') break;
+        int32_t n = (int32_t)strlen(line);
+        if (n > 0 && line[n - 1] == '\n') {
+            line[--n] = 0;
+        } else if (!feof(f)) {
+            // Longer than a line may be: skip it and its rest.
+            int ch;
+            while ((ch = fgetc(f)) != EOF && ch != '\n') {
+            }
+            continue;
+        }
+        ServerEntry entry;
+        if (!splitServerLine(line, n, entry)) continue;
+        serverList[listCount++] = entry;
+    }
+    fclose(f);
+}

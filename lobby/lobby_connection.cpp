@@ -1,0 +1,185 @@
+#include "lobby/lobby_connection.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+// A lobby that accepts no connection must not hold a lobby thread for the
+// system's minutes-long connect timeout.
+constexpr int connectTimeoutMs = 5000;
+
+bool parsePort(const char* text, uint16_t& port) {
+    int32_t value = 0;
+    int digits = 0;
+    for (const char* p = text; *p; p++) {
+        if (*p < '0' || *p > '9' || ++digits > 5) return false;
+        value = value * 10 + (*p - '0');
+    }
+    if (digits == 0 || value > 65535) return false;
+    port = (uint16_t)value;
+    return true;
+}
+
+bool resolveHost(const char* host, in_addr& out) {
+    if (inet_pton(AF_INET, host, &out) == 1) return true;
+    addrinfo hints;
+    memset(&hints, 0, sizeof hints);
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) return false;
+    out = ((sockaddr_in*)found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+    return true;
+}
+
+bool connectWithTimeout(int fd, const sockaddr_in& address) {
+    if (connect(fd, (const sockaddr*)&address, sizeof address) == 0) return true;
+    if (errno != EINPROGRESS) return false;
+    pollfd waitFor = {fd, POLLOUT, 0};
+    if (poll(&waitFor, 1, connectTimeoutMs) != 1) return false;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return false;
+    return error == 0;
+}
+
+int32_t findLineEnd(const LobbyConnection& c) {
+    if (c.lineEndLength <= 0) return -1;
+    for (int32_t p = 0; p + c.lineEndLength <= c.receiveLength; p++)
+        if (memcmp(c.receiveBuffer + p, c.lineEnd, (size_t)c.lineEndLength) == 0) return p;
+    return -1;
+}
+
+void consume(LobbyConnection& c, int32_t n) {
+    memmove(c.receiveBuffer, c.receiveBuffer + n, (size_t)(c.receiveLength - n));
+    c.receiveLength -= n;
+}
+
+}  // namespace
+
+void lobbyReset(LobbyConnection& c) {
+    c.socket = -1;
+    c.lobbyState = LobbyIdle;
+    c.sendLength = 0;
+    c.receiveLength = 0;
+    c.lineEnd[0] = '\r';
+    c.lineEnd[1] = '\n';
+    c.lineEndLength = 2;
+}
+
+bool lobbyOpen(LobbyConnection& c, const char* host, const char* portText) {
+    if (c.lobbyState != LobbyIdle) return false;
+    c.lobbyState = LobbyConnecting;
+    c.socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (c.socket < 0) {
+        c.lobbyState = LobbyFailed;
+        return false;
+    }
+    sockaddr_in address;
+    memset(&address, 0, sizeof address);
+    address.sin_family = AF_INET;
+    uint16_t port = 0;
+    if (!parsePort(portText, port) || !resolveHost(host, address.sin_addr)) {
+        c.lobbyState = LobbyFailed;
+        return false;
+    }
+    address.sin_port = htons(port);
+    if (!connectWithTimeout(c.socket, address)) {
+        c.lobbyState = LobbyFailed;
+        return false;
+    }
+    c.sendLength = 0;
+    c.receiveLength = 0;
+    c.lobbyState = LobbyConnected;
+    return true;
+}
+
+void lobbyClose(LobbyConnection& c) {
+    if (c.lobbyState == LobbyIdle) return;
+    if (c.socket >= 0) {
+        shutdown(c.socket, SHUT_RDWR);
+        ::close(c.socket);
+    }
+    c.socket = -1;
+    c.lobbyState = LobbyIdle;
+}
+
+bool lobbyQueue(LobbyConnection& c, const char* bytes, int32_t n) {
+    if (n < 0 || n > lobbyBufferSize - c.sendLength) return false;
+    memcpy(c.sendBuffer + c.sendLength, bytes, (size_t)n);
+    c.sendLength += n;
+    return true;
+}
+
+void lobbySetLineEnd(LobbyConnection& c, const char* text) {
+    c.lineEndLength = 0;
+    while (c.lineEndLength < 2 && text[c.lineEndLength]) {
+        c.lineEnd[c.lineEndLength] = text[c.lineEndLength];
+        c.lineEndLength++;
+    }
+}
+
+void lobbyPump(LobbyConnection& c) {
+    if (c.socket < 0) return;
+    if (c.sendLength > 0) {
+        ssize_t sent = send(c.socket, c.sendBuffer, (size_t)c.sendLength, MSG_NOSIGNAL);
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            c.lobbyState = LobbyFailed;
+            return;
+        }
+        if (sent > 0) {
+            memmove(c.sendBuffer, c.sendBuffer + sent, (size_t)(c.sendLength - sent));
+            c.sendLength -= (int32_t)sent;
+        }
+    }
+    pollfd waitFor = {c.socket, POLLIN, 0};
+    timespec wait = {0, 100000};  // 100 us
+    int ready = ppoll(&waitFor, 1, &wait, nullptr);
+    if (ready < 0) {
+        if (errno != EINTR) c.lobbyState = LobbyFailed;
+        return;
+    }
+    if (ready == 0 || c.receiveLength >= lobbyBufferSize) return;
+    if (waitFor.revents & (POLLIN | POLLHUP | POLLERR)) {
+        ssize_t got = recv(c.socket, c.receiveBuffer + c.receiveLength,
+                           (size_t)(lobbyBufferSize - c.receiveLength), 0);
+        if (got < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) c.lobbyState = LobbyFailed;
+        } else if (got == 0) {
+            if (c.lobbyState == LobbyConnected) c.lobbyState = LobbyClosedByPeer;
+        } else {
+            c.receiveLength += (int32_t)got;
+        }
+    }
+}
+
+int32_t lobbyReadLine(LobbyConnection& c, char* dst, int32_t max) {
+    int32_t p = findLineEnd(c);
+    if (p < 0 || p > max) return -1;
+    memcpy(dst, c.receiveBuffer, (size_t)p);
+    consume(c, p + c.lineEndLength);
+    return p;
+}
+
+int32_t lobbyReadRaw(LobbyConnection& c, char* dst, int32_t max) {
+    int32_t n = max < c.receiveLength ? max : c.receiveLength;
+    if (n <= 0) return 0;
+    memcpy(dst, c.receiveBuffer, (size_t)n);
+    consume(c, n);
+    return n;
+}
+
+bool lobbyStalled(const LobbyConnection& c) {
+    return c.receiveLength >= lobbyBufferSize && findLineEnd(c) < 0;
+}

@@ -1,0 +1,173 @@
+#include "lobby/network_dialog.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/config_image.h"
+#include "common/game_state.h"
+#include "common/network_settings.h"
+#include "lobby/lobby_client.h"
+#include "platform/network_dialog_window.h"
+
+NetworkDialog networkDialog;
+ServerEntry serverList[serverListSize];
+int32_t listCount = 0;
+std::atomic<int32_t> fetchCountdown{0};
+std::mutex dialogLock;
+
+namespace {
+
+const char versionText[] = "1.8";
+const char countdownFile[] = "./data/rwt.dat";
+constexpr int32_t longestSavedWait = 600;  // seconds; a damaged file must not lock the button
+
+void setText(char* dst, int32_t size, const char* src) { snprintf(dst, (size_t)size, "%s", src); }
+
+// The decimal value of the first maxChars characters, as the edits are read:
+// leading blanks, a sign, digits; anything else ends the number.
+int32_t decimalValue(const char* text, int32_t maxChars) {
+    int32_t i = 0;
+    while (i < maxChars && (text[i] == ' ' || text[i] == '\t')) i++;
+    bool negative = false;
+    if (i < maxChars && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    int32_t value = 0;
+    for (; i < maxChars && text[i] >= '0' && text[i] <= '9'; i++) value = value * 10 + (text[i] - '0');
+    return negative ? -value : value;
+}
+
+// The OEM code page of a Japanese system is 932; here the locale says so.
+bool japaneseSystem() {
+    const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    for (const char* name : names) {
+        const char* value = getenv(name);
+        if (value && value[0]) return strncmp(value, "ja", 2) == 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+void formatDefaultServerName(char* dst, int32_t size) {
+    char player[21];
+    const char* name = configPlayerName();
+    size_t length = strnlen(name, 20);
+    memcpy(player, name, length);
+    player[length] = 0;
+    snprintf(dst, (size_t)size, "%s's korvane online test%s server%s", player, versionText,
+             japaneseSystem() ? " [JP]" : "");
+}
+
+void loadFetchCountdown() {
+    int32_t value = 10;
+    FILE* f = fopen(countdownFile, "rb");
+    if (f) {
+        unsigned char bytes[4];
+        if (fread(bytes, 1, 4, f) == 4)
+            value = (int32_t)((uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 |
+                              (uint32_t)bytes[3] << 24);
+        fclose(f);
+    }
+    if (value < 0) value = 0;
+    if (value > longestSavedWait) value = longestSavedWait;
+    fetchCountdown = value;
+}
+
+void saveFetchCountdown() {
+    FILE* f = fopen(countdownFile, "wb");
+    if (!f) return;
+    uint32_t value = (uint32_t)fetchCountdown.load();
+    unsigned char bytes[4] = {(unsigned char)value, (unsigned char)(value >> 8),
+                              (unsigned char)(value >> 16), (unsigned char)(value >> 24)};
+    fwrite(bytes, 1, 4, f);
+    fclose(f);
+}
+
+void openNetworkDialog() {
+    {
+        std::lock_guard<std::mutex> hold(dialogLock);
+        NetworkDialog& d = networkDialog;
+        memset(&d, 0, sizeof d);
+        setText(d.port, dialogTextSize, "1092");
+        formatDefaultServerName(d.serverName, dialogTextSize);
+        d.publicTicked = 1;
+        setText(d.maxPlayersText, dialogTextSize, "10");
+        setText(d.timeLimitText, dialogTextSize, "150");
+        setText(d.message, dialogTextSize, "<LOBBY SERVER MESSAGE>");
+        setText(d.fetchLabel, sizeof d.fetchLabel, "GET SERVER LIST");
+        d.fetchEnabled = 1;
+        d.selected = -1;
+    }
+    netRole = -1;
+    loadFetchCountdown();
+    if (fetchCountdown > 0) {
+        {
+            std::lock_guard<std::mutex> hold(dialogLock);
+            networkDialog.fetchEnabled = 0;
+        }
+        startLobbyThread(countdownLoop, false);
+    }
+    loadListFile();
+}
+
+void pressStart() {
+    std::lock_guard<std::mutex> hold(dialogLock);
+    NetworkDialog& d = networkDialog;
+    snprintf(serverAddress, sizeof serverAddress, "%.127s", d.address);
+    snprintf(serverPortText, sizeof serverPortText, "%.4s", d.port);
+    if (d.serverTicked) {
+        netRole = 0;
+        int32_t players = decimalValue(d.maxPlayersText, 4);
+        maxPlayers = players < 2 ? 2 : players > 12 ? 12 : players;
+        int32_t seconds = decimalValue(d.timeLimitText, 4);
+        if (seconds > 3600) seconds = 3600;
+        timeLimitTicks = seconds * 1000 / 30;
+        if (d.publicTicked) {
+            snprintf(serverTitle, sizeof serverTitle, "%.59s", d.serverName);
+            startAnnouncer();
+        } else {
+            announceOn = 0;
+        }
+    } else {
+        netRole = 1;
+    }
+    fetchCountdown = 0;
+    d.closed = 1;
+}
+
+void pressExit() {
+    netRole = -1;
+    std::lock_guard<std::mutex> hold(dialogLock);
+    networkDialog.closed = 1;
+}
+
+void closeNetworkDialog() {
+    std::lock_guard<std::mutex> hold(dialogLock);
+    networkDialog.closed = 1;
+}
+
+void pressGetServerList() {
+    {
+        std::lock_guard<std::mutex> hold(dialogLock);
+        if (!networkDialog.fetchEnabled) return;
+        networkDialog.fetchEnabled = 0;
+    }
+    startLobbyThread([] {
+        fetchServerList();
+        countdownLoop();
+    }, false);
+}
+
+void selectServer(int32_t index) {
+    std::lock_guard<std::mutex> hold(dialogLock);
+    if (index < 0 || index >= listCount) return;
+    networkDialog.selected = index;
+    setText(networkDialog.address, dialogTextSize, serverList[index].address);
+    setText(networkDialog.port, dialogTextSize, serverList[index].port);
+}
+
+void runNetworkDialog() {
+    openNetworkDialog();
+    if (!runNetworkDialogWindow()) netRole = -1;
+    saveFetchCountdown();
+}

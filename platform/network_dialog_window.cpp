@@ -1,0 +1,279 @@
+#include "platform/network_dialog_window.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl2.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "lobby/network_dialog.h"
+#include "platform/message_box.h"
+
+namespace {
+
+// The dialog is laid out in dialog units; one unit is two pixels here.
+constexpr float unit = 2.0f;
+
+SDL_Window* dialogWindow = nullptr;
+SDL_GLContext dialogContext = nullptr;
+ImGuiContext* dialogImGui = nullptr;
+
+ImVec2 at(float x, float y) { return ImVec2(x * unit, y * unit); }
+
+void label(const char* text, float x, float y) {
+    ImGui::SetCursorPos(at(x, y));
+    ImGui::TextUnformatted(text);
+}
+
+void edit(const char* id, char* text, float x, float y, float width) {
+    ImGui::SetCursorPos(at(x, y));
+    ImGui::SetNextItemWidth(width * unit);
+    ImGui::InputText(id, text, dialogTextSize, ImGuiInputTextFlags_AutoSelectAll);
+}
+
+bool checkBox(const char* text, int32_t& ticked, float x, float y) {
+    ImGui::SetCursorPos(at(x, y));
+    bool value = ticked != 0;
+    bool changed = ImGui::Checkbox(text, &value);
+    ticked = value ? 1 : 0;
+    return changed;
+}
+
+bool button(const char* text, float x, float y, float width, float height) {
+    ImGui::SetCursorPos(at(x, y));
+    return ImGui::Button(text, at(width, height));
+}
+
+void messageField(const char* text) {
+    ImGui::SetCursorPos(at(5, 85));
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0.08f, 0.08f, 0.08f, 1.0f));
+    ImGui::BeginChild("message", at(240, 15), true, ImGuiWindowFlags_NoScrollbar);
+    float width = ImGui::CalcTextSize(text).x;
+    float inside = ImGui::GetWindowWidth();
+    ImGui::SetCursorPosX(width < inside ? (inside - width) * 0.5f : 0.0f);
+    ImGui::TextUnformatted(text);
+    ImGui::EndChild();
+    ImGui::PopStyleColor();
+}
+
+// Returns the index picked this frame, or -1.
+int32_t serverListBox() {
+    int32_t picked = -1;
+    ImGui::SetCursorPos(at(5, 105));
+    if (ImGui::BeginListBox("##servers", at(240, 85))) {
+        for (int32_t i = 0; i < listCount; i++) {
+            ImGui::PushID(i);
+            // The name comes from the lobby: drawn as plain text, never as an ImGui label.
+            ImVec2 start = ImGui::GetCursorPos();
+            if (ImGui::Selectable("##server", networkDialog.selected == i)) picked = i;
+            ImGui::SetCursorPos(ImVec2(start.x + 2, start.y));
+            ImGui::TextUnformatted(serverList[i].name);
+            ImGui::PopID();
+        }
+        ImGui::EndListBox();
+    }
+    return picked;
+}
+
+void groupBox(const char* title, float x, float y, float width, float height) {
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    ImVec2 origin = ImGui::GetWindowPos();
+    ImVec2 textSize = ImGui::CalcTextSize(title);
+    float top = origin.y + y * unit + textSize.y * 0.5f;
+    float left = origin.x + x * unit;
+    ImU32 colour = ImGui::GetColorU32(ImGuiCol_Border);
+    draw->AddRect(ImVec2(left, top), ImVec2(left + width * unit, origin.y + (y + height) * unit),
+                  colour);
+    ImGui::SetCursorPos(ImVec2(x * unit + 8, y * unit));
+    ImGui::TextUnformatted(title);
+}
+
+void buildDialog() {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2((float)dialogWindowWidth, (float)dialogWindowHeight));
+    ImGui::Begin("network dialog", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
+
+    enum Command { None, Start, Exit, Fetch, Pick } command = None;
+    int32_t picked = -1;
+    {
+        std::lock_guard<std::mutex> hold(dialogLock);
+        NetworkDialog& d = networkDialog;
+        label("ADDRESS", 5, 5);
+        edit("##address", d.address, 5, 15, 240);
+        label("PORT", 190, 30);
+        edit("##port", d.port, 190, 40, 55);
+        checkBox("SERVER", d.serverTicked, 5, 40);
+
+        if (!d.fetchEnabled) ImGui::BeginDisabled();
+        char fetchText[64];
+        snprintf(fetchText, sizeof fetchText, "%s###fetch", d.fetchLabel);
+        if (button(fetchText, 5, 60, 90, 20)) command = Fetch;
+        if (!d.fetchEnabled) ImGui::EndDisabled();
+        if (button("START", 100, 60, 80, 20)) command = Start;
+        if (button("EXIT", 185, 60, 60, 20)) command = Exit;
+
+        messageField(d.message);
+        picked = serverListBox();
+        if (picked >= 0) command = Pick;
+
+        groupBox("SERVER SETTING", 5, 195, 240, 65);
+        checkBox("PUBLIC", d.publicTicked, 185, 205);
+        label("SERVER NAME", 10, 210);
+        edit("##serverName", d.serverName, 10, 220, 230);
+        label("MAX PLAYERS", 45, 240);
+        edit("##maxPlayers", d.maxPlayersText, 100, 240, 35);
+        label("TIME LIMIT", 160, 240);
+        edit("##timeLimit", d.timeLimitText, 205, 240, 35);
+
+        // START is the default button: Enter presses it.
+        if (command == None && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false))
+            command = Start;
+    }
+    ImGui::End();
+
+    // The commands take the lock themselves.
+    if (command == Start) pressStart();
+    if (command == Exit) pressExit();
+    if (command == Fetch) pressGetServerList();
+    if (command == Pick) selectServer(picked);
+}
+
+void renderFrame() {
+    ImGui_ImplOpenGL2_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    buildDialog();
+    ImGui::Render();
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(dialogWindow, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+}
+
+void handleEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        if (event.type == SDL_QUIT) closeNetworkDialog();
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+            event.window.windowID == SDL_GetWindowID(dialogWindow))
+            closeNetworkDialog();
+    }
+}
+
+bool writeBmp(const char* path, const unsigned char* rgb, int width, int height) {
+    FILE* f = fopen(path, "wb");
+    if (!f) return false;
+    int rowBytes = (width * 3 + 3) & ~3;
+    uint32_t dataSize = (uint32_t)(rowBytes * height);
+    unsigned char header[54] = {'B', 'M'};
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; i++) header[at + i] = (unsigned char)(v >> (8 * i));
+    };
+    put32(2, 54 + dataSize);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, (uint32_t)width);
+    put32(22, (uint32_t)height);  // bottom-up rows, as glReadPixels gives them
+    header[26] = 1;
+    header[28] = 24;
+    put32(34, dataSize);
+    bool ok = fwrite(header, 1, 54, f) == 54;
+    unsigned char row[4 * 2048] = {};
+    for (int y = 0; y < height && ok; y++) {
+        for (int x = 0; x < width; x++) {
+            const unsigned char* p = rgb + (y * width + x) * 3;
+            row[x * 3] = p[2];
+            row[x * 3 + 1] = p[1];
+            row[x * 3 + 2] = p[0];
+        }
+        ok = fwrite(row, 1, (size_t)rowBytes, f) == (size_t)rowBytes;
+    }
+    return fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+bool openDialogWindow() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        errorBox("KORVANE ONLINE TEST - NETWORK DIALOG", "No window can be opened: %s", SDL_GetError());
+        return false;
+    }
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    dialogWindow = SDL_CreateWindow("KORVANE ONLINE TEST - NETWORK DIALOG", SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, dialogWindowWidth, dialogWindowHeight,
+                                    SDL_WINDOW_OPENGL);
+    if (dialogWindow) dialogContext = SDL_GL_CreateContext(dialogWindow);
+    if (!dialogWindow || !dialogContext) {
+        errorBox("KORVANE ONLINE TEST - NETWORK DIALOG", "No window can be opened: %s", SDL_GetError());
+        closeDialogWindow();
+        return false;
+    }
+    SDL_GL_MakeCurrent(dialogWindow, dialogContext);
+    SDL_GL_SetSwapInterval(1);
+    dialogImGui = ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // nothing of the dialog's layout is saved
+    ImGui::StyleColorsClassic();
+    ImGui_ImplSDL2_InitForOpenGL(dialogWindow, dialogContext);
+    ImGui_ImplOpenGL2_Init();
+    return true;
+}
+
+void drawDialogFrame() {
+    handleEvents();
+    renderFrame();
+    SDL_GL_SwapWindow(dialogWindow);
+}
+
+bool saveDialogPicture(const char* path) {
+    handleEvents();
+    renderFrame();
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(dialogWindow, &width, &height);
+    if (width <= 0 || height <= 0 || width > 2048 || height > 2048) return false;
+    static unsigned char pixels[2048 * 2048 * 3];
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    SDL_GL_SwapWindow(dialogWindow);
+    return writeBmp(path, pixels, width, height);
+}
+
+void closeDialogWindow() {
+    if (dialogImGui) {
+        ImGui_ImplOpenGL2_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext(dialogImGui);
+        dialogImGui = nullptr;
+    }
+    if (dialogContext) SDL_GL_DeleteContext(dialogContext);
+    if (dialogWindow) SDL_DestroyWindow(dialogWindow);
+    dialogContext = nullptr;
+    dialogWindow = nullptr;
+    SDL_GL_ResetAttributes();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool runNetworkDialogWindow() {
+    if (!openDialogWindow()) return false;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(dialogLock);
+            if (networkDialog.closed) break;
+        }
+        drawDialogFrame();
+        SDL_Delay(10);
+    }
+    closeDialogWindow();
+    return true;
+}

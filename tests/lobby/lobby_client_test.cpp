@@ -1,0 +1,264 @@
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "common/network_settings.h"
+#include "common/game_state.h"
+#include "lobby/lobby_client.h"
+#include "lobby/lobby_connection.h"
+#include "lobby/network_dialog.h"
+#include "net/host_state.h"
+#include "tests/lobby/lobby_test_support.h"
+
+namespace {
+
+const std::string listRequest = "GET /~quillon/velmora/slsv.cgi HTTP/1.0\r\n\r\n";
+
+std::string okHeaders() { return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n"; }
+
+std::string servers(int count) {
+    std::string body;
+    for (int i = 0; i < count; i++)
+        body += "10.0.0." + std::to_string(i + 1) + "&" + std::to_string(2000 + i) + "&host " +
+                std::to_string(i + 1) + "\n";
+    return body;
+}
+
+class LobbyClient : public ScratchDirectory {
+protected:
+    void SetUp() override {
+        ScratchDirectory::SetUp();
+        std::lock_guard<std::mutex> hold(dialogLock);
+        memset(&networkDialog, 0, sizeof networkDialog);
+        listCount = 0;
+        fetchCountdown = 0;
+        announceOn = 0;
+        seenNetState = 0;
+    }
+    void fetchFrom(const std::string& response) {
+        lobby.start({response});
+        snprintf(lobbyHost, sizeof lobbyHost, "%s", lobby.hostSetting().c_str());
+        fetchServerList();
+        lobby.join();
+    }
+    CannedHttpServer lobby;
+};
+
+struct FetchCase {
+    const char* what;
+    std::string response;
+    const char* message;
+    int32_t countdown;
+    int32_t count;
+};
+
+class FetchResponses : public LobbyClient, public ::testing::WithParamInterface<FetchCase> {};
+
+TEST_P(FetchResponses, FillMessageCountdownAndList) {
+    const FetchCase& c = GetParam();
+    fetchFrom(c.response);
+    ASSERT_EQ(lobby.requests.size(), 1u);
+    EXPECT_EQ(lobby.requests[0], listRequest);
+    EXPECT_STREQ(networkDialog.message, c.message);
+    EXPECT_EQ(fetchCountdown.load(), c.countdown);
+    EXPECT_EQ(listCount, c.count);
+    // list.dat holds what was received, nothing after a failure.
+    std::string saved = readFile("list.dat");
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lobby, FetchResponses,
+    ::testing::Values(
+        FetchCase{"not found", "HTTP/1.1 404 Not Found\r\n\r\nWELCOME\n30\n" + servers(3), "<ERROR>", 20, 0},
+        FetchCase{"server error", "HTTP/1.0 503 Busy\r\nX: y\r\n\r\n", "<ERROR>", 20, 0},
+        FetchCase{"three servers", okHeaders() + "WELCOME\n30\n" + servers(3), "WELCOME", 30, 3},
+        FetchCase{"eleven servers", okHeaders() + "FULL\n5\n" + servers(11), "FULL", 5, 10},
+        FetchCase{"malformed line ends the list",
+                  okHeaders() + "M\n7\n" + servers(1) + "1.1.1.1&99\n" + servers(2), "M", 7, 1},
+        FetchCase{"carriage returns in the body", okHeaders() + "CR\r\n4\r\n1.2.3.4&5&n\r\n", "CR", 4, 1},
+        FetchCase{"not an HTTP answer", "hello\r\n\r\nM\n7\n" + servers(2), "<ERROR>", 20, 0},
+        FetchCase{"closed before the body", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n", "<ERROR>", 20, 0}),
+    [](const ::testing::TestParamInfo<FetchCase>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (!isalnum((unsigned char)ch)) ch = '_';
+        return name;
+    });
+
+TEST_F(LobbyClient, ServerLinesFillEntriesInOrder) {
+    fetchFrom(okHeaders() + "HI\n30\n" + "192.168.1.5&1092&Alice's game & more\n" + servers(2));
+    ASSERT_EQ(listCount, 3);
+    EXPECT_STREQ(serverList[0].address, "192.168.1.5");
+    EXPECT_STREQ(serverList[0].port, "1092");
+    EXPECT_STREQ(serverList[0].name, "Alice's game & more");
+    EXPECT_STREQ(serverList[2].name, "host 2");
+    EXPECT_EQ(readFile("list.dat"),
+              "192.168.1.5&1092&Alice's game & more\n10.0.0.1&2000&host 1\n10.0.0.2&2001&host 2\n");
+    EXPECT_FALSE(std::filesystem::exists("list.dat.tmp"));
+}
+
+TEST_F(LobbyClient, ElevenServersKeepTheFirstTen) {
+    fetchFrom(okHeaders() + "HI\n30\n" + servers(11));
+    ASSERT_EQ(listCount, 10);
+    EXPECT_STREQ(serverList[9].address, "10.0.0.10");
+    EXPECT_EQ(readFile("list.dat").find("10.0.0.11"), std::string::npos);
+}
+
+TEST_F(LobbyClient, UnreachableLobbyShowsErrorAndWaits) {
+    snprintf(lobbyHost, sizeof lobbyHost, "127.0.0.1:%d", freeLoopbackPort());
+    fetchServerList();
+    EXPECT_STREQ(networkDialog.message, "<ERROR>");
+    EXPECT_EQ(fetchCountdown.load(), 20);
+    EXPECT_EQ(listCount, 0);
+}
+
+TEST_F(LobbyClient, FetchButtonCountsDownFromTheLobbysSeconds) {
+    lobby.start({okHeaders() + "HI\n2\n" + servers(1)});
+    snprintf(lobbyHost, sizeof lobbyHost, "%s", lobby.hostSetting().c_str());
+    networkDialog.fetchEnabled = 1;
+    pressGetServerList();
+    EXPECT_EQ(networkDialog.fetchEnabled, 0);
+    std::string seen;
+    for (int i = 0; i < 100; i++) {
+        {
+            std::lock_guard<std::mutex> hold(dialogLock);
+            if (seen.find(networkDialog.fetchLabel) == std::string::npos)
+                seen += std::string(networkDialog.fetchLabel) + "|";
+            if (networkDialog.fetchEnabled) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(networkDialog.fetchEnabled, 1);
+    EXPECT_NE(seen.find("GET SERVER LIST 1|"), std::string::npos) << seen;
+    EXPECT_STREQ(networkDialog.fetchLabel, "GET SERVER LIST");
+    EXPECT_EQ(fetchCountdown.load(), -1);
+    EXPECT_EQ(listCount, 1);
+}
+
+TEST(LobbyFill, LetterFollowsHowFullTheHostIs) {
+    struct {
+        int32_t players, maximum;
+        char letter;
+    } cases[] = {{12, 12, 'F'}, {8, 12, 'F'}, {4, 12, 'H'}, {3, 12, 'E'}, {0, 12, 'E'},
+                 {1, 2, 'H'},   {2, 2, 'F'},  {5, 0, 'E'}};
+    for (const auto& c : cases)
+        EXPECT_EQ(fillLetter(c.players, c.maximum), c.letter) << c.players << "/" << c.maximum;
+}
+
+TEST(LobbyEncoding, EveryByteBecomesLowerCaseHex) {
+    char out[64];
+    percentEncode("A (E/8)", out, sizeof out);
+    EXPECT_STREQ(out, "%41%20%28%45%2f%38%29");
+    percentEncode("\xc3\xa9&", out, sizeof out);
+    EXPECT_STREQ(out, "%c3%a9%26");
+    // Only whole escapes fit into a short buffer.
+    percentEncode("ABC", out, 8);
+    EXPECT_STREQ(out, "%41%42");
+}
+
+TEST_F(LobbyClient, AnnouncementSendsEncodedTitleFillAndPort) {
+    lobby.start({okHeaders() + "OK\n"});
+    snprintf(lobbyHost, sizeof lobbyHost, "%s", lobby.hostSetting().c_str());
+    snprintf(serverTitle, sizeof serverTitle, "A");
+    snprintf(serverPortText, sizeof serverPortText, "1092");
+    maxPlayers = 8;
+    connectedPlayers = 0;
+    EXPECT_TRUE(announceServer());
+    lobby.join();
+    ASSERT_EQ(lobby.requests.size(), 1u);
+    EXPECT_EQ(lobby.requests[0], "GET /~quillon/velmora/slsv.cgi?%41%20%28%45%2f%38%29&1092 HTTP/1.0\r\n\r\n");
+}
+
+TEST_F(LobbyClient, AnnouncementToAnErrorPageIsNotAnswered) {
+    lobby.start({"HTTP/1.1 500 Oops\r\n"});
+    snprintf(lobbyHost, sizeof lobbyHost, "%s", lobby.hostSetting().c_str());
+    EXPECT_FALSE(announceServer());
+}
+
+TEST_F(LobbyClient, ShutdownWithdrawsAfterTheLastAnnouncement) {
+    lobby.start({okHeaders() + "OK\n", okHeaders() + "OK\n"});
+    snprintf(lobbyHost, sizeof lobbyHost, "%s", lobby.hostSetting().c_str());
+    snprintf(serverTitle, sizeof serverTitle, "Mine & yours");
+    maxPlayers = 12;
+    connectedPlayers = 12;
+    startAnnouncer();
+    EXPECT_EQ(announceOn, 1);
+    for (int i = 0; i < 100 && lobby.requests.empty(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    removeFromLobby();
+    EXPECT_EQ(announceOn, 0);
+    lobby.join();
+    ASSERT_EQ(lobby.requests.size(), 2u);
+    char encoded[128];
+    percentEncode("Mine   yours (F/12)", encoded, sizeof encoded);
+    EXPECT_NE(lobby.requests[0].find(encoded), std::string::npos) << lobby.requests[0];
+    EXPECT_EQ(lobby.requests[1], "GET /~quillon/velmora/slsv.cgi?del HTTP/1.0\r\n\r\n");
+}
+
+TEST_F(LobbyClient, RemovalWithoutAnnouncementSendsNothing) {
+    lobby.start({okHeaders()});
+    snprintf(lobbyHost, sizeof lobbyHost, "%s", lobby.hostSetting().c_str());
+    removeFromLobby();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(lobby.requests.empty());
+}
+
+TEST_F(LobbyClient, ListFileSkipsLinesWithoutTwoSeparators) {
+    std::string longLine(600, 'x');
+    writeFile("list.dat", "1.2.3.4&1092&first\n"
+                          "no separator\n"
+                          "only&one\n" +
+                              longLine + "&1&2\n" +
+                              "5.6.7.8&2000&second & more\n"
+                              "\n"
+                              "9.9.9.9&1&after the blank line\n");
+    loadListFile();
+    ASSERT_EQ(listCount, 2);
+    EXPECT_STREQ(serverList[0].name, "first");
+    EXPECT_STREQ(serverList[1].address, "5.6.7.8");
+    EXPECT_STREQ(serverList[1].name, "second & more");
+}
+
+TEST_F(LobbyClient, ListFileStopsAfterTenAndKeepsALastLineWithoutNewline) {
+    writeFile("list.dat", servers(12));
+    loadListFile();
+    EXPECT_EQ(listCount, 10);
+    writeFile("list.dat", "1.1.1.1&80&last");
+    loadListFile();
+    ASSERT_EQ(listCount, 1);
+    EXPECT_STREQ(serverList[0].name, "last");
+}
+
+TEST_F(LobbyClient, MissingListFileGivesAnEmptyList) {
+    listCount = 4;
+    loadListFile();
+    EXPECT_EQ(listCount, 0);
+}
+
+TEST(LobbyConnectionLines, LineEndAndLengthLimit) {
+    static LobbyConnection c;
+    lobbyReset(c);
+    const char bytes[] = "status\r\n\r\nbody one\nrest";
+    memcpy(c.receiveBuffer, bytes, sizeof bytes - 1);
+    c.receiveLength = sizeof bytes - 1;
+    char line[16];
+    EXPECT_EQ(lobbyReadLine(c, line, 5), -1);  // longer than allowed: stays
+    EXPECT_EQ(lobbyReadLine(c, line, 15), 6);
+    EXPECT_EQ(std::string(line, 6), "status");
+    EXPECT_EQ(lobbyReadLine(c, line, 15), 0);
+    EXPECT_EQ(lobbyReadLine(c, line, 15), -1);  // no CR LF left
+    lobbySetLineEnd(c, "\n");
+    EXPECT_EQ(lobbyReadLine(c, line, 15), 8);
+    EXPECT_EQ(lobbyReadLine(c, line, 15), -1);
+    EXPECT_EQ(lobbyReadRaw(c, line, 15), 4);
+    EXPECT_EQ(c.receiveLength, 0);
+    EXPECT_FALSE(lobbyQueue(c, line, lobbyBufferSize + 1));
+    EXPECT_EQ(c.sendLength, 0);
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/config_image.h"
+#include "common/game_state.h"
+#include "common/network_settings.h"
+#include "lobby/lobby_client.h"
+#include "lobby/network_dialog.h"
+#include "tests/lobby/lobby_test_support.h"
+
+namespace {
+
+std::string countdownBytes(int32_t value) {
+    uint32_t v = (uint32_t)value;
+    return std::string{(char)(v & 255), (char)(v >> 8 & 255), (char)(v >> 16 & 255), (char)(v >> 24)};
+}
+
+// A dialog as it is on creation, without a countdown running.
+class Dialog : public ScratchDirectory {
+protected:
+    void SetUp() override {
+        ScratchDirectory::SetUp();
+        setenv("LANG", "C", 1);
+        unsetenv("LC_ALL");
+        unsetenv("LC_CTYPE");
+        memset(configImage + CfgPlayerName, 0, 21);
+        memcpy(configImage + CfgPlayerName, "Player", 6);
+        writeFile("data/rwt.dat", countdownBytes(0));
+        // Announcements go to a port where no lobby listens.
+        snprintf(lobbyHost, sizeof lobbyHost, "127.0.0.1:%d", freeLoopbackPort());
+        openNetworkDialog();
+    }
+    void TearDown() override {
+        removeFromLobby();
+        ScratchDirectory::TearDown();
+    }
+    void startAsHost(const char* maxText, const char* timeText) {
+        networkDialog.serverTicked = 1;
+        networkDialog.publicTicked = 0;
+        snprintf(networkDialog.maxPlayersText, dialogTextSize, "%s", maxText);
+        snprintf(networkDialog.timeLimitText, dialogTextSize, "%s", timeText);
+        pressStart();
+    }
+};
+
+TEST_F(Dialog, CreationFillsEveryControl) {
+    EXPECT_EQ(netRole, -1);
+    EXPECT_STREQ(networkDialog.address, "");
+    EXPECT_STREQ(networkDialog.port, "1092");
+    EXPECT_EQ(networkDialog.serverTicked, 0);
+    EXPECT_EQ(networkDialog.publicTicked, 1);
+    EXPECT_STREQ(networkDialog.serverName, "Player's korvane online test1.8 server");
+    EXPECT_STREQ(networkDialog.maxPlayersText, "10");
+    EXPECT_STREQ(networkDialog.timeLimitText, "150");
+    EXPECT_STREQ(networkDialog.message, "<LOBBY SERVER MESSAGE>");
+    EXPECT_STREQ(networkDialog.fetchLabel, "GET SERVER LIST");
+    EXPECT_EQ(networkDialog.fetchEnabled, 1);
+    EXPECT_EQ(networkDialog.closed, 0);
+}
+
+TEST_F(Dialog, DefaultServerNameOnAJapaneseSystemAndWithAFullLengthName) {
+    setenv("LANG", "ja_JP.UTF-8", 1);
+    char name[dialogTextSize];
+    formatDefaultServerName(name, sizeof name);
+    EXPECT_STREQ(name, "Player's korvane online test1.8 server [JP]");
+    // A configuration whose name fills its field without a terminator.
+    memset(configImage + CfgPlayerName, 'N', 21);
+    setenv("LANG", "en_US.UTF-8", 1);
+    formatDefaultServerName(name, sizeof name);
+    EXPECT_EQ(std::string(name), std::string(20, 'N') + "'s korvane online test1.8 server");
+}
+
+struct HostCase {
+    const char* maxText;
+    const char* timeText;
+    int32_t players;
+    int32_t ticks;
+};
+
+class HostSettings : public Dialog, public ::testing::WithParamInterface<HostCase> {};
+
+TEST_P(HostSettings, ReadWithFixedMaxima) {
+    startAsHost(GetParam().maxText, GetParam().timeText);
+    EXPECT_EQ(netRole, 0);
+    EXPECT_EQ(maxPlayers, GetParam().players);
+    EXPECT_EQ(timeLimitTicks, GetParam().ticks);
+    EXPECT_EQ(announceOn, 0);
+    EXPECT_EQ(networkDialog.closed, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, HostSettings,
+                         ::testing::Values(HostCase{"1", "150", 2, 5000},       // raised to two
+                                           HostCase{"99", "9999", 12, 120000},  // cut to 12 and 3600 s
+                                           HostCase{"abc", "30", 2, 1000},      // not a number
+                                           HostCase{"7", "36000", 7, 120000},   // four characters read
+                                           HostCase{"00012", "0", 2, 0},        // "0001" read
+                                           HostCase{"-3", "-30", 2, -1000}));
+
+TEST_F(Dialog, ClientStartKeepsAddressAndFirstFourPortCharacters) {
+    snprintf(networkDialog.address, dialogTextSize, "game.example.org");
+    snprintf(networkDialog.port, dialogTextSize, "10920");
+    pressStart();
+    EXPECT_EQ(netRole, 1);
+    EXPECT_STREQ(serverAddress, "game.example.org");
+    EXPECT_STREQ(serverPortText, "1092");
+    EXPECT_EQ(serverPort(), 1092);
+}
+
+TEST_F(Dialog, OverLongAddressIsCutTo127Characters) {
+    std::string longAddress(200, 'a');
+    snprintf(networkDialog.address, dialogTextSize, "%s", longAddress.c_str());
+    pressStart();
+    EXPECT_EQ(std::string(serverAddress), std::string(127, 'a'));
+}
+
+TEST_F(Dialog, PublicHostAnnouncesItsCleanedTitle) {
+    networkDialog.serverTicked = 1;
+    std::string name = "R&D " + std::string(80, 'x');
+    snprintf(networkDialog.serverName, dialogTextSize, "%s", name.c_str());
+    seenNetState = 2;
+    pressStart();
+    EXPECT_EQ(announceOn, 1);
+    EXPECT_EQ(seenNetState, 0);
+    EXPECT_EQ(std::string(serverTitle), ("R D " + std::string(80, 'x')).substr(0, 59));
+}
+
+TEST_F(Dialog, StartRightAfterAFetchStoresZero) {
+    fetchCountdown = 30;
+    pressStart();
+    saveFetchCountdown();
+    EXPECT_EQ(readFile("data/rwt.dat"), countdownBytes(0));
+}
+
+TEST_F(Dialog, ExitStoresTheRemainingSeconds) {
+    fetchCountdown = 7;
+    pressExit();
+    saveFetchCountdown();
+    EXPECT_EQ(netRole, -1);
+    EXPECT_EQ(networkDialog.closed, 1);
+    EXPECT_EQ(readFile("data/rwt.dat"), countdownBytes(7));
+}
+
+TEST_F(Dialog, ClosingLeavesTheRoleCancelled) {
+    closeNetworkDialog();
+    EXPECT_EQ(netRole, -1);
+    EXPECT_EQ(networkDialog.closed, 1);
+}
+
+struct SavedCountdown {
+    const char* what;
+    std::string bytes;  // empty: no file
+    int32_t loaded;
+};
+
+class CountdownFile : public Dialog, public ::testing::WithParamInterface<SavedCountdown> {};
+
+TEST_P(CountdownFile, Loads) {
+    std::filesystem::remove("data/rwt.dat");
+    if (!GetParam().bytes.empty()) writeFile("data/rwt.dat", GetParam().bytes);
+    loadFetchCountdown();
+    EXPECT_EQ(fetchCountdown.load(), GetParam().loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, CountdownFile,
+                         ::testing::Values(SavedCountdown{"missing", "", 10},
+                                           SavedCountdown{"remaining", countdownBytes(13), 13},
+                                           SavedCountdown{"finished", countdownBytes(-1), 0},
+                                           SavedCountdown{"short", std::string("\x05\x00", 2), 10},
+                                           SavedCountdown{"damaged", countdownBytes(0x7fffffff), 600}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Dialog, WithoutSavedCountdownTheButtonStartsDisabled) {
+    std::filesystem::remove("data/rwt.dat");
+    openNetworkDialog();
+    EXPECT_EQ(networkDialog.fetchEnabled, 0);
+    // The countdown thread takes one second off before its first wait.
+    EXPECT_GE(fetchCountdown.load(), 9);
+    EXPECT_LE(fetchCountdown.load(), 10);
+}
+
+TEST_F(Dialog, PickingAServerFillsAddressAndPort) {
+    writeFile("list.dat", "10.1.2.3&1500&one\n10.9.9.9&1092&two\n");
+    openNetworkDialog();
+    ASSERT_EQ(listCount, 2);
+    selectServer(1);
+    EXPECT_STREQ(networkDialog.address, "10.9.9.9");
+    EXPECT_STREQ(networkDialog.port, "1092");
+    selectServer(2);  // no such entry
+    selectServer(-1);
+    EXPECT_STREQ(networkDialog.address, "10.9.9.9");
+    EXPECT_EQ(networkDialog.selected, 1);
+}
+
+}  // namespace
