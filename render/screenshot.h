@@ -1,5 +1,13 @@
 #pragma once
-// Writing the current picture to a PNG file.
+// Pictures of the screen as PNG files.
 
-// Writes the picture drawn at tick `tick` to path, then ends the run.
+// The frame drawn at that tick (frameCount) is written to path and the game
+// then stops (running = 0). A negative tick cancels the request.
 void requestScreenshotAtTick(int tick, const char* path);
+// Writes the current 640 x 480 picture; false when the file cannot be written.
+bool writeScreenshot(const char* path);
+// Writes RGBA rows (top first) as an 8-bit RGB PNG.
+bool writePng(const char* path, const unsigned char* rgba, int width, int height);
+// Called by drawFrame after the picture is complete: the F10 key and the
+// requested tick.
+void takeScreenshots();

@@ -1,0 +1,415 @@
+#include "render/device.h"
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "render/gl_api.h"
+#include "render/renderer.h"
+
+int32_t drawCallCount = 0;
+
+namespace {
+
+// Streamed vertices between two state changes; large enough that one
+// full-screen text or the effect pool never splits a batch.
+constexpr int streamCapacity = 8192;
+
+struct Device {
+    bool ready;
+    GLuint program;
+    GLint uWorldView, uProjection, uUseTexture, uFogOn, uFogColour, uFogRange, uTexture;
+    GLuint pictureFramebuffer, pictureColour, pictureDepth;
+    GLuint streamArray, streamBuffer;
+    Mat4 world, view, projection;
+    bool matricesDirty;
+    GLuint boundTexture;
+    bool fogOn;
+    uint32_t fogArgb;
+    float fogStart, fogEnd;
+    StreamVertex stream[streamCapacity];
+    int streamCount;
+    PrimitiveKind streamKind;
+};
+
+Device device;
+
+const char* vertexShaderText = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColour;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uWorldView;
+uniform mat4 uProjection;
+uniform vec2 uFogRange;
+out vec4 vColour;
+out vec2 vUv;
+out float vFog;
+void main() {
+    vec4 eye = uWorldView * vec4(aPosition, 1.0);
+    vec4 clip = uProjection * eye;
+    // The scene's depth runs 0..w; OpenGL's clip space wants -w..w.
+    clip.z = 2.0 * clip.z - clip.w;
+    gl_Position = clip;
+    vColour = aColour;
+    vUv = aUv;
+    vFog = clamp((uFogRange.y - eye.z) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+}
+)";
+
+const char* fragmentShaderText = R"(#version 330 core
+in vec4 vColour;
+in vec2 vUv;
+in float vFog;
+uniform sampler2D uTexture;
+uniform int uUseTexture;
+uniform int uFogOn;
+uniform vec3 uFogColour;
+out vec4 fragColour;
+void main() {
+    vec4 c = vColour;
+    if (uUseTexture != 0) c *= texture(uTexture, vUv);
+    if (uFogOn != 0) c.rgb = mix(uFogColour, c.rgb, vFog);
+    fragColour = c;
+}
+)";
+
+GLuint compileShader(GLenum kind, const char* text) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        fprintf(stderr, "renderer: shader does not compile: %s\n", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+bool buildProgram() {
+    GLuint vs = compileShader(GL_VERTEX_SHADER, vertexShaderText);
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragmentShaderText);
+    if (!vs || !fs) return false;
+    device.program = glCreateProgram();
+    glAttachShader(device.program, vs);
+    glAttachShader(device.program, fs);
+    glLinkProgram(device.program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(device.program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        fprintf(stderr, "renderer: shader program does not link\n");
+        return false;
+    }
+    device.uWorldView = glGetUniformLocation(device.program, "uWorldView");
+    device.uProjection = glGetUniformLocation(device.program, "uProjection");
+    device.uUseTexture = glGetUniformLocation(device.program, "uUseTexture");
+    device.uFogOn = glGetUniformLocation(device.program, "uFogOn");
+    device.uFogColour = glGetUniformLocation(device.program, "uFogColour");
+    device.uFogRange = glGetUniformLocation(device.program, "uFogRange");
+    device.uTexture = glGetUniformLocation(device.program, "uTexture");
+    glUseProgram(device.program);
+    glUniform1i(device.uTexture, 0);
+    return true;
+}
+
+bool buildPicture() {
+    glGenTextures(1, &device.pictureColour);
+    glBindTexture(GL_TEXTURE_2D, device.pictureColour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pictureWidth, pictureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &device.pictureDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, device.pictureDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, pictureWidth, pictureHeight);
+    glGenFramebuffers(1, &device.pictureFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, device.pictureFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, device.pictureColour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, device.pictureDepth);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void setStreamLayout() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), (void*)offsetof(StreamVertex, x));
+    glEnableVertexAttribArray(1);
+    // ARGB words are bytes B, G, R, A in memory.
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(StreamVertex),
+                          (void*)offsetof(StreamVertex, colour));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), (void*)offsetof(StreamVertex, u));
+}
+
+void buildStream() {
+    glGenVertexArrays(1, &device.streamArray);
+    glBindVertexArray(device.streamArray);
+    glGenBuffers(1, &device.streamBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, device.streamBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof device.stream, nullptr, GL_STREAM_DRAW);
+    setStreamLayout();
+}
+
+void setFixedStates() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Counter-clockwise faces on screen (y down) are culled; OpenGL's window
+    // y runs up, which turns them clockwise there.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glViewport(0, 0, pictureWidth, pictureHeight);
+    device.world = device.view = device.projection = identityMatrix();
+    device.matricesDirty = true;
+    device.fogStart = 5.0f;
+    device.fogEnd = 70.0f;
+    glUniform2f(device.uFogRange, device.fogStart, device.fogEnd);
+    glUniform1i(device.uFogOn, 0);
+    glUniform1i(device.uUseTexture, 0);
+}
+
+void uploadMatrices() {
+    if (!device.matricesDirty) return;
+    Mat4 worldView = multiplyMatrix(device.world, device.view);
+    // Row-vector matrices read column-major are the transposes GLSL multiplies on the left.
+    glUniformMatrix4fv(device.uWorldView, 1, GL_FALSE, &worldView.m[0][0]);
+    glUniformMatrix4fv(device.uProjection, 1, GL_FALSE, &device.projection.m[0][0]);
+    device.matricesDirty = false;
+}
+
+}  // namespace
+
+bool rendererReady() { return device.ready; }
+
+bool createRendererDevice() {
+    if (device.ready) return true;
+    if (SDL_GL_GetCurrentContext() == nullptr) {
+        errorBox("ERROR", "Direct3Dの作成に失敗しました");
+        return false;
+    }
+    int major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    bool ok = (major > 3 || (major == 3 && minor >= 3)) && buildProgram() && buildPicture();
+    if (!ok) {
+        fprintf(stderr, "renderer: OpenGL %d.%d, 3.3 core needed\n", major, minor);
+        errorBox("ERROR", "Direct3Dの初期化に失敗しました");
+        return false;
+    }
+    buildStream();
+    setFixedStates();
+    device.ready = true;
+    return true;
+}
+
+void releaseRendererDevice() {
+    if (device.program) glDeleteProgram(device.program);
+    if (device.streamBuffer) glDeleteBuffers(1, &device.streamBuffer);
+    if (device.streamArray) glDeleteVertexArrays(1, &device.streamArray);
+    if (device.pictureFramebuffer) glDeleteFramebuffers(1, &device.pictureFramebuffer);
+    if (device.pictureColour) glDeleteTextures(1, &device.pictureColour);
+    if (device.pictureDepth) glDeleteRenderbuffers(1, &device.pictureDepth);
+    memset(&device, 0, sizeof device);
+}
+
+void beginPicture(uint32_t clearArgb) {
+    glBindFramebuffer(GL_FRAMEBUFFER, device.pictureFramebuffer);
+    glViewport(0, 0, pictureWidth, pictureHeight);
+    glUseProgram(device.program);
+    glClearColor(((clearArgb >> 16) & 255) / 255.0f, ((clearArgb >> 8) & 255) / 255.0f, (clearArgb & 255) / 255.0f,
+                 (clearArgb >> 24) / 255.0f);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    device.streamCount = 0;
+}
+
+void presentPicture() {
+    flushStream();
+    int vx, vy, vw, vh, dw, dh;
+    pictureViewport(&vx, &vy, &vw, &vh);
+    drawableSize(&dw, &dh);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, device.pictureFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, dw, dh);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    bool same = vw == pictureWidth && vh == pictureHeight;
+    glBlitFramebuffer(0, 0, pictureWidth, pictureHeight, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, device.pictureFramebuffer);
+    swapWindowBuffers();
+}
+
+void readPicture(uint8_t* rgba) {
+    flushStream();
+    glBindFramebuffer(GL_FRAMEBUFFER, device.pictureFramebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    static uint8_t rows[pictureWidth * pictureHeight * 4];
+    glReadPixels(0, 0, pictureWidth, pictureHeight, GL_RGBA, GL_UNSIGNED_BYTE, rows);
+    // OpenGL's first row is the bottom one.
+    for (int y = 0; y < pictureHeight; y++)
+        memcpy(rgba + (size_t)y * pictureWidth * 4, rows + (size_t)(pictureHeight - 1 - y) * pictureWidth * 4,
+               pictureWidth * 4);
+}
+
+void setWorldMatrix(const Mat4& m) {
+    flushStream();
+    device.world = m;
+    device.matricesDirty = true;
+}
+
+void setViewMatrix(const Mat4& m) {
+    flushStream();
+    device.view = m;
+    device.matricesDirty = true;
+}
+
+void setProjectionMatrix(const Mat4& m) {
+    flushStream();
+    device.projection = m;
+    device.matricesDirty = true;
+}
+
+void beginScreenSpace() {
+    flushStream();
+    device.world = identityMatrix();
+    device.view = identityMatrix();
+    // Pixel centres sit on whole coordinates, as with pre-transformed
+    // vertices; z 0 is the near plane, so 2D always passes the depth test.
+    Mat4 p = identityMatrix();
+    p.m[0][0] = 2.0f / pictureWidth;
+    p.m[3][0] = 1.0f / pictureWidth - 1.0f;
+    p.m[1][1] = -2.0f / pictureHeight;
+    p.m[3][1] = 1.0f - 1.0f / pictureHeight;
+    p.m[2][2] = 1.0f;
+    device.projection = p;
+    device.matricesDirty = true;
+    setFog(false, device.fogArgb);
+}
+
+void setFog(bool on, uint32_t argb) {
+    if (on == device.fogOn && argb == device.fogArgb) return;
+    flushStream();
+    device.fogOn = on;
+    device.fogArgb = argb;
+    glUniform1i(device.uFogOn, on ? 1 : 0);
+    glUniform3f(device.uFogColour, ((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f, (argb & 255) / 255.0f);
+}
+
+void setFogRange(float start, float end) {
+    flushStream();
+    device.fogStart = start;
+    device.fogEnd = end;
+    glUniform2f(device.uFogRange, start, end);
+}
+
+void clearDepth() {
+    flushStream();
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void bindTextureName(uint32_t name) {
+    if (name == device.boundTexture) return;
+    flushStream();
+    device.boundTexture = name;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glUniform1i(device.uUseTexture, name != 0 ? 1 : 0);
+}
+
+void streamVertices(PrimitiveKind kind, const StreamVertex* v, int count) {
+    if (!device.ready || count <= 0 || count > streamCapacity) return;
+    if (kind != device.streamKind || device.streamCount + count > streamCapacity) {
+        flushStream();
+        device.streamKind = kind;
+    }
+    memcpy(device.stream + device.streamCount, v, (size_t)count * sizeof(StreamVertex));
+    device.streamCount += count;
+}
+
+void flushStream() {
+    if (!device.ready || device.streamCount == 0) return;
+    int count = device.streamCount;
+    device.streamCount = 0;
+    uploadMatrices();
+    glBindVertexArray(device.streamArray);
+    glBindBuffer(GL_ARRAY_BUFFER, device.streamBuffer);
+    // Orphaning lets the driver hand out fresh storage instead of waiting on the last draw.
+    glBufferData(GL_ARRAY_BUFFER, sizeof device.stream, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)count * sizeof(StreamVertex), device.stream);
+    glDrawArrays(device.streamKind == PrimLines ? GL_LINES : GL_TRIANGLES, 0, count);
+    drawCallCount++;
+}
+
+bool createMeshBuffers(MeshBuffers& mesh, const float* vertices, int32_t vertexCount, const uint32_t* indices,
+                       int32_t indexCount) {
+    mesh = MeshBuffers{};
+    if (!device.ready || vertexCount <= 0 || indexCount <= 0) return false;
+    glGenVertexArrays(1, &mesh.vertexArray);
+    glBindVertexArray(mesh.vertexArray);
+    glGenBuffers(1, &mesh.vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)vertexCount * 20, vertices, GL_STATIC_DRAW);
+    glGenBuffers(1, &mesh.indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)indexCount * 4, indices, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, (void*)0);
+    // No diffuse in the mesh: the constant attribute value (white) stands in.
+    glDisableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 20, (void*)12);
+    glBindVertexArray(device.streamArray);
+    return true;
+}
+
+bool createColouredBuffers(MeshBuffers& mesh, const void* vertices, int32_t vertexCount) {
+    mesh = MeshBuffers{};
+    if (!device.ready || vertexCount <= 0) return false;
+    glGenVertexArrays(1, &mesh.vertexArray);
+    glBindVertexArray(mesh.vertexArray);
+    glGenBuffers(1, &mesh.vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)vertexCount * sizeof(StreamVertex), vertices, GL_STATIC_DRAW);
+    setStreamLayout();
+    glBindVertexArray(device.streamArray);
+    return true;
+}
+
+void releaseMeshBuffers(MeshBuffers& mesh) {
+    if (mesh.indexBuffer) glDeleteBuffers(1, &mesh.indexBuffer);
+    if (mesh.vertexBuffer) glDeleteBuffers(1, &mesh.vertexBuffer);
+    if (mesh.vertexArray) glDeleteVertexArrays(1, &mesh.vertexArray);
+    mesh = MeshBuffers{};
+}
+
+void drawMeshRange(const MeshBuffers& mesh, int32_t firstIndex, int32_t indexCount) {
+    if (!mesh.vertexArray || indexCount <= 0) return;
+    flushStream();
+    uploadMatrices();
+    glVertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);
+    glBindVertexArray(mesh.vertexArray);
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, (void*)((size_t)firstIndex * 4));
+    drawCallCount++;
+}
+
+void drawColouredTriangles(const MeshBuffers& mesh, int32_t firstVertex, int32_t vertexCount) {
+    if (!mesh.vertexArray || vertexCount <= 0) return;
+    flushStream();
+    uploadMatrices();
+    glBindVertexArray(mesh.vertexArray);
+    glDrawArrays(GL_TRIANGLES, firstVertex, vertexCount);
+    drawCallCount++;
+}

@@ -1,0 +1,64 @@
+// The renderer's life: start-up, one frame, shutdown.
+#include <cmath>
+
+#include "common/game_state.h"
+#include "common/input_state.h"
+#include "render/device.h"
+#include "render/hud_rules.h"
+#include "render/models.h"
+#include "render/renderer.h"
+#include "render/scene.h"
+#include "render/screens.h"
+#include "render/screenshot.h"
+#include "render/textures.h"
+#include "sim/human.h"
+#include "sim/weapon_table.h"
+#include "world/briefing.h"
+
+bool createRendererDevice();
+void releaseRendererDevice();
+
+namespace {
+
+constexpr float degree = 3.14159265f / 180.0f;
+
+float fieldOfView() {
+    if (zoomOn && firstPersonView == 1 && validHumanSlot(localSlot)) {
+        const Human& h = humans[localSlot];
+        int row = h.activeSlot == 0 || h.activeSlot == 1 ? h.weapon[h.activeSlot] : 0;
+        if (validWeapon(row)) {
+            if (weaponTable[row].scope == 2) return 15.0f * degree;
+            if (weaponTable[row].scope == 1) return 30.0f * degree;
+        }
+    }
+    return 65.0f * degree;
+}
+
+}  // namespace
+
+bool createRenderer() {
+    if (!createRendererDevice()) return false;
+    loadStartupTextures();
+    return true;
+}
+
+void releaseRenderer() {
+    if (!rendererReady()) return;
+    releaseLevelBuffer();
+    releaseAllTextures();
+    releaseRendererDevice();
+}
+
+void drawFrame() {
+    if (!rendererReady()) return;
+    beginPicture(0xFF0F0F0Fu);
+    setFogRange(5.0f, 70.0f);
+    setFog(true, gameState == Playing ? skyFogColour(skyNumber) : 0xFF0A0A0Au);
+    setWorldMatrix(identityMatrix());
+    setProjectionMatrix(perspectiveMatrix(fieldOfView(), 1.3333334f, 0.08f, 80.0f));
+    setCameraView();
+    drawScreen();
+    flushStream();
+    takeScreenshots();
+    presentPicture();
+}

@@ -1,0 +1,199 @@
+#include "render/image_files.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+uint32_t readU32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24); }
+uint16_t readU16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+
+bool allocImage(Image& out, int64_t w, int64_t h) {
+    if (w <= 0 || h <= 0 || w > imageSideMax || h > imageSideMax) return false;
+    out.width = (int32_t)w;
+    out.height = (int32_t)h;
+    out.pixels = (uint8_t*)malloc((size_t)(w * h * 4));
+    return out.pixels != nullptr;
+}
+
+// Spreads the bits selected by mask to 0..255; a zero mask yields fallback.
+uint8_t channelFromMask(uint32_t pixel, uint32_t mask, uint8_t fallback) {
+    if (mask == 0) return fallback;
+    int shift = __builtin_ctz(mask);
+    uint32_t bits = mask >> shift;
+    uint32_t v = (pixel & mask) >> shift;
+    return (uint8_t)((v * 255u + bits / 2) / bits);
+}
+
+void colour565(uint16_t c, uint8_t out[4]) {
+    out[0] = (uint8_t)(((c >> 11) & 31) * 255 / 31);
+    out[1] = (uint8_t)(((c >> 5) & 63) * 255 / 63);
+    out[2] = (uint8_t)((c & 31) * 255 / 31);
+    out[3] = 255;
+}
+
+// One 4 x 4 block of colour (8 bytes); DXT1 blocks may have a transparent entry.
+void decodeColourBlock(const uint8_t* b, bool dxt1, uint8_t texels[16][4]) {
+    uint16_t c0 = readU16(b), c1 = readU16(b + 2);
+    uint8_t table[4][4];
+    colour565(c0, table[0]);
+    colour565(c1, table[1]);
+    for (int k = 0; k < 3; k++) {
+        if (c0 > c1 || !dxt1) {
+            table[2][k] = (uint8_t)((2 * table[0][k] + table[1][k]) / 3);
+            table[3][k] = (uint8_t)((table[0][k] + 2 * table[1][k]) / 3);
+        } else {
+            table[2][k] = (uint8_t)((table[0][k] + table[1][k]) / 2);
+            table[3][k] = 0;
+        }
+    }
+    table[2][3] = 255;
+    table[3][3] = (c0 > c1 || !dxt1) ? 255 : 0;
+    uint32_t bits = readU32(b + 4);
+    for (int i = 0; i < 16; i++) memcpy(texels[i], table[(bits >> (2 * i)) & 3], 4);
+}
+
+void decodeAlphaBlockDxt5(const uint8_t* b, uint8_t texels[16][4]) {
+    uint8_t a[8];
+    a[0] = b[0];
+    a[1] = b[1];
+    if (a[0] > a[1]) {
+        for (int i = 1; i < 7; i++) a[i + 1] = (uint8_t)(((7 - i) * a[0] + i * a[1]) / 7);
+    } else {
+        for (int i = 1; i < 5; i++) a[i + 1] = (uint8_t)(((5 - i) * a[0] + i * a[1]) / 5);
+        a[6] = 0;
+        a[7] = 255;
+    }
+    uint64_t bits = 0;
+    for (int i = 0; i < 6; i++) bits |= (uint64_t)b[2 + i] << (8 * i);
+    for (int i = 0; i < 16; i++) texels[i][3] = a[(bits >> (3 * i)) & 7];
+}
+
+bool decodeBlocks(const uint8_t* data, int64_t size, int fourCc, Image& out) {
+    int64_t bw = (out.width + 3) / 4, bh = (out.height + 3) / 4;
+    int64_t blockBytes = fourCc == 1 ? 8 : 16;
+    if (size < bw * bh * blockBytes) return false;
+    uint8_t texels[16][4];
+    for (int64_t by = 0; by < bh; by++)
+        for (int64_t bx = 0; bx < bw; bx++) {
+            const uint8_t* b = data + (by * bw + bx) * blockBytes;
+            if (fourCc == 1) {
+                decodeColourBlock(b, true, texels);
+            } else {
+                decodeColourBlock(b + 8, false, texels);
+                if (fourCc == 3) {
+                    for (int i = 0; i < 16; i++) texels[i][3] = (uint8_t)(((b[i / 2] >> (4 * (i & 1))) & 15) * 17);
+                } else {
+                    decodeAlphaBlockDxt5(b, texels);
+                }
+            }
+            for (int i = 0; i < 16; i++) {
+                int64_t x = bx * 4 + (i & 3), y = by * 4 + i / 4;
+                if (x < out.width && y < out.height) memcpy(out.pixels + (y * out.width + x) * 4, texels[i], 4);
+            }
+        }
+    return true;
+}
+
+}  // namespace
+
+bool decodeDds(const uint8_t* data, int64_t size, Image& out) {
+    out = Image{};
+    if (size < 128 || memcmp(data, "DDS ", 4) != 0 || readU32(data + 4) != 124) return false;
+    int64_t height = readU32(data + 12), width = readU32(data + 16);
+    const uint8_t* pf = data + 76;
+    if (readU32(pf) != 32) return false;
+    uint32_t pfFlags = readU32(pf + 4);
+    uint32_t fourCc = readU32(pf + 8);
+    const uint8_t* body = data + 128;
+    int64_t bodySize = size - 128;
+    if (pfFlags & 0x4) {  // compressed
+        int kind = fourCc == 0x31545844u ? 1 : fourCc == 0x33545844u ? 3 : fourCc == 0x35545844u ? 5 : 0;
+        if (kind == 0 || !allocImage(out, width, height)) return false;
+        if (!decodeBlocks(body, bodySize, kind, out)) {
+            freeImage(out);
+            return false;
+        }
+        return true;
+    }
+    uint32_t bitCount = readU32(pf + 12);
+    uint32_t rMask = readU32(pf + 16), gMask = readU32(pf + 20), bMask = readU32(pf + 24);
+    uint32_t aMask = (pfFlags & 0x1) ? readU32(pf + 28) : 0;
+    if ((pfFlags & 0x40) == 0 && (pfFlags & 0x2) == 0) return false;  // neither RGB nor alpha-only
+    if (bitCount != 16 && bitCount != 24 && bitCount != 32) return false;
+    int64_t bytes = bitCount / 8;
+    // Rows may be padded to the pitch the header gives; never read past the file.
+    int64_t pitch = width * bytes;
+    uint32_t headerFlags = readU32(data + 8);
+    uint32_t pitchField = readU32(data + 20);
+    if ((headerFlags & 0x8) && pitchField >= pitch && pitchField <= pitch + 3) pitch = pitchField;
+    if (!allocImage(out, width, height)) return false;
+    if (bodySize < pitch * (height - 1) + width * bytes) {
+        freeImage(out);
+        return false;
+    }
+    for (int64_t y = 0; y < height; y++) {
+        const uint8_t* row = body + y * pitch;
+        for (int64_t x = 0; x < width; x++) {
+            const uint8_t* p = row + x * bytes;
+            uint32_t v = bytes == 2 ? readU16(p) : bytes == 3 ? (p[0] | (p[1] << 8) | (p[2] << 16)) : readU32(p);
+            uint8_t* o = out.pixels + (y * width + x) * 4;
+            o[0] = channelFromMask(v, rMask, 255);
+            o[1] = channelFromMask(v, gMask, 255);
+            o[2] = channelFromMask(v, bMask, 255);
+            o[3] = channelFromMask(v, aMask, 255);
+        }
+    }
+    return true;
+}
+
+bool loadDdsFile(const char* path, Image& out) {
+    out = Image{};
+    FILE* f = fopen(path, "rb");
+    if (!f) return false;
+    fseek(f, 0, SEEK_END);
+    long size = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    bool ok = false;
+    if (size > 0 && size < 128L * 1024 * 1024) {
+        uint8_t* data = (uint8_t*)malloc((size_t)size);
+        if (data && fread(data, 1, (size_t)size, f) == (size_t)size) ok = decodeDds(data, size, out);
+        free(data);
+    }
+    fclose(f);
+    return ok;
+}
+
+bool loadBmpFile(const char* path, Image& out) {
+    out = Image{};
+    SDL_Surface* loaded = SDL_LoadBMP(path);
+    if (!loaded) return false;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return false;
+    bool ok = allocImage(out, rgba->w, rgba->h);
+    if (ok) {
+        SDL_LockSurface(rgba);
+        for (int y = 0; y < rgba->h; y++)
+            memcpy(out.pixels + (size_t)y * rgba->w * 4, (const uint8_t*)rgba->pixels + (size_t)y * rgba->pitch,
+                   (size_t)rgba->w * 4);
+        SDL_UnlockSurface(rgba);
+    }
+    SDL_FreeSurface(rgba);
+    return ok;
+}
+
+bool loadImageFile(const char* path, Image& out) {
+    size_t n = strlen(path);
+    if (n >= 4 && strcasecmp(path + n - 4, ".dds") == 0) return loadDdsFile(path, out);
+    return loadBmpFile(path, out);
+}
+
+void freeImage(Image& image) {
+    free(image.pixels);
+    image = Image{};
+}

@@ -1,0 +1,234 @@
+#include "render/scene.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "common/config_image.h"
+#include "common/game_state.h"
+#include "common/units.h"
+#include "fx/bullets.h"
+#include "fx/effects.h"
+#include "fx/grenades.h"
+#include "fx/wall_marks.h"
+#include "render/device.h"
+#include "render/hud_rules.h"
+#include "render/models.h"
+#include "render/textures.h"
+#include "sim/cameras.h"
+#include "sim/characters.h"
+#include "sim/human.h"
+#include "sim/weapon_table.h"
+#include "world/articles.h"
+#include "world/block_geometry.h"
+#include "world/briefing.h"
+#include "world/ground_weapon_table.h"
+#include "world/mission_resources.h"
+#include "world/mission_start.h"
+
+__attribute__((weak)) int32_t firstPersonView = 1;
+
+namespace {
+
+// One buffer holds the ten slots' faces back to back, as the world lays them out.
+MeshBuffers levelBuffer;
+int32_t levelSlotFirst[textureSlotCount];
+int32_t levelSlotVertices[textureSlotCount];
+
+const float halfTurn = kPi;
+
+void placeModel(int slot, float x, float y, float z, float pitch, float yaw, float roll, float scale) {
+    setWorldMatrix(worldMatrix(x, y, z, pitch, yaw, roll, scale));
+    drawModel(slot);
+}
+
+void drawHuman(int slot) {
+    const Human& h = humans[slot];
+    const CharacterSpec& c = characterTable[validCharacter(h.character) ? h.character : 0];
+    int skin = c.skin;
+    if (skin >= 0 && skin < skinCount && skinTextureEntry[skin] >= 0) setTexture(skinTextureEntry[skin]);
+    bool ownFirstPerson = slot == localSlot && firstPersonView == 1 && h.state != Dead;
+    if (!ownFirstPerson) {
+        placeModel(c.upperModel, h.x, h.y - 0.02f, h.z, h.deathTilt, h.yaw + halfTurn, 0, 0.9f);
+        placeModel(legPoseModel(h.animFrame), h.x, h.y, h.z, h.deathTilt, h.bodyYaw + halfTurn, 0, 0.9f);
+    }
+    int row = h.activeSlot == 0 || h.activeSlot == 1 ? h.weapon[h.activeSlot] : 0;
+    if (!validWeapon(row)) row = 0;
+    const WeaponSpec& w = weaponTable[row];
+    Vec3 shoulder = turnByPitchYaw(Vec3{0, shoulderHeight, 0}, h.deathTilt, h.yaw);
+    float armPitch = h.armAngle + h.deathTilt + h.pitch;
+    placeModel(w.holdPose, h.x + shoulder.x, h.y + shoulder.y, h.z + shoulder.z, armPitch, h.yaw + halfTurn, 0, 0.9f);
+    if (row != 0) {
+        Vec3 offset = {w.handOffset[0] * 0.01f, w.handOffset[1] * 0.01f, w.handOffset[2] * 0.01f};
+        offset = turnByPitchYaw(offset, h.armAngle + h.pitch, 0.0f);
+        offset.y += shoulderHeight;
+        offset = turnByPitchYaw(offset, h.deathTilt, h.yaw);
+        setTexture(w.weaponTexture);
+        placeModel(w.weaponMesh, h.x + offset.x, h.y + offset.y, h.z + offset.z, armPitch, h.yaw + halfTurn, 0,
+                   w.weaponScale * 0.01f);
+    }
+}
+
+void drawWallMarks() {
+    for (const WallMark& m : wallMarks) {
+        if (m.life == 0) continue;
+        setWorldMatrix(translationMatrix(m.x, m.y, m.z));
+        setTexture(m.texture);
+        Vec3 a = scale3(m.axis1, m.size), b = scale3(m.axis2, m.size);
+        uint32_t colour = ((uint32_t)m.alpha << 24) | 0xFFFFFFu;
+        StreamVertex v[4] = {
+            {a.x, a.y, a.z, colour, 0, 0},
+            {b.x, b.y, b.z, colour, 0, 1},
+            {-a.x, -a.y, -a.z, colour, 1, 1},
+            {-b.x, -b.y, -b.z, colour, 1, 0},
+        };
+        StreamVertex fan[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
+        streamVertices(PrimTriangles, fan, 6);
+    }
+}
+
+void drawEffects() {
+    sortEffects();
+    Mat4 billboard = multiplyMatrix(rotationXMatrix(cameraPitch + halfTurn), rotationYMatrix(cameraYaw + halfTurn));
+    int lastTexture = -1;
+    for (int k = 0; k < effectCount; k++) {
+        int i = effectOrder[k];
+        if (i < 0 || i >= effectCount) break;
+        const Effect& e = effects[i];
+        if (e.life == 0) continue;
+        if (e.texture != lastTexture) {
+            setTexture(e.texture);
+            lastTexture = e.texture;
+        }
+        // Corners are turned on the CPU so that all effects share one world
+        // transform and go out in one batch per texture.
+        Mat4 m = multiplyMatrix(multiplyMatrix(rotationZMatrix(e.angle + halfTurn), billboard),
+                                translationMatrix(e.x, e.y, e.z));
+        float s = e.size;
+        uint8_t grey = (uint8_t)(255 - e.darkness);
+        uint32_t colour = ((uint32_t)e.alpha << 24) | ((uint32_t)grey << 16) | ((uint32_t)grey << 8) | grey;
+        const float corner[4][4] = {{s, s, 1, 0}, {s, -s, 1, 1}, {-s, -s, 0, 1}, {-s, s, 0, 0}};
+        StreamVertex v[4];
+        for (int c = 0; c < 4; c++) {
+            float out[4];
+            transformPoint(m, Vec3{corner[c][0], corner[c][1], 0}, out);
+            v[c] = StreamVertex{out[0], out[1], out[2], colour, corner[c][2], corner[c][3]};
+        }
+        StreamVertex fan[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
+        streamVertices(PrimTriangles, fan, 6);
+    }
+}
+
+}  // namespace
+
+void releaseLevelBuffer() {
+    releaseMeshBuffers(levelBuffer);
+    for (int k = 0; k < textureSlotCount; k++) levelSlotFirst[k] = levelSlotVertices[k] = 0;
+}
+
+void releaseLevelResources() {
+    releaseLevelBuffer();
+    for (int s = 0; s < textureSlotCount; s++) releaseTextureSlot(s);
+}
+
+void loadLevelTextures(const char* directory) {
+    char path[256];
+    for (int s = 0; s < textureSlotCount; s++) {
+        snprintf(path, sizeof path, "%s%s", directory, levelTextureNames[s]);
+        loadTextureSlot(s, path, 4);
+    }
+}
+
+void uploadLevelVertices() {
+    releaseLevelBuffer();
+    int32_t total = 0;
+    for (int k = 0; k < textureSlotCount; k++) {
+        int32_t first = slotFirstVertex[k], count = slotFaceCount[k] * verticesPerFace;
+        if (first < 0 || count < 0 || first > maxFaces * verticesPerFace || count > maxFaces * verticesPerFace - first)
+            continue;
+        levelSlotFirst[k] = first;
+        levelSlotVertices[k] = count;
+        if (first + count > total) total = first + count;
+    }
+    if (total > 0) createColouredBuffers(levelBuffer, levelVertices, total);
+}
+
+void releaseSkyTexture() { releaseTextureSlot(skyTextureSlot); }
+
+void loadSkyTexture(int sky) {
+    char path[64];
+    snprintf(path, sizeof path, "./data/sky/sky%d.bmp", sky);
+    loadTextureSlot(skyTextureSlot, path, 0);
+}
+
+void releaseSkinTextures() {
+    for (int s = skinEntryFirst; s < skinEntryFirst + skinEntryCount; s++) releaseTextureSlot(s);
+}
+
+void loadSkinTexture(int entry, const char* path) {
+    if (entry < skinEntryFirst || entry >= skinEntryFirst + skinEntryCount) return;
+    loadTextureSlot(entry, path, 2);
+}
+
+void setCameraView() {
+    Vec3 forward = turnByPitchYaw(Vec3{0, 0, 1}, cameraPitch, cameraYaw);
+    Vec3 up = turnByPitchYaw(Vec3{0, 1, 0}, cameraPitch, cameraYaw);
+    Vec3 eye = {cameraX, cameraY, cameraZ};
+    setViewMatrix(lookAtMatrix(eye, add3(eye, forward), up));
+}
+
+void drawScene() {
+    if (skyNumber != 0) {
+        setFog(false, 0);
+        setTexture(skyTextureSlot);
+        placeModel(26, cameraX, cameraY, cameraZ, 0, 0, 0, 20.0f);
+        clearDepth();
+    }
+    setFog(true, skyFogColour(skyNumber));
+
+    setWorldMatrix(scaleMatrix(worldScale));
+    for (int k = 0; k < textureSlotCount; k++) {
+        if (levelSlotVertices[k] == 0) continue;
+        setTexture(k);
+        drawColouredTriangles(levelBuffer, levelSlotFirst[k], levelSlotVertices[k]);
+    }
+
+    for (int i = 0; i < humanCount; i++) {
+        const Human& h = humans[i];
+        if (h.state == Empty) continue;
+        if (i == localSlot && firstPersonView == 1 && h.state != Dead && showOwnBody == 0) continue;
+        drawHuman(i);
+    }
+
+    for (const Grenade& g : grenades) {
+        if (g.active == 0) continue;
+        setTexture(32);
+        placeModel(23, g.x, g.y, g.z, 0, g.drawYaw, halfTurn / 2, 0.8f);
+    }
+
+    setTexture(18);
+    for (const Bullet& b : bullets) {
+        if (b.life == 0) continue;
+        if (netRole == 1 && b.shooter == localSlot && b.life == 39) continue;
+        placeModel(12, b.x, b.y, b.z, b.pitch, b.yaw + halfTurn, 0, 0.1f);
+    }
+
+    for (const GroundWeapon& g : groundWeapons) {
+        if (g.weapon == 0 || !validWeapon(g.weapon)) continue;
+        const WeaponSpec& w = weaponTable[g.weapon];
+        setTexture(w.weaponTexture);
+        placeModel(w.weaponMesh, g.x, g.y, g.z, 0, g.yaw, halfTurn / 2, w.weaponScale * 0.01f);
+    }
+
+    for (const Article& a : articles) {
+        if (a.health == 0 || a.type < 0 || a.type >= articleTypeCount) continue;
+        const ArticleType& t = articleTypes[a.type];
+        setTexture(t.texture);
+        placeModel(t.model, a.x, a.y, a.z, a.tumble, a.yaw, 0, 0.5f);
+    }
+
+    if (configFlag(CfgBlood)) drawWallMarks();
+    setWorldMatrix(identityMatrix());
+    drawEffects();
+
+    beginScreenSpace();
+}

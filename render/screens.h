@@ -1,0 +1,10 @@
+#pragma once
+// The 2D screens: waiting, the mission menu, and the HUD over a match.
+
+// The ten log lines, oldest first, at (x, y) and 18 pixels apart.
+void drawMessageLog(float x, float y);
+// The newest n lines, the newest at the bottom.
+void drawRecentMessages(float x, float y, int n);
+void drawScoreboard(float x, float y);
+// By gameState; called between the camera set-up and the end of the frame.
+void drawScreen();
