@@ -1,0 +1,320 @@
+// The host session over real sockets: scripted clients on loopback against
+// the host logic running in this process, tick by tick.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/game_state.h"
+#include "fx/bullets.h"
+#include "net/ban_list.h"
+#include "net/host_state.h"
+#include "net/protocol.h"
+#include "net/session.h"
+#include "net/session_table.h"
+#include "net/transport.h"
+#include "session_harness.h"
+#include "sim/human.h"
+
+namespace {
+
+class HostSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(startTestHost(4, 3000));
+        loadBanListFrom("/nonexistent/banlist.txt");
+    }
+    void TearDown() override { stopTestHost(); }
+
+    // Connects, joins and waits for the Welcome.
+    void join(ScriptedClient& c, const char* name, uint8_t idByte = 0x11) {
+        ASSERT_TRUE(c.connectTo(testHostPort()));
+        c.sendJoin(name, "1.8", 0, false, idByte);
+        waitFor(c, Welcome);
+        ASSERT_EQ(c.count(Welcome), 1) << name << " was not admitted";
+    }
+    void waitFor(ScriptedClient& c, uint8_t kind, int32_t ticks = 400) {
+        struct Wait { ScriptedClient* c; uint8_t kind; } w{&c, kind};
+        runUntil({&c}, ticks, [](void* p) {
+            Wait* w = (Wait*)p;
+            return w->c->count(w->kind) > 0;
+        }, &w);
+    }
+    void waitForNotice(const std::vector<ScriptedClient*>& all, ScriptedClient& c,
+                       const std::string& text, int32_t ticks = 600) {
+        struct Wait { ScriptedClient* c; const std::string* text; } w{&c, &text};
+        runUntil(all, ticks, [](void* p) {
+            Wait* w = (Wait*)p;
+            return w->c->sawNotice(*w->text);
+        }, &w);
+    }
+    void waitClosed(ScriptedClient& c, int32_t ticks = 400) {
+        runUntil({&c}, ticks, [](void* p) { return ((ScriptedClient*)p)->closedByPeer; }, &c);
+    }
+};
+
+struct RefusalCase {
+    const char* name;
+    const char* version;
+    int wrongChecksum;
+    bool banAddress;
+    bool banIdentity;
+    const char* notice;
+};
+
+class Admission : public HostSession, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Admission, RefusesWithTheReasonAndCloses) {
+    const RefusalCase& k = GetParam();
+    if (k.banAddress) bannedAddress = htonl(INADDR_LOOPBACK);
+    if (k.banIdentity) {
+        const uint8_t id[3] = {0x11, 0x22, 0x33};
+        addBan(id);
+    }
+    ScriptedClient c;
+    ASSERT_TRUE(c.connectTo(testHostPort()));
+    c.sendJoin("refused", k.version, k.wrongChecksum);
+    waitClosed(c);
+    EXPECT_TRUE(c.closedByPeer);
+    EXPECT_TRUE(c.sawNotice(k.notice)) << "first notice: "
+                                       << (c.notices().empty() ? "none" : c.notices()[0]);
+    EXPECT_EQ(c.count(Welcome), 0);
+    EXPECT_EQ(sessionTable[0].active, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Admission,
+    ::testing::Values(
+        RefusalCase{"BannedAddress", "1.8", 0, true, false, "you are not welcome"},
+        RefusalCase{"BannedIdentity", "1.8", 0, false, true, "you are not welcome 11-22-33"},
+        RefusalCase{"OlderVersion", "1.7", 0, false, false, "wrong version (server:1.8)"},
+        RefusalCase{"ShortVersion", "1.", 0, false, false, "wrong version (server:1.8)"},
+        RefusalCase{"WeaponTableDiffers", "1.8", 1, false, false, "bad data"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& i) { return std::string(i.param.name); });
+
+TEST_F(HostSession, LongerVersionIsAdmittedWithTheSessionTable) {
+    ScriptedClient c;
+    ASSERT_TRUE(c.connectTo(testHostPort()));
+    c.sendJoin("alice", "1.8b");
+    waitForNotice({&c}, c, "max players:4 / time limit:90sec");
+    ASSERT_EQ(c.count(Welcome), 1);
+    WelcomeMessage w = decodeWelcome(c.last(Welcome)->payload.data(), welcomeLength);
+    EXPECT_EQ(w.sessionIndex, 0);
+    EXPECT_EQ(w.maxPlayers, 4);
+    ASSERT_EQ(c.count(SessionTable), 1);
+    EXPECT_TRUE(c.sawNotice("alice join"));
+    EXPECT_FLOAT_EQ(hostConnections[0].suspicion, 0.9f);
+}
+
+TEST_F(HostSession, OverflowSlotHearsServerIsFullAndIsNeverRead) {
+    stopTestHost();
+    ASSERT_TRUE(startTestHost(2, 3000));
+    ScriptedClient a, b, c;
+    join(a, "a");
+    join(b, "b");
+    ASSERT_TRUE(c.connectTo(testHostPort()));
+    c.sendJoin("third");
+    waitClosed(c);
+    EXPECT_TRUE(c.closedByPeer);
+    EXPECT_EQ(c.notices(), std::vector<std::string>{"server is full"});
+    EXPECT_EQ(c.count(Welcome), 0);
+    EXPECT_EQ(connectedPlayers, 2);
+}
+
+TEST_F(HostSession, HeadShotReportsTheHitTheDeathAndTheKill) {
+    ScriptedClient a, b;
+    join(a, "alice");
+    join(b, "bob");
+    const TestSeat seats[2] = {{0, 0, 0, 0, 0}, {0, 0, 5, 3.1415927f, 1}};
+    startTestMatch(seats, 2);
+    int32_t bobHuman = sessionTable[1].humanSlot;
+
+    // Straight along +z at head height into bob's head.
+    uint8_t out[shotLength];
+    int32_t n = encodeShot(out, 0, 1.9f, 0, 0, 0, 20, 0, 0, 40, 255, 0, 4242);
+    a.send(Shot, out, n);
+    for (int t = 0; t < 40 && humans[bobHuman].state != Dying; t++) {
+        hostTick();
+        updateBullets();
+        a.poll();
+        b.poll();
+    }
+    runTicks({&a, &b}, 10);
+    ASSERT_EQ(humans[bobHuman].state, Dying);
+    for (ScriptedClient* c : {&a, &b}) {
+        ASSERT_EQ(c->count(Shot), 1);
+        ASSERT_GE(c->count(HitReport), 1);
+        HitReportMessage hit = decodeHitReport(c->last(HitReport)->payload.data(), hitReportLength);
+        EXPECT_EQ(hit.victim, bobHuman);
+        EXPECT_EQ(hit.bulletId, 4242);
+        ASSERT_EQ(c->count(Death), 1);
+        DeathMessage d = decodeDeath(c->last(Death)->payload.data(), deathLength);
+        EXPECT_EQ(d.humanSlot, bobHuman);
+        EXPECT_TRUE(c->sawNotice("alice killed bob"));
+    }
+    EXPECT_EQ(sessionTable[0].kills, 1);
+    EXPECT_EQ(sessionTable[1].deaths, 1);
+    EXPECT_EQ(sessionTable[1].listColour >> 24, 0x78u);
+    EXPECT_EQ(hostConnections[1].inMatch, 0);
+}
+
+TEST_F(HostSession, SecondTeamKillOfAMatchKicks) {
+    ScriptedClient a, b, c, d;
+    join(a, "killer");
+    join(b, "mate1");
+    join(c, "mate2");
+    join(d, "enemy");
+    // An admitted player starts the next match at 0.9 x 0.95 - 0.06.
+    hostConnections[0].suspicion = 0.9f * 0.95f - 0.06f;
+    const TestSeat seats[4] = {{0, 0, 0, 0, 0}, {3, 0, 0, 0, 0}, {6, 0, 0, 0, 0}, {0, 0, 20, 0, 1}};
+    startTestMatch(seats, 4);
+    std::vector<ScriptedClient*> all{&a, &b, &c, &d};
+
+    humans[sessionTable[1].humanSlot].health = 0;
+    humans[sessionTable[1].humanSlot].lastAttacker = sessionTable[0].humanSlot;
+    waitForNotice(all, d, "killer killed mate1 (TK)");
+    ASSERT_TRUE(d.sawNotice("killer killed mate1 (TK)"));
+    EXPECT_EQ(sessionTable[0].kills, -1);
+    EXPECT_NEAR(hostConnections[0].suspicion, 1.995f, 1e-4);
+    EXPECT_EQ(hostConnections[0].lastReason, 1);
+    EXPECT_FALSE(a.closedByPeer);
+
+    humans[sessionTable[2].humanSlot].health = 0;
+    humans[sessionTable[2].humanSlot].lastAttacker = sessionTable[0].humanSlot;
+    waitForNotice(all, d, "killer auto kicked (tker) 11-22-33");
+    EXPECT_TRUE(d.sawNotice("killer auto kicked (tker) 11-22-33"));
+    waitClosed(a);
+    EXPECT_TRUE(a.closedByPeer);
+    EXPECT_FALSE(d.closedByPeer);
+}
+
+TEST_F(HostSession, SameAddressKickedTwiceIsBanned) {
+    ScriptedClient watcher;
+    join(watcher, "watcher");
+    for (int round = 0; round < 2; round++) {
+        ScriptedClient cheat;
+        join(cheat, "cheat");
+        uint8_t out[selfCheckFailedLength];
+        int32_t n = encodeSelfCheckFailed(out, 5);
+        cheat.send(SelfCheckFailed, out, n);
+        const char* expected = round == 0 ? "cheat auto kicked (memory) 11-22-33"
+                                          : "cheat auto banned (memory) 11-22-33";
+        waitForNotice({&watcher, &cheat}, watcher, expected);
+        EXPECT_TRUE(watcher.sawNotice(expected));
+        waitClosed(cheat);
+        EXPECT_TRUE(cheat.closedByPeer);
+        runTicks({&watcher}, 5);
+    }
+    EXPECT_EQ(bannedAddress, htonl(INADDR_LOOPBACK));
+    ScriptedClient again;
+    ASSERT_TRUE(again.connectTo(testHostPort()));
+    again.sendJoin("cheat");
+    waitClosed(again);
+    EXPECT_TRUE(again.sawNotice("you are not welcome"));
+}
+
+TEST_F(HostSession, WrongIdentityCheckByteIsKickedAtOnceForId) {
+    ScriptedClient watcher, liar;
+    join(watcher, "watcher");
+    ASSERT_TRUE(liar.connectTo(testHostPort()));
+    liar.sendJoin("liar", "1.8", 0, true);
+    waitForNotice({&watcher, &liar}, watcher, "liar auto kicked (id) 11-22-33");
+    EXPECT_TRUE(watcher.sawNotice("liar join"));
+    EXPECT_TRUE(watcher.sawNotice("liar auto kicked (id) 11-22-33"));
+    waitClosed(liar);
+    EXPECT_TRUE(liar.closedByPeer);
+}
+
+TEST_F(HostSession, SilentClientTimesOutWhileAnAnsweringOneStays) {
+    ScriptedClient talker, silent;
+    join(talker, "talker");
+    join(silent, "silent");
+    struct State { ScriptedClient* talker; size_t answered; } s{&talker, 0};
+    // The talker answers every ping; the silent one never does.
+    for (int t = 0; t < 700 && !talker.sawNotice("silent quit (timeout)"); t++) {
+        hostTick();
+        talker.poll();
+        silent.poll();
+        int32_t pings = talker.count(Ping);
+        while ((int32_t)s.answered < pings) {
+            talker.send(Pong, nullptr, 0);
+            s.answered++;
+        }
+    }
+    EXPECT_TRUE(talker.sawNotice("silent quit (timeout)"));
+    EXPECT_EQ(sessionTable[1].active, 0);
+    EXPECT_EQ(sessionTable[0].active, 1);
+    EXPECT_GE(sessionTable[0].ping, 0);
+    EXPECT_FALSE(talker.closedByPeer);
+}
+
+TEST_F(HostSession, ClientThatStopsReadingIsDroppedForFill) {
+    ScriptedClient talker, stuck;
+    join(talker, "talker");
+    ASSERT_TRUE(stuck.connectTo(testHostPort(), 4096));
+    stuck.sendJoin("stuck");
+    waitFor(stuck, Welcome);
+    // From here on "stuck" reads nothing; the talker's chat is relayed to it.
+    std::string line(1800, 'x');
+    for (int t = 0; t < 3000 && !talker.sawNotice("stuck quit (fill)"); t++) {
+        for (int k = 0; k < 8; k++) talker.send(Chat, line.c_str(), (int32_t)line.size() + 1);
+        hostTick();
+        talker.poll();
+    }
+    EXPECT_TRUE(talker.sawNotice("stuck quit (fill)"));
+    EXPECT_EQ(sessionTable[0].active, 1);
+    EXPECT_FALSE(talker.closedByPeer);
+}
+
+TEST_F(HostSession, ClaimingAnotherPlayersSlotChangesNothingForThatPlayer) {
+    ScriptedClient a, b;
+    join(a, "liar");
+    join(b, "victim");
+    const TestSeat seats[2] = {{0, 0, 0, 0, 0}, {10, 0, 10, 0, 1}};
+    startTestMatch(seats, 2);
+    int32_t liarHuman = sessionTable[0].humanSlot;
+    int32_t victimHuman = sessionTable[1].humanSlot;
+    int8_t victimWeapon = humans[victimHuman].weapon[humans[victimHuman].activeSlot];
+
+    uint8_t out[64];
+    int32_t n = encodePlayerState(out, 50, 0, 50, 1, 0, 1, false, 1, 1, 1);
+    a.send(PlayerState, out, n);
+    n = encodeWeaponInHand(out, 0, (uint8_t)victimHuman);
+    a.send(WeaponInHand, out, n);
+    n = encodeShot(out, 0, 1.9f, 0, 0, 0, 20, 0, 1, 40, 50, (uint8_t)victimHuman, 77);
+    a.send(Shot, out, n);
+    runTicks({&a, &b}, 30);
+
+    ASSERT_EQ(b.count(PlayerState), 1);
+    PlayerStateMessage ps = decodePlayerState(b.last(PlayerState)->payload.data(), playerStateLength);
+    EXPECT_EQ(ps.sessionIndex, 0);
+    EXPECT_FLOAT_EQ(movementTargets[1].x, 10.0f);
+    EXPECT_FLOAT_EQ(movementTargets[0].x, 50.0f);
+    ASSERT_EQ(b.count(WeaponInHand), 1);
+    EXPECT_EQ(b.last(WeaponInHand)->payload[1], liarHuman);
+    EXPECT_EQ(humans[victimHuman].weapon[humans[victimHuman].activeSlot], victimWeapon);
+    ASSERT_EQ(b.count(Shot), 1);
+    ShotMessage shot = decodeShot(b.last(Shot)->payload.data(), shotLength);
+    EXPECT_EQ(shot.shooter, liarHuman);
+    EXPECT_EQ(shot.team, 0);
+}
+
+TEST_F(HostSession, PlayerWithoutAHumanCannotActInTheMatch) {
+    ScriptedClient a, b;
+    join(a, "player");
+    join(b, "watcher");
+    const TestSeat seats[1] = {{0, 0, 0, 0, 0}};
+    startTestMatch(seats, 1);  // the watcher joined late: no human
+    uint8_t out[64];
+    int32_t n = encodeShot(out, 0, 1.9f, 0, 0, 0, 20, 0, 1, 40, 50, 0, 5);
+    b.send(Shot, out, n);
+    n = encodePlayerState(out, 9, 0, 9, 0, 0, 0, false, 0, 0, 1);
+    b.send(PlayerState, out, n);
+    runTicks({&a, &b}, 20);
+    EXPECT_EQ(a.count(Shot), 0);
+    EXPECT_EQ(a.count(PlayerState), 0);
+}
+
+}  // namespace
