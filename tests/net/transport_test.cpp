@@ -1,0 +1,427 @@
+// The transport over real loopback TCP: the game's threads on one side, raw
+// sockets on the other.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <vector>
+
+#include "common/game_state.h"
+#include "common/network_settings.h"
+#include "net/transport.h"
+#include "net/transport_frames.h"
+#include "tests/net/net_test_peer.h"
+
+namespace {
+
+uint8_t payloadBuffer[maxPayload];
+
+void fillPattern(uint8_t* p, int32_t n, uint32_t seed) {
+    for (int32_t i = 0; i < n; i++) p[i] = static_cast<uint8_t>(seed * 31 + i * 7);
+}
+
+class HostTransport : public ::testing::Test {
+protected:
+    int32_t port = -1;
+    std::vector<int> peers;
+
+    void SetUp() override {
+        debugMode = 0;
+        replayMode = 0;
+        maxPlayers = 4;
+        resetNetwork();
+        port = pickFreePort();
+        ASSERT_GT(port, 0);
+        usePort(port);
+        startNetwork(0);
+        ASSERT_TRUE(waitUntil([] { return netState == 2; }));
+    }
+    void TearDown() override {
+        stopNetwork();
+        for (int fd : peers) close(fd);
+    }
+    // Connects a raw peer and waits until the host has accepted it into `slot`.
+    int join(int32_t slot, int receiveBuffer = 0) {
+        int fd = rawConnect(port, receiveBuffer);
+        EXPECT_GE(fd, 0);
+        peers.push_back(fd);
+        EXPECT_TRUE(waitUntil([&] { return connStatus(slot) == ConnOpen; }));
+        return fd;
+    }
+};
+
+TEST_F(HostTransport, EmptyPayloadTravelsAsThreeByteFrame) {
+    int fd = join(0);
+    ASSERT_TRUE(writeFrame(fd, 7, nullptr, 0));
+    int32_t length = -1;
+    uint8_t kind = 0;
+    ASSERT_TRUE(takeWithin(0, payloadBuffer, &length, &kind));
+    EXPECT_EQ(kind, 7);
+    EXPECT_EQ(length, 0);
+
+    ASSERT_EQ(sendMessage(nullptr, 0, 11, 0), 1);
+    uint8_t bytes[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    ASSERT_TRUE(readAll(fd, bytes, 3));
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[1], 0);
+    EXPECT_EQ(bytes[2], 11);
+    pollfd pfd{fd, POLLIN, 0};
+    EXPECT_EQ(poll(&pfd, 1, 50), 0) << "nothing follows the 3-byte frame";
+}
+
+TEST_F(HostTransport, FrameDrippingInByteByByteIsReassembled) {
+    int fd = join(0);
+    uint8_t frame[3 + 300];
+    frame[0] = 300 & 0xFF;
+    frame[1] = 300 >> 8;
+    frame[2] = 17;
+    fillPattern(frame + 3, 300, 5);
+    for (uint8_t byte : frame) {
+        ASSERT_TRUE(writeAll(fd, &byte, 1));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    // A second frame in one piece right behind it.
+    ASSERT_TRUE(writeFrame(fd, 18, frame + 3, 16));
+    int32_t length = 0;
+    uint8_t kind = 0;
+    ASSERT_TRUE(takeWithin(0, payloadBuffer, &length, &kind));
+    EXPECT_EQ(kind, 17);
+    ASSERT_EQ(length, 300);
+    EXPECT_EQ(memcmp(payloadBuffer, frame + 3, 300), 0);
+    ASSERT_TRUE(takeWithin(0, payloadBuffer, &length, &kind));
+    EXPECT_EQ(kind, 18);
+    EXPECT_EQ(length, 16);
+}
+
+struct LengthCase {
+    int32_t announced;
+    bool accepted;
+};
+
+class HostFrameLength : public HostTransport, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(HostFrameLength, OversizedFrameClosesOnlyThatConnection) {
+    int bad = join(0);
+    int good = join(1);
+    const LengthCase& c = GetParam();
+    std::vector<uint8_t> frame(3 + c.announced);
+    frame[0] = static_cast<uint8_t>(c.announced);
+    frame[1] = static_cast<uint8_t>(c.announced >> 8);
+    frame[2] = 32;
+    fillPattern(frame.data() + 3, c.announced, 9);
+    ASSERT_TRUE(writeAll(bad, frame.data(), frame.size()));
+    int32_t length = 0;
+    uint8_t kind = 0;
+    if (c.accepted) {
+        ASSERT_TRUE(takeWithin(0, payloadBuffer, &length, &kind));
+        EXPECT_EQ(length, c.announced);
+        EXPECT_EQ(memcmp(payloadBuffer, frame.data() + 3, static_cast<size_t>(c.announced)), 0);
+        EXPECT_EQ(connStatus(0), ConnOpen);
+    } else {
+        EXPECT_TRUE(waitUntil([] { return connStatus(0) == ConnClosing; }));
+        EXPECT_EQ(takeMessage(0, payloadBuffer, &length, &kind), 0);
+    }
+    // The other player and the listener carry on.
+    ASSERT_TRUE(writeFrame(good, 5, reinterpret_cast<const uint8_t*>("hi"), 3));
+    ASSERT_TRUE(takeWithin(1, payloadBuffer, &length, &kind));
+    EXPECT_EQ(kind, 5);
+    EXPECT_EQ(connStatus(1), ConnOpen);
+    EXPECT_EQ(netState, 2);
+    closeConnection(0);
+    EXPECT_EQ(connStatus(0), ConnFree);
+    EXPECT_EQ(ioThreadRunning(0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, HostFrameLength,
+                         ::testing::Values(LengthCase{2048, true}, LengthCase{2049, false},
+                                           LengthCase{65535, false}));
+
+TEST_F(HostTransport, FramesBeyondOneSendBufferArriveInOrder) {
+    int fd = join(0);
+    // 20 frames of 1003 bytes: three packings, none split.
+    for (int32_t i = 0; i < 20; i++) {
+        fillPattern(payloadBuffer, 1000, static_cast<uint32_t>(i));
+        ASSERT_EQ(sendMessage(payloadBuffer, 1000, static_cast<uint8_t>(i + 1), 0), 1);
+    }
+    RawFrame frame;
+    uint8_t expected[1000];
+    for (int32_t i = 0; i < 20; i++) {
+        ASSERT_TRUE(readFrame(fd, frame)) << "frame " << i;
+        EXPECT_EQ(frame.kind, i + 1);
+        ASSERT_EQ(frame.length, 1000);
+        fillPattern(expected, 1000, static_cast<uint32_t>(i));
+        EXPECT_EQ(memcmp(frame.payload, expected, 1000), 0) << "frame " << i;
+    }
+}
+
+TEST_F(HostTransport, FullQueueOfAFreeSlotDropsThe39thPost) {
+    // Slot 9 has no connection and so no thread draining it.
+    for (int32_t i = 0; i < queueEntries; i++) EXPECT_EQ(postMessage(payloadBuffer, 8, 3, 9), 1);
+    EXPECT_EQ(postMessage(payloadBuffer, 8, 3, 9), 0);
+    EXPECT_EQ(outgoingCount(9), queueEntries);
+    // Out-of-range slots are refused, not written.
+    EXPECT_EQ(postMessage(payloadBuffer, 8, 3, 13), 0);
+    EXPECT_EQ(sendMessage(payloadBuffer, 8, 3, -1), 0);
+    resetConnection(9);
+    EXPECT_EQ(outgoingCount(9), 0);
+}
+
+TEST_F(HostTransport, OverflowSlotThenWaitForAFreeSlot) {
+    maxPlayers = 2;
+    join(0);
+    join(1);
+    join(2);  // the overflow slot
+    int waiting = rawConnect(port);
+    ASSERT_GE(waiting, 0);
+    peers.push_back(waiting);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(connStatus(3), ConnFree) << "slots beyond maxPlayers are never used";
+    closeConnection(1);
+    EXPECT_TRUE(waitUntil([] { return connStatus(1) == ConnOpen; }, 1000));
+    // The newcomer in slot 1 is the connection that waited.
+    ASSERT_TRUE(writeFrame(waiting, 8, nullptr, 0));
+    int32_t length;
+    uint8_t kind = 0;
+    ASSERT_TRUE(takeWithin(1, payloadBuffer, &length, &kind));
+    EXPECT_EQ(kind, 8);
+}
+
+TEST_F(HostTransport, StopNetworkClosesOpenClientsAndTheListener) {
+    int a = join(0);
+    int b = join(1);
+    stopNetwork();
+    EXPECT_EQ(netState, 0);
+    EXPECT_EQ(connectThreadRunning(), 0);
+    for (int32_t c = 0; c < connectionSlots; c++) {
+        EXPECT_EQ(connStatus(c), ConnFree);
+        EXPECT_EQ(ioThreadRunning(c), 0);
+    }
+    char byte;
+    for (int fd : {a, b}) {
+        pollfd pfd{fd, POLLIN, 0};
+        ASSERT_EQ(poll(&pfd, 1, 1000), 1);
+        EXPECT_LE(recv(fd, &byte, 1, 0), 0) << "the host closed the connection";
+    }
+    // The port is free again: "retry" can listen at once.
+    startNetwork(0);
+    ASSERT_TRUE(waitUntil([] { return netState == 2; }));
+    join(0);
+}
+
+TEST_F(HostTransport, StartNetworkWhileTheListenerRunsDoesNothing) {
+    ASSERT_EQ(connectThreadRunning(), 1);
+    startNetwork(1);
+    EXPECT_EQ(netRole, 0);
+    EXPECT_EQ(netState, 2);
+    join(0);
+}
+
+double processCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+TEST_F(HostTransport, PeerThatClosesItsSideFailsAtTheNextSends) {
+    int fd = join(0);
+    join(1);
+    close(fd);
+    peers.erase(peers.begin());
+    double before = processCpuMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    double used = processCpuMs() - before;
+    EXPECT_LT(used, 40.0) << "a closed peer must not make its thread spin";
+    EXPECT_EQ(connStatus(0), ConnOpen) << "a closed read side alone is no failure";
+    // The peer answers the first send with a reset; a later one fails.
+    EXPECT_TRUE(waitUntil([] {
+        postMessage(payloadBuffer, 16, 6, 0);
+        return connStatus(0) == ConnClosing;
+    }));
+    EXPECT_EQ(connStatus(1), ConnOpen);
+}
+
+TEST_F(HostTransport, PeerThatNeverReadsIsDroppedWithoutStallingTheHost) {
+    join(0, 4096);
+    int reader = join(1);
+    // Fill the kernel buffers and then the queue.
+    int32_t posted = 0;
+    for (int32_t i = 0; i < 20000 && outgoingCount(0) < queueEntries; i++) {
+        posted += postMessage(payloadBuffer, maxPayload, 4, 0);
+        if (outgoingCount(0) < queueEntries) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    ASSERT_EQ(outgoingCount(0), queueEntries);
+    EXPECT_EQ(postMessage(payloadBuffer, 16, 4, 0), 0) << "the 39th post is dropped";
+    EXPECT_EQ(connStatus(0), ConnOpen) << "a dropped post does not close";
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(sendMessage(payloadBuffer, 16, 4, 0), 0);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), 50);
+    EXPECT_EQ(connStatus(0), ConnClosing);
+    EXPECT_EQ(connectionFilled(0), 1);
+    EXPECT_EQ(connectionFilled(1), 0);
+
+    // Broadcasts skip the closing slot and keep flowing to the reader.
+    broadcastMessage(payloadBuffer, 40, 3, -1);
+    RawFrame frame;
+    ASSERT_TRUE(readFrame(reader, frame));
+    EXPECT_EQ(frame.kind, 3);
+    EXPECT_EQ(frame.length, 40);
+    closeConnection(0);
+    EXPECT_EQ(connStatus(0), ConnFree);
+}
+
+class ClientTransport : public ::testing::Test {
+protected:
+    int32_t port = -1;
+    int listener = -1;
+    int server = -1;
+
+    void SetUp() override {
+        debugMode = 0;
+        replayMode = 0;
+        resetNetwork();
+        port = pickFreePort();
+        ASSERT_GT(port, 0);
+        listener = rawListen(port, 4096);
+        ASSERT_GE(listener, 0);
+        usePort(port);
+        snprintf(serverAddress, sizeof serverAddress, "127.0.0.1");
+    }
+    void TearDown() override {
+        stopNetwork();
+        if (server >= 0) close(server);
+        if (listener >= 0) close(listener);
+    }
+    void connectClient() {
+        startNetwork(1);
+        pollfd pfd{listener, POLLIN, 0};
+        ASSERT_EQ(poll(&pfd, 1, 2000), 1);
+        server = accept(listener, nullptr, nullptr);
+        ASSERT_GE(server, 0);
+        ASSERT_TRUE(waitUntil([] { return netState == 2; }));
+        EXPECT_EQ(connectThreadRunning(), 0);
+    }
+};
+
+TEST_F(ClientTransport, OversizedFrameFromTheHostEndsTheConnection) {
+    connectClient();
+    std::vector<uint8_t> frame(3 + 2048);
+    frame[0] = 0x00;
+    frame[1] = 0x08;  // 2048
+    frame[2] = 4;
+    ASSERT_TRUE(writeAll(server, frame.data(), frame.size()));
+    int32_t length = 0;
+    uint8_t kind = 0;
+    ASSERT_TRUE(takeWithin(0, payloadBuffer, &length, &kind));
+    EXPECT_EQ(length, 2048);
+    EXPECT_EQ(netState, 2);
+    frame[0] = 0x01;  // 2049
+    ASSERT_TRUE(writeAll(server, frame.data(), 3));
+    EXPECT_TRUE(waitUntil([] { return netState == 3; }));
+}
+
+TEST_F(ClientTransport, FailedConnectReportsState3) {
+    close(listener);
+    listener = -1;
+    startNetwork(1);
+    EXPECT_TRUE(waitUntil([] { return netState == 3; }));
+    EXPECT_TRUE(waitUntil([] { return connectThreadRunning() == 0; }));
+}
+
+TEST_F(ClientTransport, FullQueueSendWaitsUntilTheThreadHasPacked) {
+    connectClient();
+    // The host does not read: kernel buffers and then the queue fill up.
+    int32_t posted = 0;
+    for (int32_t i = 0; i < 20000 && outgoingCount(0) < queueEntries; i++) {
+        fillPattern(payloadBuffer, maxPayload, static_cast<uint32_t>(posted));
+        payloadBuffer[0] = static_cast<uint8_t>(posted);
+        payloadBuffer[1] = static_cast<uint8_t>(posted >> 8);
+        posted += postMessage(payloadBuffer, maxPayload, 12, 0);
+        if (outgoingCount(0) < queueEntries) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    ASSERT_EQ(outgoingCount(0), queueEntries);
+    EXPECT_EQ(postMessage(payloadBuffer, maxPayload, 12, 0), 0);
+
+    std::atomic<bool> reading{false};
+    std::atomic<int32_t> received{0};
+    std::atomic<bool> inOrder{true};
+    std::thread host([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        reading = true;
+        RawFrame frame;
+        while (readFrame(server, frame, 1000)) {
+            int32_t number = frame.payload[0] | (frame.payload[1] << 8);
+            if (number != received.load() || frame.length != maxPayload) inOrder = false;
+            received++;
+        }
+    });
+    payloadBuffer[0] = static_cast<uint8_t>(posted);
+    payloadBuffer[1] = static_cast<uint8_t>(posted >> 8);
+    EXPECT_EQ(sendMessage(payloadBuffer, maxPayload, 12, 0), 1);
+    EXPECT_TRUE(reading.load()) << "sendMessage returned before the host read anything";
+    host.join();
+    EXPECT_EQ(received.load(), posted + 1);
+    EXPECT_TRUE(inOrder.load());
+}
+
+TEST_F(ClientTransport, HostClosingLeavesTheClientUpUntilASendFails) {
+    connectClient();
+    close(server);
+    server = -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(netState, 2);
+    EXPECT_TRUE(waitUntil([] {
+        postMessage(nullptr, 0, 8, 0);
+        return netState == 3;
+    }));
+}
+
+TEST(FramePacking, SplitsAtTheSendBufferAndNeverInsideAFrame) {
+    static MessageQueue queue;
+    clearQueue(queue);
+    for (int32_t i = 0; i < 9; i++) {
+        fillPattern(payloadBuffer, 1000, static_cast<uint32_t>(i));
+        ASSERT_EQ(pushMessage(queue, payloadBuffer, 1000, static_cast<uint8_t>(i)), 1);
+    }
+    static uint8_t buffer[sendBufferSize];
+    EXPECT_EQ(packFrames(queue, buffer, sendBufferSize), 8 * 1003);
+    EXPECT_EQ(queue.count, 1);
+    EXPECT_EQ(buffer[7 * 1003 + 2], 7);
+    EXPECT_EQ(packFrames(queue, buffer, sendBufferSize), 1003);
+    EXPECT_EQ(buffer[0], 1000 & 0xFF);
+    EXPECT_EQ(buffer[1], 1000 >> 8);
+    EXPECT_EQ(buffer[2], 8);
+    fillPattern(payloadBuffer, 1000, 8);
+    EXPECT_EQ(memcmp(buffer + 3, payloadBuffer, 1000), 0);
+    EXPECT_EQ(queue.count, 0);
+}
+
+TEST(FrameReassembly, WaitingFrameStaysUntilTheQueueHasRoom) {
+    static MessageQueue queue;
+    clearQueue(queue);
+    for (int32_t i = 0; i < queueEntries; i++) pushMessage(queue, nullptr, 0, 1);
+    static FrameReader reader;
+    clearFrameReader(reader);
+    const uint8_t frame[] = {2, 0, 9, 0xAB, 0xCD};
+    for (uint8_t byte : frame) {
+        ASSERT_EQ(frameBytesWanted(reader) > 0, true);
+        reader.buffer[reader.receiveCount] = byte;
+        frameBytesArrived(reader, 1);
+    }
+    EXPECT_EQ(reader.receiveState, 2);
+    EXPECT_EQ(frameBytesWanted(reader), 0) << "nothing more is read while a frame waits";
+    EXPECT_EQ(handOverFrame(reader, queue), 0);
+    popMessage(queue, nullptr, nullptr, nullptr);
+    EXPECT_EQ(handOverFrame(reader, queue), 1);
+    EXPECT_EQ(reader.receiveState, 0);
+    int32_t length;
+    uint8_t kind;
+    for (int32_t i = 0; i < queueEntries - 1; i++) popMessage(queue, payloadBuffer, &length, &kind);
+    ASSERT_EQ(popMessage(queue, payloadBuffer, &length, &kind), 1);
+    EXPECT_EQ(kind, 9);
+    EXPECT_EQ(length, 2);
+    EXPECT_EQ(payloadBuffer[0], 0xAB);
+    EXPECT_EQ(payloadBuffer[1], 0xCD);
+}
+
+}  // namespace
