@@ -14,9 +14,14 @@ static bool headlessPlatform = true;
 static bool mouseCaptured = false;
 static bool assumeForeground = false;
 static int mouseAccumX = 0, mouseAccumY = 0;  // drawable pixels since the last read
+// Keys and buttons that went down since the last sample: a tap shorter than a
+// tick still counts as down in the next sample.
+static uint8_t tappedSinceSample[256];
 
 constexpr int pictureWidth = 640;
 constexpr int pictureHeight = 480;
+
+static uint8_t virtualKeyOf(SDL_Scancode sc);
 
 bool platformStart(bool headless) {
     headlessPlatform = headless;
@@ -82,6 +87,16 @@ bool pumpWindowEvent() {
     case SDL_MOUSEMOTION:
         mouseAccumX += e.motion.xrel;
         mouseAccumY += e.motion.yrel;
+        break;
+    case SDL_KEYDOWN: {
+        uint8_t vk = virtualKeyOf(e.key.keysym.scancode);
+        if (vk) tappedSinceSample[vk] = 0x80;
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) tappedSinceSample[0x01] = 0x80;
+        if (e.button.button == SDL_BUTTON_RIGHT) tappedSinceSample[0x02] = 0x80;
+        if (e.button.button == SDL_BUTTON_MIDDLE) tappedSinceSample[0x04] = 0x80;
         break;
     case SDL_TEXTINPUT:
         pushTypedText(e.text.text);
@@ -165,6 +180,8 @@ void readKeyboardState(uint8_t keys[256]) {
     if (buttons & SDL_BUTTON(SDL_BUTTON_LEFT)) keys[0x01] = 0x80;
     if (buttons & SDL_BUTTON(SDL_BUTTON_RIGHT)) keys[0x02] = 0x80;
     if (buttons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) keys[0x04] = 0x80;
+    for (int vk = 0; vk < 256; vk++) keys[vk] |= tappedSinceSample[vk];
+    memset(tappedSinceSample, 0, sizeof tappedSinceSample);
 }
 
 void drawableSize(int* width, int* height) {
