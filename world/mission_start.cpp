@@ -122,23 +122,31 @@ void startMission() {
     cursorX = 320;
     cursorY = 240;
     centreCursor();
-
-    clearFxTables();
-    clearHumans();
-    clearGroundWeapons();
-    clearArticles();
-    releaseLevelResources();
     if (!validMission(currentMission)) {
+        // Nothing to load: the world is emptied all the same.
+        clearFxTables();
+        clearHumans();
+        clearGroundWeapons();
+        clearArticles();
+        releaseLevelResources();
         clearBlockGeometry();
         pointCount = 0;
         resetSeats();
         return;
     }
-    const Mission& m = missionTable[currentMission];
-    loadBlockFile(m.directory, "temp.bd1");
+    startMissionAt(missionTable[currentMission].directory, missionTable[currentMission].baseName);
+}
+
+void startMissionAt(const char* directory, const char* baseName) {
+    clearFxTables();
+    clearHumans();
+    clearGroundWeapons();
+    clearArticles();
+    releaseLevelResources();
+    loadBlockFile(directory, "temp.bd1");
     char name[64];
-    snprintf(name, sizeof name, "%s.pd1", m.baseName);
-    loadPointFile(m.directory, name);
+    snprintf(name, sizeof name, "%s.pd1", baseName);
+    loadPointFile(directory, name);
 
     releaseSkyTexture();
     if (skyNumber >= 1 && skyNumber <= 9) loadSkyTexture(skyNumber);
@@ -149,10 +157,13 @@ void startMission() {
     if (replayMode == 2) placeReplayCamera();
 }
 
+int16_t computeMapChecksumAt(const char* directory, const char* baseName) {
+    char path[512];
+    snprintf(path, sizeof path, "%s%s.pd1", directory, baseName);
+    return (int16_t)(uint16_t)(fileChecksum(path) + blockChecksum);
+}
+
 int16_t computeMapChecksum() {
     if (!validMission(currentMission)) return 0;
-    const Mission& m = missionTable[currentMission];
-    char path[512];
-    snprintf(path, sizeof path, "%s%s.pd1", m.directory, m.baseName);
-    return (int16_t)(uint16_t)(fileChecksum(path) + blockChecksum);
+    return computeMapChecksumAt(missionTable[currentMission].directory, missionTable[currentMission].baseName);
 }

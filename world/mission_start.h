@@ -11,6 +11,11 @@ void startMission();
 // Block part plus the point file's checksum, wrapping at 16 bits.
 int16_t computeMapChecksum();
 
+// The loading and placing part of startMission for any mission directory
+// (with trailing slash) and base name; the map tools use it directly.
+void startMissionAt(const char* directory, const char* baseName);
+int16_t computeMapChecksumAt(const char* directory, const char* baseName);
+
 // For each of the 30 skins, the texture-table entry (20..29) holding it, or -1.
 constexpr int skinEntryFirst = 20;
 constexpr int skinEntryCount = 10;
