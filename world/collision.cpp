@@ -10,15 +10,21 @@
 // Not reset between missions: it only steers which face is tested first.
 static uint8_t entryFaceMemory[maxBlocks][probeSlotCount];
 
-// acos(d) <= 1.570796f holds for exactly the dot products a hair above 0; far
-// from that threshold the comparison is decided without the arc cosine.
+// Behind means angleBetween(normalized centre - p, normal) <= 1.570796f,
+// which holds for exactly the normalized dot products a hair above 0. Far
+// from that threshold (beyond 1e-5 of the length, well outside rounding) the
+// sign of the plain dot product decides without the square root and the arc
+// cosine; close to it the exact test runs.
 static bool behindFace(Vec3 p, int id) {
     Vec3 v = sub3(faceCentres[id], p);
-    normalize3(v);
     Vec3 n = faceNormals[id];
-    float d = v.x * n.x + v.y * n.y + v.z * n.z;
-    if (d >= 1.0e-5f) return true;
-    if (!(d > 0.0f)) return false;  // also NaN
+    float raw = v.x * n.x + v.y * n.y + v.z * n.z;
+    float lengthSquared = v.x * v.x + v.y * v.y + v.z * v.z;
+    if (raw * raw >= 1.0e-10f * lengthSquared) {
+        if (raw > 0.0f) return true;
+        if (raw < 0.0f) return false;
+    }
+    normalize3(v);
     return angleBetween(v, n) <= 1.570796f;
 }
 
