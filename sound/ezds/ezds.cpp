@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
+
 #include <cstdio>
 
 namespace {
@@ -20,6 +22,16 @@ int pickChannel() {
     int channel = Mix_GroupAvailable(-1);
     if (channel < 0) channel = Mix_GroupOldest(-1);
     return channel;
+}
+
+// The game unloads this library at shutdown, but SDL_mixer must stay: some of
+// the decoder and audio libraries it pulls in (OpenMP through FluidSynth,
+// PulseAudio's helpers) leak or crash when they are unloaded.
+// Pinned as soon as this library is loaded, whether or not sound is switched on.
+__attribute__((constructor)) void pinMixer() {
+    Dl_info info;
+    if (dladdr((void*)&Mix_OpenAudio, &info) == 0 || info.dli_fname == nullptr) return;
+    dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 }  // namespace
@@ -79,6 +91,9 @@ EZDS_EXPORT void DSend() {
         chunk = nullptr;
     }
     Mix_CloseAudio();
+    // Frees the mixer's decoder tables too: the game unloads this library right
+    // after, and whatever the mixer still holds would be lost with it.
+    Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioOpen = false;
 }
