@@ -1,0 +1,129 @@
+// The dialog drawn with real OpenGL on a real X server (Xvfb), driven with
+// real pointer clicks (xdotool).
+#include <signal.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "common/config_image.h"
+#include "common/game_state.h"
+#include "common/network_settings.h"
+#include "lobby/network_dialog.h"
+#include "platform/network_dialog_window.h"
+#include "tests/lobby/lobby_test_support.h"
+
+namespace {
+
+pid_t xServer = -1;
+
+// Starts Xvfb on a display number it picks itself.
+bool startXvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    xServer = fork();
+    if (xServer == 0) {
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+              (char*)nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    char number[16] = {};
+    ssize_t n = read(fds[0], number, sizeof number - 1);
+    close(fds[0]);
+    if (n <= 0) return false;
+    number[strcspn(number, "\n")] = 0;
+    setenv("DISPLAY", (std::string(":") + number).c_str(), 1);
+    return true;
+}
+
+class DialogWindow : public ScratchDirectory {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(startXvfb()); }
+    static void TearDownTestSuite() {
+        if (xServer > 0) {
+            kill(xServer, SIGTERM);
+            waitpid(xServer, nullptr, 0);
+        }
+    }
+    void SetUp() override {
+        ScratchDirectory::SetUp();
+        writeFile("data/rwt.dat", std::string(4, '\0'));
+        memset(configImage + CfgPlayerName, 0, 21);
+        memcpy(configImage + CfgPlayerName, "Player", 6);
+        writeFile("list.dat", "192.168.0.20&1092&Alice's korvane online test1.8 server (E/10)\n"
+                              "10.0.0.7&2000&Bob's game (H/8)\n");
+        openNetworkDialog();
+        ASSERT_TRUE(openDialogWindow());
+    }
+    void TearDown() override {
+        closeDialogWindow();
+        ScratchDirectory::TearDown();
+    }
+    // Clicks at a point of the dialog while frames keep handling events,
+    // until done() holds or two seconds have passed.
+    template <typename Done>
+    bool clickUntil(int x, int y, Done done) {
+        pid_t tool = fork();
+        if (tool == 0) {
+            std::string sx = std::to_string(x), sy = std::to_string(y);
+            execl("/usr/bin/xdotool", "xdotool", "search", "--sync", "--name", "NETWORK DIALOG",
+                  "mousemove", "--window", "%1", sx.c_str(), sy.c_str(), "click", "1", (char*)nullptr);
+            _exit(127);
+        }
+        bool reached = false;
+        for (int i = 0; i < 200 && !reached; i++) {
+            drawDialogFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::lock_guard<std::mutex> hold(dialogLock);
+            reached = done();
+        }
+        waitpid(tool, nullptr, 0);
+        return reached;
+    }
+};
+
+TEST_F(DialogWindow, PictureShowsTheDialog) {
+    for (int i = 0; i < 3; i++) drawDialogFrame();
+    std::string path = KORVANE_BINARY_DIR "/network_dialog.bmp";
+    ASSERT_TRUE(saveDialogPicture(path.c_str()));
+    std::string bmp = readFile(path);
+    ASSERT_GT(bmp.size(), 54u);
+    auto le32 = [&](int at) {
+        return (int)((unsigned char)bmp[at] | (unsigned char)bmp[at + 1] << 8 | (unsigned char)bmp[at + 2] << 16 |
+                     (unsigned char)bmp[at + 3] << 24);
+    };
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(le32(18), dialogWindowWidth);
+    EXPECT_EQ(le32(22), dialogWindowHeight);
+    EXPECT_EQ(bmp.size(), 54u + (size_t)((dialogWindowWidth * 3 + 3) & ~3) * dialogWindowHeight);
+    // Text, frames and buttons give many colours; an empty window gives one.
+    std::set<int> colours;
+    for (size_t at = 54; at + 3 <= bmp.size(); at += 3)
+        colours.insert((unsigned char)bmp[at] | (unsigned char)bmp[at + 1] << 8 | (unsigned char)bmp[at + 2] << 16);
+    EXPECT_GT(colours.size(), 20u);
+}
+
+TEST_F(DialogWindow, ClickingAServerThenExit) {
+    // Second row of the server list, then EXIT (dialog units times two).
+    EXPECT_TRUE(clickUntil(60, 105 * 2 + 28, [] { return networkDialog.selected == 1; }));
+    EXPECT_STREQ(networkDialog.address, "10.0.0.7");
+    EXPECT_STREQ(networkDialog.port, "2000");
+    EXPECT_TRUE(clickUntil((185 + 30) * 2, (60 + 10) * 2, [] { return networkDialog.closed == 1; }));
+    EXPECT_EQ(netRole, -1);
+}
+
+TEST_F(DialogWindow, ClickingStartJoinsTheTypedServer) {
+    snprintf(networkDialog.address, dialogTextSize, "127.0.0.1");
+    EXPECT_TRUE(clickUntil((100 + 40) * 2, (60 + 10) * 2, [] { return networkDialog.closed == 1; }));
+    EXPECT_EQ(netRole, 1);
+    EXPECT_STREQ(serverAddress, "127.0.0.1");
+    EXPECT_STREQ(serverPortText, "1092");
+}
+
+}  // namespace
