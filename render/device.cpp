@@ -161,10 +161,11 @@ void buildStream() {
 void setFixedStates() {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    // Counter-clockwise faces on screen (y down) are culled; OpenGL's window
-    // y runs up, which turns them clockwise there.
+    // Faces that turn counter-clockwise on the screen are the backs and are
+    // culled; the picture is not mirrored on its way to the window, so the
+    // same faces turn counter-clockwise in OpenGL's window coordinates too.
     glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
+    glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -1,0 +1,374 @@
+// Frames drawn for real: SDL window, OpenGL 3.3 core on the X server, the
+// picture read back and checked where the screens put things.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "chat/message_log.h"
+#include "common/config_image.h"
+#include "common/game_state.h"
+#include "common/input_state.h"
+#include "common/network_settings.h"
+#include "fx/effects.h"
+#include "platform/window.h"
+#include "render/device.h"
+#include "render/models.h"
+#include "render/renderer.h"
+#include "render/scene.h"
+#include "render/screenshot.h"
+#include "render/textures.h"
+#include "sim/cameras.h"
+#include "sim/characters.h"
+#include "sim/human.h"
+#include "sim/weapon_table.h"
+#include "world/block_geometry.h"
+#include "world/briefing.h"
+#include "world/mission_resources.h"
+#include "world/mission_start.h"
+#include "test_files.h"
+#include "xvfb_display.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+uint8_t picture[640 * 480 * 4];
+
+class Screen : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(ensureXDisplay()) << "no X server and no Xvfb to start";
+        std::string dir = testing::TempDir() + "render_screen_" + std::to_string(getpid());
+        makeParentDirectories(dir + "/data/x");
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        // Every glyph cell solid white: text shows as blocks of its colour.
+        writeSolidDds("./data/char.dds", 256, 256, 0xFFFFFFFFu);
+        writeSolidDds("./data/title.dds", 64, 16, 0xFF808080u);
+        writeSolidDds("./data/scope.dds", 64, 64, 0x00000000u);
+        writeSolidDds("./data/dark.dds", 16, 16, 0xFF303030u);
+        writeSolidDds("./data/skin.dds", 16, 16, 0xFFF0F0F0u);
+        // A figure 0.6 wide and 1.6 tall standing on its feet.
+        writeBoxModel("./data/model/up0.x", -0.3f, 0.9f, -0.2f, 0.3f, 1.8f, 0.2f);
+        writeBoxModel("./data/model/leg.x", -0.25f, 0.0f, -0.15f, 0.25f, 0.9f, 0.15f);
+        ASSERT_TRUE(platformStart(false));
+        ASSERT_TRUE(createMainWindow(false, 1));
+        ASSERT_TRUE(createRenderer());
+        ASSERT_TRUE(loadModels());
+    }
+    static void TearDownTestSuite() {
+        releaseModels();
+        releaseRenderer();
+        platformStop();
+    }
+    void SetUp() override {
+        clearLog();
+        memset(keysNow, 0, sizeof keysNow);
+        memset(configImage, 0, sizeof configImage);
+        clearHumans();
+        for (int& e : skinTextureEntry) e = -1;
+        for (Effect& e : effects) e.life = 0;
+        clearBlockGeometry();
+        uploadLevelVertices();
+        skyNumber = 0;
+        zoomOn = 0;
+        hudMode = 0;
+        firstPersonView = 1;
+        localSlot = 0;
+        netRole = 1;
+        replayMode = 0;
+        stateCounter = 255;
+        savedScroll = 255;
+        currentMission = 0;
+        cursorX = 630;
+        cursorY = 470;
+        running = 1;
+        maxPlayers = 12;
+    }
+
+    static void frame() {
+        drawFrame();
+        readPicture(picture);
+        // RENDER_TEST_DUMP=dir keeps each checked picture for a look.
+        if (const char* dir = getenv("RENDER_TEST_DUMP")) {
+            std::string path = std::string(dir) + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
+            writeScreenshot(path.c_str());
+        }
+    }
+    static Rgb at(int x, int y) {
+        const uint8_t* p = picture + ((size_t)y * 640 + x) * 4;
+        return Rgb{p[0], p[1], p[2]};
+    }
+    static bool closeTo(Rgb c, int r, int g, int b, int tolerance = 3) {
+        return abs(c.r - r) <= tolerance && abs(c.g - g) <= tolerance && abs(c.b - b) <= tolerance;
+    }
+};
+
+#define EXPECT_PIXEL(px, py, pr, pg, pb)                                                          \
+    do {                                                                                     \
+        Rgb c_ = at(px, py);                                                                 \
+        EXPECT_TRUE(closeTo(c_, pr, pg, pb)) << "(" << (px) << ", " << (py) << ") is " << c_.r << " " \
+                                       << c_.g << " " << c_.b;                               \
+    } while (0)
+
+TEST_F(Screen, WaitingShowsOnlyTheLogOnTheClearColour) {
+    gameState = Waiting;
+    logLine("READY", 0xFFFF0000u);
+    logLine("", 0xFFFFFFFFu);
+    logLine("GO", 0xFF00FF00u);
+    frame();
+    // Oldest first from the write position, so three lines fill the last
+    // three rows (y = 10 + 18 k); glyphs 14 wide from x = 10.
+    EXPECT_PIXEL(10 + 14 * 4 + 7, 10 + 18 * 7 + 9, 255, 0, 0);
+    EXPECT_PIXEL(10 + 7, 10 + 18 * 9 + 9, 0, 255, 0);          // the empty entry kept its row
+    EXPECT_PIXEL(10 + 7, 10 + 18 * 8 + 9, 15, 15, 15);
+    EXPECT_PIXEL(10 + 14 * 5 + 7, 10 + 18 * 7 + 9, 15, 15, 15);  // past the text: the clear colour
+    EXPECT_PIXEL(10 + 7, 10 + 9, 15, 15, 15);                  // the empty rows above stay empty
+    EXPECT_PIXEL(320, 300, 15, 15, 15);
+}
+
+TEST_F(Screen, HostMenuColoursTheRowUnderTheCursor) {
+    gameState = MissionSelect;
+    netRole = 0;
+    stateCounter = 0;
+    currentMission = 1;
+    frame();
+    // Row i at (280, 250 + 30 i), glyphs 20 x 25; the shadow sits one pixel lower right.
+    EXPECT_PIXEL(285, 260, 140, 140, 255);
+    EXPECT_PIXEL(285, 290, 255, 140, 140);
+    EXPECT_PIXEL(285, 320, 140, 140, 255);
+    // No UP button on the first page; the DOWN button raised, white.
+    EXPECT_PIXEL(281 - 2 + 5, 431 - 2 + 5, 255, 255, 255);
+    EXPECT_FALSE(closeTo(at(281 - 2 + 5, 221 - 2 + 5), 255, 255, 255, 10));
+    // The cursor cross: a red line through the cursor's row.
+    Rgb line = at(100, 470);
+    EXPECT_GT(line.r, 150);
+    EXPECT_LT(line.g, 60);
+}
+
+TEST_F(Screen, ClientMenuHasNoMissionRows) {
+    gameState = MissionSelect;
+    netRole = 1;
+    stateCounter = 0;
+    currentMission = 1;
+    frame();
+    EXPECT_FALSE(closeTo(at(285, 260), 140, 140, 255, 20));
+    EXPECT_FALSE(closeTo(at(285, 290), 255, 140, 140, 20));
+    // The version text still ends at x 635.
+    EXPECT_PIXEL(633, 70, 255, 255, 255);
+}
+
+TEST_F(Screen, MenuFadesInOverFrames) {
+    gameState = MissionSelect;
+    netRole = 0;
+    stateCounter = 0;
+    currentMission = 1;
+    savedScroll = 0;
+    frame();
+    Rgb first = at(285, 290);
+    EXPECT_LT(first.r, 5);
+    EXPECT_EQ(savedScroll, 4);
+    for (int i = 0; i < 70; i++) drawFrame();
+    EXPECT_GE(savedScroll, 255);
+    frame();
+    EXPECT_PIXEL(285, 290, 255, 140, 140);
+}
+
+// A floor under the camera and a wall 3 units ahead.
+void buildRoom() {
+    clearBlockGeometry();
+    auto box = [](int i, float x0, float y0, float z0, float x1, float y1, float z1) {
+        Block& b = blocks[i];
+        memset(&b, 0, sizeof b);
+        const float xs[4] = {x0, x1, x1, x0}, zs[4] = {z0, z0, z1, z1};
+        for (int k = 0; k < 4; k++) {
+            b.cornerX[k] = b.cornerX[k + 4] = xs[k];
+            b.cornerZ[k] = b.cornerZ[k + 4] = zs[k];
+            b.cornerY[k] = y1;
+            b.cornerY[k + 4] = y0;
+        }
+        for (int f = 0; f < 6; f++) b.faceTexture[f] = 0;
+    };
+    box(0, -200, -20, -200, 200, 0, 200);
+    box(1, -200, 0, 30, 200, 60, 40);
+    blockCount = 2;
+    buildBlockGeometry();
+    uploadLevelVertices();
+    // A dark level texture, so that what is drawn over it stands out.
+    loadTextureSlot(0, "./data/dark.dds", 4);
+}
+
+void standHuman(float x, float z) {
+    Human& h = humans[1];
+    memset(&h, 0, sizeof h);
+    h.x = x;
+    h.z = z;
+    h.state = Ready;
+    h.character = 0;
+    h.health = 100;
+    h.controller = -1;
+    h.hitDirection = -180;
+    h.yaw = 0;
+}
+
+void cameraAtEyes() {
+    Human& self = humans[0];
+    memset(&self, 0, sizeof self);
+    self.state = Ready;
+    self.health = 100;
+    self.hitDirection = -180;
+    self.controller = -1;
+    self.weapon[0] = 1;  // a firearm with a magazine, so the crosshair shows
+    self.z = -1.0f;
+    cameraX = 0;
+    cameraY = 1.9f;
+    cameraZ = -1.0f;
+    cameraYaw = 0;
+    cameraPitch = -0.2f;
+}
+
+TEST_F(Screen, MatchShowsLevelHumanCrosshairAndPanel) {
+    gameState = Playing;
+    ASSERT_GT(weaponTable[1].magazineSize, 0);
+    ASSERT_NE(weaponTable[1].scope, 2);
+    buildRoom();
+    cameraAtEyes();
+    frame();
+    // The wall ahead and the floor below are drawn: not the clear colour.
+    EXPECT_FALSE(closeTo(at(320, 150), 15, 15, 15, 2));
+    EXPECT_FALSE(closeTo(at(320, 330), 15, 15, 15, 2));
+    // The crosshair's red lines left of and below the centre.
+    EXPECT_PIXEL(310, 240, 255, 0, 0);
+    EXPECT_PIXEL(320, 250, 255, 0, 0);
+    // The status panel's frame glyphs (white at alpha 0x96) brighten what is under them.
+    Rgb panel = at(15 + 16, 375 + 16);
+    EXPECT_GT(panel.r, 150);
+    EXPECT_GT(panel.g, 150);
+    Rgb beside = at(300, 395);
+    EXPECT_LT(beside.r, panel.r - 40);
+    uint8_t without[640 * 480 * 4];
+    memcpy(without, picture, sizeof without);
+
+    // A human 2.5 units ahead, in its light skin, where the floor was.
+    standHuman(0, 1.5f);
+    loadSkinTexture(20, "./data/skin.dds");
+    skinTextureEntry[characterTable[0].skin] = 20;
+    frame();
+    Rgb body = at(320, 400);
+    EXPECT_GT(body.r, 200);
+    EXPECT_GT(body.g, 200);
+    EXPECT_GT(body.b, 200);
+    const uint8_t* was = without + ((size_t)400 * 640 + 320) * 4;
+    EXPECT_LT(was[0], 200);
+    // hudMode 2 keeps the crosshair but drops the panel.
+    hudMode = 2;
+    frame();
+    EXPECT_PIXEL(310, 240, 255, 0, 0);
+    Rgb noPanel = at(15 + 16, 375 + 16);
+    EXPECT_LT(noPanel.r, panel.r - 40);
+}
+
+TEST_F(Screen, MatchFadeInStartsBlack) {
+    gameState = Playing;
+    buildRoom();
+    cameraAtEyes();
+    stateCounter = 0;
+    frame();
+    EXPECT_PIXEL(310, 240, 0, 0, 0);
+    EXPECT_PIXEL(320, 150, 0, 0, 0);
+    EXPECT_EQ(stateCounter, 4);
+}
+
+TEST_F(Screen, HitFlashShowsOnceAsARedFrame) {
+    gameState = Playing;
+    buildRoom();
+    cameraAtEyes();
+    humans[0].hitDirection = 45;
+    frame();
+    EXPECT_GT(at(100, 100).r, 190);
+    EXPECT_EQ(humans[0].hitDirection, -180);
+    frame();
+    EXPECT_LT(at(100, 100).r, 150);
+}
+
+bool readPngSize(const char* path, unsigned* width, unsigned* height, Rgb* centre) {
+    FILE* f = fopen(path, "rb");
+    if (!f) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    static png_byte rows[480][640 * 4];
+    bool ok = false;
+    if (!setjmp(png_jmpbuf(png))) {
+        png_init_io(png, f);
+        png_read_info(png, info);
+        *width = png_get_image_width(png, info);
+        *height = png_get_image_height(png, info);
+        if (*width == 640 && *height == 480 && png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB) {
+            for (int y = 0; y < 480; y++) png_read_row(png, rows[y], nullptr);
+            *centre = Rgb{rows[240][310 * 3], rows[240][310 * 3 + 1], rows[240][310 * 3 + 2]};
+            ok = true;
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    fclose(f);
+    return ok;
+}
+
+TEST_F(Screen, RequestedScreenshotIsWrittenAndStopsTheGame) {
+    gameState = Playing;
+    buildRoom();
+    cameraAtEyes();
+    remove("shot_test.png");
+    requestScreenshotAtTick(frameCount + 1, "shot_test.png");
+    drawFrame();
+    EXPECT_EQ(running, 1);  // not that tick yet
+    frameCount++;
+    drawFrame();
+    EXPECT_EQ(running, 0);
+    unsigned w = 0, h = 0;
+    Rgb centre{};
+    ASSERT_TRUE(readPngSize("shot_test.png", &w, &h, &centre));
+    EXPECT_TRUE(closeTo(centre, 255, 0, 0)) << centre.r << " " << centre.g << " " << centre.b;
+    // The F10 key writes numbered pictures into the working directory.
+    running = 1;
+    keysNow[VK_F10] = 0x80;
+    memset(keysBefore, 0, sizeof keysBefore);
+    drawFrame();
+    EXPECT_EQ(access("shot0000.png", F_OK), 0);
+    EXPECT_EQ(running, 1);
+}
+
+TEST_F(Screen, MissingModelsAndTexturesDrawNothingAndDoNotCrash) {
+    // Slots whose files are absent in this tree stay empty.
+    EXPECT_EQ(models[26].subsetCount, 0);
+    EXPECT_EQ(textureNames[11], 0u);
+    EXPECT_NE(textureNames[glyphAtlasSlot], 0u);
+    EXPECT_GT(models[0].subsetCount, 0);
+    gameState = Playing;
+    buildRoom();
+    cameraAtEyes();
+    skyNumber = 3;  // no sky model or texture: nothing but the fog colour changes
+    standHuman(0, 1.5f);
+    humans[1].weapon[0] = 2;
+    for (int i = 0; i < effectCount; i++) {
+        effects[i] = Effect{};
+        effects[i].x = (float)(i % 8) - 4;
+        effects[i].y = 1.5f;
+        effects[i].z = 1.0f;
+        effects[i].size = 0.2f;
+        effects[i].alpha = 200;
+        effects[i].life = 10;
+        effects[i].texture = (uint8_t)(12 + i % 4);
+    }
+    frame();
+    EXPECT_PIXEL(310, 240, 255, 0, 0);
+}
+
+}  // namespace
