@@ -203,7 +203,8 @@ void shutDown() {
     if (replayMode == 2) endPlayback();
     stopNetwork();
     setCursorVisible(true);
-    if (!headlessRun && soundOn()) shutDownSound();
+    // Ends the library only if it was started, and unloads it in every case.
+    if (!headlessRun) shutDownSound();
     if (!headlessRun) {
         releaseModels();
         releaseRenderer();
