@@ -125,7 +125,8 @@ bool tryPack(Connection& conn) {
     if (conn.sendBusy.load()) return true;
     std::unique_lock<std::mutex> lock(conn.outLock, std::try_to_lock);
     if (!lock.owns_lock()) return false;
-    if (conn.outgoing.count == 0) return true;
+    // The tick may have packed while we waited for the lock.
+    if (conn.outgoing.count == 0 || conn.sendBusy.load()) return true;
     int32_t packed = packFrames(conn.outgoing, conn.sendBuffer, sendBufferSize);
     if (packed > 0) {
         conn.sendLength = packed;
@@ -474,6 +475,19 @@ static int32_t appendMessage(const void* payload, int32_t length, uint8_t kind, 
     while (conn.outgoing.count >= queueEntries) {
         if (!wait) return 0;
         if (loadNetState() != 2 || (host && conn.status.load() != ConnOpen)) return 0;
+        // Pack on the thread's behalf when its send buffer is free, so a
+        // burst larger than the queue does not depend on the thread being
+        // scheduled in time.
+        if (!conn.sendBusy.load()) {
+            int32_t packed = packFrames(conn.outgoing, conn.sendBuffer, sendBufferSize);
+            if (packed > 0) {
+                conn.sendLength = packed;
+                conn.sendPosition = 0;
+                conn.sendBusy.store(true);
+            }
+            signal(conn.wake);
+            continue;
+        }
         signal(conn.wake);
         if (host && std::chrono::steady_clock::now() >= deadline) {
             // The client stopped reading: lose it rather than the host's tick.

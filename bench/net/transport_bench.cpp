@@ -1,0 +1,170 @@
+// The transport's latency, throughput and idle cost against raw loopback TCP.
+// Run once: bench/bench_net_transport --benchmark_repetitions=1
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+#include "common/game_state.h"
+#include "common/network_settings.h"
+#include "net/transport.h"
+#include "tests/net/net_test_peer.h"
+
+namespace {
+
+void reportPercentiles(benchmark::State& state, std::vector<double>& oneWayUs) {
+    if (oneWayUs.empty()) return;
+    std::sort(oneWayUs.begin(), oneWayUs.end());
+    state.counters["p50_us"] = oneWayUs[oneWayUs.size() / 2];
+    state.counters["p99_us"] = oneWayUs[oneWayUs.size() * 99 / 100];
+}
+
+double nowUs() {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Raw TCP: a 16-byte message there and back; one way is half the round trip.
+void RawTcpPingPong(benchmark::State& state) {
+    int32_t port = pickFreePort();
+    int listener = rawListen(port);
+    int client = rawConnect(port);
+    int server = accept(listener, nullptr, nullptr);
+    int one = 1;
+    setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::atomic<bool> stop{false};
+    std::thread echo([&] {
+        uint8_t b[16];
+        while (readAll(server, b, 16, 1000)) writeAll(server, b, 16);
+    });
+    uint8_t message[16] = {};
+    std::vector<double> samples;
+    for (auto _ : state) {
+        double start = nowUs();
+        writeAll(client, message, 16);
+        readAll(client, message, 16);
+        samples.push_back((nowUs() - start) / 2);
+    }
+    close(client);
+    echo.join();
+    close(server);
+    close(listener);
+    reportPercentiles(state, samples);
+}
+BENCHMARK(RawTcpPingPong)->Iterations(20000)->UseRealTime();
+
+// The transport's host side: sendMessage -> its thread -> TCP -> an echoing
+// peer -> TCP -> its thread -> takeMessage. Each direction passes one of
+// the transport's two halves, so half the round trip is one sendMessage to
+// takeMessage trip.
+void TransportPingPong(benchmark::State& state) {
+    debugMode = 0;
+    maxPlayers = 2;
+    resetNetwork();
+    int32_t port = pickFreePort();
+    usePort(port);
+    startNetwork(0);
+    waitUntil([] { return netState == 2; });
+    int peer = rawConnect(port);
+    waitUntil([] { return connStatus(0) == ConnOpen; });
+    std::thread echo([&] {
+        RawFrame frame;
+        while (readFrame(peer, frame, 1000)) writeFrame(peer, frame.kind, frame.payload, frame.length);
+    });
+    uint8_t payload[maxPayload] = {};
+    int32_t length;
+    uint8_t kind;
+    std::vector<double> samples;
+    for (auto _ : state) {
+        double start = nowUs();
+        sendMessage(payload, 16, 12, 0);
+        while (!takeMessage(0, payload, &length, &kind)) {
+        }
+        samples.push_back((nowUs() - start) / 2);
+    }
+    stopNetwork();
+    echo.join();
+    close(peer);
+    reportPercentiles(state, samples);
+}
+BENCHMARK(TransportPingPong)->Iterations(20000)->UseRealTime();
+
+// 12 connections, 40 messages each per 30 ms tick; counts what the peers
+// received against what was sent. Arg 1000 ticks is 30 s of play.
+void TwelveConnectionsFortyPerTick(benchmark::State& state) {
+    debugMode = 0;
+    maxPlayers = 12;
+    resetNetwork();
+    int32_t port = pickFreePort();
+    usePort(port);
+    startNetwork(0);
+    waitUntil([] { return netState == 2; });
+    int peers[12];
+    std::atomic<int64_t> received{0};
+    std::vector<std::thread> readers;
+    for (int32_t c = 0; c < 12; c++) {
+        peers[c] = rawConnect(port);
+        waitUntil([c] { return connStatus(c) == ConnOpen; });
+        readers.emplace_back([&, c] {
+            RawFrame frame;
+            while (readFrame(peers[c], frame, 1000)) received++;
+        });
+    }
+    const int64_t ticks = state.range(0);
+    int64_t sent = 0;
+    uint8_t payload[64] = {};
+    for (auto _ : state) {
+        auto next = std::chrono::steady_clock::now();
+        for (int64_t t = 0; t < ticks; t++) {
+            for (int32_t m = 0; m < 40; m++)
+                for (int32_t c = 0; c < 12; c++) sent += sendMessage(payload, 16, 12, c);
+            next += std::chrono::milliseconds(30);
+            std::this_thread::sleep_until(next);
+        }
+    }
+    waitUntil([&] { return received.load() >= sent; }, 5000);
+    state.counters["sent"] = static_cast<double>(sent);
+    state.counters["lost"] = static_cast<double>(sent - received.load());
+    for (int32_t c = 0; c < 12; c++) state.counters["filled"] += connectionFilled(c);
+    stopNetwork();
+    for (std::thread& r : readers) r.join();
+    for (int fd : peers) close(fd);
+}
+BENCHMARK(TwelveConnectionsFortyPerTick)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+double processCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// 12 open, silent connections: the CPU their threads use together.
+void IdleThreads(benchmark::State& state) {
+    debugMode = 0;
+    maxPlayers = 12;
+    resetNetwork();
+    int32_t port = pickFreePort();
+    usePort(port);
+    startNetwork(0);
+    waitUntil([] { return netState == 2; });
+    int peers[12];
+    for (int32_t c = 0; c < 12; c++) {
+        peers[c] = rawConnect(port);
+        waitUntil([c] { return connStatus(c) == ConnOpen; });
+    }
+    double percent = 0;
+    for (auto _ : state) {
+        double cpu = processCpuMs();
+        double wall = nowUs();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        percent = (processCpuMs() - cpu) / ((nowUs() - wall) / 1000.0) * 100.0;
+    }
+    state.counters["core_percent"] = percent;
+    stopNetwork();
+    for (int fd : peers) close(fd);
+}
+BENCHMARK(IdleThreads)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
