@@ -62,7 +62,7 @@ static void placeWeapon(const Point& p) {
     }
 }
 
-static void placePoints() {
+void placeMissionPoints() {
     for (int i = 0; i < pointCount; i++) {
         const Point& p = points[i];
         switch (p.kind) {
@@ -152,7 +152,7 @@ void startMissionAt(const char* directory, const char* baseName) {
     if (skyNumber >= 1 && skyNumber <= 9) loadSkyTexture(skyNumber);
 
     resetSeats();
-    placePoints();
+    placeMissionPoints();
     loadSkins();
     if (replayMode == 2) placeReplayCamera();
 }

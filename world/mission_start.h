@@ -15,6 +15,8 @@ int16_t computeMapChecksum();
 // (with trailing slash) and base name; the map tools use it directly.
 void startMissionAt(const char* directory, const char* baseName);
 int16_t computeMapChecksumAt(const char* directory, const char* baseName);
+// Places the humans, ground weapons and articles of the loaded point table.
+void placeMissionPoints();
 
 // For each of the 30 skins, the texture-table entry (20..29) holding it, or -1.
 constexpr int skinEntryFirst = 20;
