@@ -135,9 +135,10 @@ static bool testHumans(Bullet& b, Vec3 step) {
         const Human& hu = humans[h];
         if (hu.state == Empty || hu.state == Dead || hu.state == Dying) continue;
         if (hu.team == (uint8_t)b.team || h == b.lastHit) continue;
+        float dy = b.y - hu.y;
+        if (dy < hitZones[ZoneLegs].low || dy >= hitZones[ZoneHead].high) continue;
         float dx = b.x - hu.x, dz = b.z - hu.z;
         float dxz = sqrtf(dx * dx + dz * dz);
-        float dy = b.y - hu.y;
         for (int zone = 0; zone < 3; zone++) {
             const HitZone& zn = hitZones[zone];
             if (dxz < zn.radius && dy >= zn.low && dy < zn.high) {
