@@ -10,6 +10,7 @@
 #include "sim/pellets.h"
 #include "sim/weapon_messages.h"
 #include "sim/weapons.h"
+#include "net/transport.h"
 #include "tests/sim/test_level.h"
 
 namespace {
@@ -21,6 +22,7 @@ protected:
     void SetUp() override {
         resetWorld(1);
         addFloor();
+        resetConnection(0);  // the client's queue to the host
     }
     Human& armed(int weapon) { return humans[placeHuman(0.0f, 0.0f, 0.0f, 0.0f, 0, weapon)]; }
     void tick(int n = 1) {
@@ -41,6 +43,7 @@ TEST_F(Weapons, HeldFireShootsEveryIntervalTicks) {
     ASSERT_EQ(shots, 5);
     for (int i = 1; i < shots; i++) EXPECT_EQ(shotTicks[i] - shotTicks[i - 1], 4);
     EXPECT_EQ(h.magazine[1], 25);
+    EXPECT_EQ(outgoingCount(0), 5);  // one Shot to the host per round
 }
 
 TEST_F(Weapons, RefusesToFireEmptyOrOutsideReady) {
@@ -178,6 +181,7 @@ TEST_F(Weapons, DroppedWeaponFliesFallsAndGoesToTheLowerSlot) {
     tick();
     EXPECT_EQ(h.weapon[1], WeaponNone);
     EXPECT_EQ(h.magazine[1], 0);
+    EXPECT_EQ(outgoingCount(0), 2);  // WeaponDropped and WeaponInHand
     // The relayed drop, as every machine applies it.
     applyWeaponDropped(0.5f, 1.6f, 0.0f, 3.14f, MP5, 30, 60, 0.0f, 0.15f, 0.0f, 777);
     ASSERT_EQ(groundWeapons[0].weapon, MP5);
