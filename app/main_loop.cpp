@@ -35,10 +35,14 @@
 #include "sim/humans.h"
 #include "sound/sound.h"
 #include "world/articles.h"
+#include "world/mission_resources.h"
 
 static volatile sig_atomic_t stopRequested = 0;
 
 void requestStop() { stopRequested = 1; }
+
+// Mission start puts the cursor on the centre of the picture.
+void centreCursor() { centreMouseCursor(); }
 
 bool startUp() {
     seedGameRand((uint32_t)time(nullptr));
@@ -207,6 +211,7 @@ void shutDown() {
     if (!headlessRun) shutDownSound();
     if (!headlessRun) {
         releaseModels();
+        releaseLevelResources();
         releaseRenderer();
     }
     if (netRole == 0) {

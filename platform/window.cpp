@@ -247,6 +247,14 @@ void setMouseCaptured(bool captured) {
     mouseAccumX = mouseAccumY = 0;
 }
 
+void centreMouseCursor() {
+    mouseAccumX = mouseAccumY = 0;
+    if (!window || mouseCaptured) return;
+    int ww = pictureWidth, wh = pictureHeight;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_WarpMouseInWindow(window, ww / 2, wh / 2);
+}
+
 void setCursorVisible(bool visible) {
     if (window) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }

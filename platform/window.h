@@ -29,6 +29,8 @@ void readCursorPosition(int* x, int* y);
 // Relative mode pins the cursor so the view can turn without limit.
 void setMouseCaptured(bool captured);
 void setCursorVisible(bool visible);
+// Puts the cursor on the picture's centre and forgets the motion so far.
+void centreMouseCursor();
 
 // Where the 640 x 480 picture lands in the window's drawable, in drawable pixels.
 void pictureViewport(int* x, int* y, int* width, int* height);
