@@ -23,6 +23,7 @@ TEST_F(Cameras, FirstPersonSitsAtTheEyes) {
 
 TEST_F(Cameras, OrbitIsPulledInByAWallBehind) {
     placeHuman(0.0f, 0.0f, 0.0f, 0.0f, 0, 0);
+    followCamera();  // first person, as a mission starts
     firstPersonView = 0;
     followCamera();
     EXPECT_FLOAT_EQ(orbitPitch, -0.34906578f);  // switching resets the orbit to 20 degrees above
