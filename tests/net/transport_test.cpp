@@ -299,7 +299,8 @@ protected:
         server = accept(listener, nullptr, nullptr);
         ASSERT_GE(server, 0);
         ASSERT_TRUE(waitUntil([] { return netState == 2; }));
-        EXPECT_EQ(connectThreadRunning(), 0);
+        // The connect thread ends right after it has set the state.
+        EXPECT_TRUE(waitUntil([] { return connectThreadRunning() == 0; }));
     }
 };
 
