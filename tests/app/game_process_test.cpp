@@ -151,14 +151,17 @@ TEST(GameProcess, WindowOpensAndEscapeQuits) {
     std::string dir = runDirWithConfig();
     Running r = start({"--join", "127.0.0.1", "--port", std::to_string(freePort())}, dir,
                       {"SDL_AUDIODRIVER=dummy"});
-    // Wait for the window to be mapped, then press Escape in it.
+    // Wait for this program's window to be mapped, then press Escape in it.
+    // Other tests may have windows on the same display: find ours by its process.
+    std::string search = "xdotool search --onlyvisible --pid " + std::to_string(r.pid) +
+                         " --name 'Korvane online test'";
     bool found = false;
-    for (int i = 0; i < 100 && !found; i++) {
+    for (int i = 0; i < 150 && !found; i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        found = system("xdotool search --name 'Korvane online test' >/dev/null 2>&1") == 0;
+        found = system((search + " >/dev/null 2>&1").c_str()) == 0;
     }
     ASSERT_TRUE(found) << "no window appeared";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(system("xdotool search --name 'Korvane online test' windowfocus --sync key Escape >/dev/null 2>&1"), 0);
+    EXPECT_EQ(system((search + " windowfocus --sync key --delay 100 Escape >/dev/null 2>&1").c_str()), 0);
     EXPECT_EQ(waitExit(r, 10000), 1) << r.stderrText;
 }
