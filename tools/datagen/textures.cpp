@@ -410,7 +410,12 @@ int writeAllTextures(const char* dataDir, const char* levelDir) {
         snprintf(file, sizeof file, "model/weapon/%s", g.file);
         failed += !save(dataDir, file, false);
     }
-    clearImage(image, 16, 16, 0xFFFFE080);
+    clearImage(image, 16, 16, 0xFFFFB040);  // a tracer: hot white core, orange rim
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) {
+            int d = (x < 8 ? 7 - x : x - 8) + (y < 8 ? 7 - y : y - 8);
+            pixelAt(image, x, y) = argb(255, 255, 250 - d * 10, 220 - d * 20);
+        }
     failed += !save(dataDir, "model/bullet.bmp", false);
     paintCan(seed++);
     failed += !save(dataDir, "article/can.bmp", false);
