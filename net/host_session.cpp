@@ -396,13 +396,15 @@ void hostConnectionStep() {
                 }
                 continue;
             } else {
-                connectedPlayers += 1;
                 while (connStatus(c) == ConnOpen &&
                        takeMessage(c, payload, &payloadLength, &kind)) {
                     if (payloadLength < 0) payloadLength = 0;
                     if (payloadLength > maxPayload) payloadLength = maxPayload;
                     handleMessage(c);
                 }
+                // Only admitted players count: a match started for connections
+                // that have not joined yet would seat nobody and end at once.
+                if (sessionTable[c].active) connectedPlayers += 1;
                 if (hc.closeAfterFlush == 0) connectionChecks(c);
                 status = connStatus(c);
             }

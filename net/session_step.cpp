@@ -26,7 +26,11 @@ void resetSession() {
         e.listColour = colourFreeEntry;
         e.score = e.kills = e.deaths = 0;
     }
+    // A connection or listener that came up before this reset still has to
+    // be seen as a change, or the client never sends its join request and
+    // the host never leaves Waiting. In playback the state counts as seen.
     seenNetState = netState;
+    if (seenNetState == 2 && replayMode != 2) seenNetState = 1;
     for (int32_t c = 0; c < connectionSlotCount; c++) hostConnections[c].closeAfterFlush = 0;
     connectedPlayers = 0;
     sessionIndex = -1;

@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "world/block_geometry.h"
+#include "world/points.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -65,6 +68,60 @@ int stop(pid_t pid) {
     return -1;
 }
 
+// An axis-aligned box in file units: corners 0..3 the top ring, 4..7 the bottom.
+Block box(float x0, float y0, float z0, float x1, float y1, float z1) {
+    Block b{};
+    const float rx[4] = {x0, x1, x1, x0}, rz[4] = {z0, z0, z1, z1};
+    for (int i = 0; i < 4; i++) {
+        b.cornerX[i] = b.cornerX[i + 4] = rx[i];
+        b.cornerZ[i] = b.cornerZ[i + 4] = rz[i];
+        b.cornerY[i] = y1;
+        b.cornerY[i + 4] = y0;
+    }
+    for (int i = 0; i < 24; i++) b.u[i] = b.v[i] = (float)(i % 4 < 2 ? 0 : 1);
+    return b;
+}
+
+// The first mission as a small walled arena with two seats per team facing
+// each other and a few rifles on the floor, so that bots meet quickly.
+void writeArena(const fs::path& missionDir) {
+    fs::create_directories(missionDir);
+    std::vector<Block> blocks = {
+        box(-200, -10, -200, 200, 0, 200),    // floor
+        box(-210, 0, -210, -200, 40, 210),    // walls
+        box(200, 0, -210, 210, 40, 210),
+        box(-210, 0, -210, 210, 40, -200),
+        box(-210, 0, 200, 210, 40, 210),
+    };
+    std::ofstream bd(missionDir / "temp.bd1", std::ios::binary);
+    std::vector<char> names(blockNamesSize, 0);
+    bd.write(names.data(), (std::streamsize)names.size());
+    int16_t count = (int16_t)blocks.size();
+    bd.write((const char*)&count, 2);
+    for (const Block& b : blocks) bd.write((const char*)&b, sizeof b);
+
+    // Twelve seats, six a side facing each other, as every mission has: the
+    // host hands seat i to session entry i. Then the two points the seats
+    // take character and team from (by their labels 1 and 2), and two rifles with 60 rounds.
+    std::vector<Point> points;
+    for (int i = 0; i < 12; i++) {
+        float x = (float)(i % 6) * 30.0f - 75.0f;
+        bool red = i % 2 == 0;
+        points.push_back(Point{x, 0, red ? -60.0f : 60.0f, red ? 0.0f : 3.1415927f, 1,
+                               (int8_t)(red ? 1 : 2), 0, 0});
+    }
+    points.push_back(Point{0, 0, 0, 0, 0, 0, 0, 1});
+    points.push_back(Point{0, 0, 0, 0, 0, 0, 1, 2});
+    points.push_back(Point{0, 5, -20, 0, 2, 21, 60, 3});
+    points.push_back(Point{0, 5, 20, 0, 2, 21, 60, 3});
+    std::ofstream pd(missionDir / "temp.pd1", std::ios::binary);
+    count = (int16_t)points.size();
+    pd.write((const char*)&count, 2);
+    for (const Point& p : points) pd.write((const char*)&p, sizeof p);
+
+    std::ofstream(missionDir / "temp.txt") << "ARENA\nfour bots\n0\n";
+}
+
 class WholeMatch : public ::testing::Test {
 protected:
     fs::path base;
@@ -72,12 +129,14 @@ protected:
 
     void SetUp() override {
         fs::path run(KORVANE_RUN_DIR);
-        if (!fs::exists(run / "data" / "map1" / "temp.bd1") || !fs::exists(run / "config.dat"))
-            GTEST_SKIP() << "no data tree in " << run;
+        if (!fs::exists(run / "config.dat")) GTEST_SKIP() << "no config.dat in " << run;
         if (!fs::exists(fs::path(KORVANE_BINARY_DIR) / "korvane")) GTEST_SKIP() << "no korvane program";
         base = fs::temp_directory_path() / ("korvane_match_" + std::to_string(getpid()));
         fs::remove_all(base);
         fs::create_directories(base);
+        // The first mission, and the second that the rotation starts next.
+        writeArena(base / "data" / "map1");
+        writeArena(base / "data" / "map3");
     }
     void TearDown() override {
         for (pid_t p : started) {
@@ -88,9 +147,8 @@ protected:
     fs::path machine(const std::string& name) {
         fs::path dir = base / name;
         fs::create_directories(dir);
-        fs::path run(KORVANE_RUN_DIR);
-        fs::copy_file(run / "config.dat", dir / "config.dat");
-        fs::create_directory_symlink(run / "data", dir / "data");
+        fs::copy_file(fs::path(KORVANE_RUN_DIR) / "config.dat", dir / "config.dat");
+        fs::create_directory_symlink(base / "data", dir / "data");
         return dir;
     }
 };
@@ -102,7 +160,7 @@ TEST_F(WholeMatch, FourBotsPlayAMissionToItsEndAndKeepTheirScores) {
 
     fs::path hostDir = machine("host");
     pid_t host = launch(hostDir, {"--dedicated", "--mission", "0", "--port", portText,
-                                  "--time-limit", "12", "--max-players", "4"});
+                                  "--time-limit", "8", "--max-players", "4"});
     started.push_back(host);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::vector<fs::path> clientDirs;
@@ -130,14 +188,13 @@ TEST_F(WholeMatch, FourBotsPlayAMissionToItsEndAndKeepTheirScores) {
     for (int i = 0; i < 4; i++) EXPECT_NE(hostLog.find("bot" + std::to_string(i) + " join"), std::string::npos) << hostLog;
     EXPECT_GE(countOf(hostLog, "START - "), 2) << hostLog;
 
-    int red = 0, blue = 0;
     for (const fs::path& d : clientDirs) {
         std::string log = readText(d / "out.txt");
         EXPECT_NE(log.find("connected!"), std::string::npos) << log;
-        red += countOf(log, "you are RED team") > 0;
-        blue += countOf(log, "you are BLUE team") > 0;
+        // A client that joined after the first start watches it and is seated
+        // in the second; either way it has played at least one match.
+        EXPECT_GE(countOf(log, "you are RED team") + countOf(log, "you are BLUE team"), 1) << log;
     }
-    EXPECT_EQ(red + blue, 4);
 
     // Every death the host decided appears in its log as a kill or a death line.
     std::regex deathLine(R"(bot\d (killed bot\d( \(TK\))?|died))");
