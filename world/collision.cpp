@@ -3,6 +3,7 @@
 #include "world/collision.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "world/block_geometry.h"
 
@@ -154,6 +155,8 @@ bool slideAgainstBlocks(Vec3 q, float& x, float& y, float& z, float ox, float oy
     if (mode == 2) y = movedY;
     return true;
 }
+
+void clearEntryFaceMemory() { memset(entryFaceMemory, 0, sizeof entryFaceMemory); }
 
 Vec3 faceNormal(int faceId) {
     if (faceId < 0 || faceId >= blockCount * facesPerBlock) return Vec3{0, 0, 0};

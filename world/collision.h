@@ -29,6 +29,11 @@ int segmentNearestHit(Vec3 a, Vec3 b, Vec3* hit = nullptr);
 bool slideAgainstBlocks(Vec3 q, float& x, float& y, float& z, float ox, float oy, float oz,
                         int probeSlot, int mode);
 
+// Puts every entry-face memory back to face 0, as at program start. The
+// game never calls it (the memory outlives missions); replays of a fixed
+// scenario start from it.
+void clearEntryFaceMemory();
+
 // Outward unit normal of a face by its faceId; a zero vector for an id
 // outside the loaded level.
 Vec3 faceNormal(int faceId);
