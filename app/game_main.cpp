@@ -66,6 +66,7 @@ int gameMain(int argc, char** argv) {
     signal(SIGTERM, onStopSignal);
     signal(SIGPIPE, SIG_IGN);
     if (!startUp()) return 0;
+    if (line.bot && netRole == 1) autoPlay = 1;  // start-up clears it
     if (debugMode) logWhite(debugMode == 1 ? "debug mode a" : "debug mode b");
     runMainLoop();
     if (netRole == 1 && seenNetState == 2 && sessionIndex != -1) writeScoreFile();
