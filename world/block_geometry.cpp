@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "world/block_grid.h"
+
 const uint8_t blockFaceCorners[facesPerBlock][4] = {
     {0, 1, 2, 3}, {7, 6, 5, 4}, {4, 5, 1, 0}, {5, 6, 2, 1}, {6, 7, 3, 2}, {7, 4, 0, 3},
 };
@@ -136,4 +138,5 @@ void buildBlockGeometry() {
     buildNormalsAndPlanes();
     buildZoneMasks();
     buildVertexArrays();
+    buildBlockGrid();
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "world/block_geometry.h"
+#include "world/block_grid.h"
 
 // For each block and probe slot the face the probe was last seen in front of.
 // Not reset between missions: it only steers which face is tested first.
@@ -15,13 +16,16 @@ static uint8_t entryFaceMemory[maxBlocks][probeSlotCount];
 // which holds for exactly the normalized dot products a hair above 0. Far
 // from that threshold (beyond 1e-5 of the length, well outside rounding) the
 // sign of the plain dot product decides without the square root and the arc
-// cosine; close to it the exact test runs.
+// cosine; close to it, and for lengths whose squares could lose their
+// precision or overflow, the exact test runs. So a point behind a face always
+// has raw > -1e-5 * |centre - p|, which the segment reject below relies on.
 static bool behindFace(Vec3 p, int id) {
     Vec3 v = sub3(faceCentres[id], p);
     Vec3 n = faceNormals[id];
     float raw = v.x * n.x + v.y * n.y + v.z * n.z;
     float lengthSquared = v.x * v.x + v.y * v.y + v.z * v.z;
-    if (raw * raw >= 1.0e-10f * lengthSquared) {
+    if (raw * raw >= 1.0e-10f * lengthSquared && lengthSquared >= 1.0e-30f &&
+        lengthSquared <= 1.0e30f) {
         if (raw > 0.0f) return true;
         if (raw < 0.0f) return false;
     }
@@ -47,8 +51,29 @@ static bool candidate(int block, int bandX, int bandZ) {
     return ((blockZoneX[block] >> bandX) & 1) && ((blockZoneZ[block] >> bandZ) & 1);
 }
 
+// The blocks of a set in index order, below the block count.
+static int listBlocks(const BlockSet& set, uint8_t* list) {
+    int n = 0;
+    for (int w = 0; w < blockSetWords; w++)
+        for (uint64_t bits = set.words[w]; bits != 0; bits &= bits - 1) {
+            int b = w * 64 + __builtin_ctzll(bits);
+            if (b < blockCount) list[n++] = (uint8_t)b;
+        }
+    return n;
+}
+
 bool pointInBlocks(Vec3 p) {
     int bx = bandOf(p.x, bandLimitX), bz = bandOf(p.z, bandLimitZ);
+    // The answer does not depend on the order the blocks are tried in, and
+    // the grid only leaves out blocks that cannot hold p.
+    BlockSet near;
+    if (blocksNearPoint(p, near)) {
+        uint8_t list[maxBlocks];
+        int n = listBlocks(near, list);
+        for (int i = 0; i < n; i++)
+            if (candidate(list[i], bx, bz) && insideBlock(p, list[i])) return true;
+        return false;
+    }
     for (int b = 0; b < blockCount; b++) {
         if (!candidate(b, bx, bz)) continue;
         if (insideBlock(p, b)) return true;
@@ -82,23 +107,70 @@ int findBlockAt(Vec3 p, int probeSlot, int* entryFace) {
     return found;
 }
 
+static float sizeOf(Vec3 v) { return fabsf(v.x) + fabsf(v.y) + fabsf(v.z); }
+
+// Same expression as length3, so the same float; inline in the face loop.
+static inline float distanceOf(Vec3 v) { return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// True when every point within reach of the segment a..b lies clearly in
+// front of one face of the block, so that no face test of the block can find
+// a point behind all six. The points the face tests look at are plane
+// intersections kept within the segment, a thousandth of a unit further on:
+// within 0.0011 plus rounding of the segment. Behind a face needs
+// raw > -1e-5 * |centre - p| (see behindFace); the margin covers that, the
+// rounding of these dot products and the distance from the segment many
+// times over, growing with the coordinates as rounding does. A NaN or an
+// infinity anywhere fails the comparisons and keeps the block.
+static bool segmentMissesBlock(Vec3 a, Vec3 b, float margin, int block) {
+    int base = block * facesPerBlock;
+    for (int f = 0; f < facesPerBlock; f++) {
+        Vec3 c = faceCentres[base + f];
+        Vec3 n = faceNormals[base + f];
+        float m = margin + 1.0e-4f * sizeOf(c);
+        float fromA = (c.x - a.x) * n.x + (c.y - a.y) * n.y + (c.z - a.z) * n.z;
+        if (!(fromA < -m)) continue;
+        float fromB = (c.x - b.x) * n.x + (c.y - b.y) * n.y + (c.z - b.z) * n.z;
+        if (fromB < -m) return true;
+    }
+    return false;
+}
+
+static float segmentMargin(Vec3 a, Vec3 b, float reach) {
+    return 0.005f + reach + 1.0e-4f * (sizeOf(a) + sizeOf(b));
+}
+
 // Shared search of segmentBlocked and segmentNearestHit: the faces through
 // which the segment enters a block, nearest first when all are wanted.
+// Blocks the segment clearly misses are skipped whole; they could not have
+// given an entered face.
 static int segmentSearch(Vec3 a, Vec3 b, bool firstOnly, Vec3* hit) {
     Vec3 dir = sub3(b, a);
-    float len = length3(dir);
+    float len = distanceOf(dir);
     Vec3 step = dir;
     normalize3(step);
     step = scale3(step, 0.001f);
+    float margin = segmentMargin(a, b, 0.0f);
 
     int ax = bandOf(a.x, bandLimitX), az = bandOf(a.z, bandLimitZ);
     bool oneBand = ax == bandOf(b.x, bandLimitX) && az == bandOf(b.z, bandLimitZ);
 
+    // The face tests look within 0.0011 of the segment, plus rounding.
+    uint8_t list[maxBlocks];
+    int listed = 0;
+    BlockSet near;
+    if (blocksNearSegment(a, b, 0.002f + 1.0e-5f * (sizeOf(a) + sizeOf(b)), near)) {
+        listed = listBlocks(near, list);
+    } else {
+        for (int blk = 0; blk < blockCount && blk < maxBlocks; blk++) list[listed++] = (uint8_t)blk;
+    }
+
     int best = -1;
     float bestDist = 0;
     Vec3 bestPoint{};
-    for (int blk = 0; blk < blockCount; blk++) {
+    for (int k = 0; k < listed; k++) {
+        int blk = list[k];
         if (oneBand && !candidate(blk, ax, az)) continue;
+        if (segmentMissesBlock(a, b, margin, blk)) continue;
         for (int f = 0; f < facesPerBlock; f++) {
             int id = faceIdOf(blk, f);
             const Plane& pl = facePlanes[id];
@@ -106,8 +178,8 @@ static int segmentSearch(Vec3 a, Vec3 b, bool firstOnly, Vec3* hit) {
             if (den == 0.0f) continue;  // the line runs parallel to the plane
             float t = (pl.d + pl.a * a.x + pl.b * a.y + pl.c * a.z) / den;
             Vec3 i = sub3(a, scale3(dir, t));
-            float fromA = length3(sub3(i, a));
-            if (!(fromA <= len) || !(length3(sub3(i, b)) <= len)) continue;
+            float fromA = distanceOf(sub3(i, a));
+            if (!(fromA <= len) || !(distanceOf(sub3(i, b)) <= len)) continue;
             if (!insideBlock(add3(i, step), blk)) continue;
             if (firstOnly) return id;
             if (best < 0 || fromA < bestDist) {
