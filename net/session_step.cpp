@@ -12,6 +12,7 @@
 #include "net/session_messages.h"
 #include "net/session_table.h"
 #include "net/transport.h"
+#include "replay/replay.h"
 #include "sim/human.h"
 
 #include <cstring>
@@ -60,8 +61,17 @@ void networkStep() {
         seenNetState = now;
     }
     if (now == 2) {
-        if (netRole == 0) hostConnectionStep();
-        else clientStep();
+        if (netRole == 0) {
+            hostConnectionStep();
+            // Recorded only: the clients have their own copy from the pings.
+            if (replayMode == 1 && gameState == Playing && frameCount % 167 == 0) recordSessionTable();
+        } else {
+            clientStep();
+        }
+    }
+    if (replayMode == 2) {
+        playbackStep();
+        clientStep();
     }
     if (netRole == 0) runPendingAction();
 }

@@ -533,6 +533,13 @@ int32_t takeMessage(int32_t c, void* payload, int32_t* length, uint8_t* kind) {
     return taken;
 }
 
+int32_t deliverMessage(int32_t c, const void* payload, int32_t length, uint8_t kind) {
+    if (!validSlot(c)) return 0;
+    Connection& conn = connections[c];
+    std::lock_guard<std::mutex> lock(conn.inLock);
+    return pushMessage(conn.incoming, payload, length, kind);
+}
+
 int32_t connStatus(int32_t c) { return validSlot(c) ? connections[c].status.load() : ConnFree; }
 
 void markConnectionClosing(int32_t c) {

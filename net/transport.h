@@ -52,6 +52,10 @@ void broadcastMessage(const void* payload, int32_t length, uint8_t kind, int32_t
 // Copies out the oldest received message of slot c (payload needs room for
 // maxPayload bytes). Returns 1 if one was taken, 0 when none is waiting.
 int32_t takeMessage(int32_t index, void* payload, int32_t* length, uint8_t* kind);
+// Puts a message into slot c's incoming queue as though it had arrived from
+// the peer; replay playback feeds slot 0 this way. Returns 0, leaving the
+// queue as it was, when the queue is full.
+int32_t deliverMessage(int32_t index, const void* payload, int32_t length, uint8_t kind);
 
 // Hook for the replay recorder, called by broadcastMessage while recording.
 // The transport holds a do-nothing default; the replay room defines it.

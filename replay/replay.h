@@ -1,6 +1,21 @@
 #pragma once
 // Recording the host's broadcasts to replay.dat and playing them back.
+#include <cstdint>
 
-void startPlayback();
+// Host: empties replay.dat and starts recording; false when the file cannot
+// be created.
+bool startRecording();
+// Appends one message to the recording (broadcasts and the host's periodic
+// session table). Does nothing unless recording.
+void recordMessage(const void* payload, int32_t length, uint8_t kind);
+// Host, every 167 ticks of a match while recording: the session table as the
+// clients would see it, recorded without being sent.
+void recordSessionTable();
 void stopRecording();
+
+// Playback run: reads replay.dat and feeds its records, at their recorded
+// times, into connection 0's incoming queue for the client's message handling.
+void startPlayback();
+// Once per tick in the network step, before the client step.
+void playbackStep();
 void endPlayback();

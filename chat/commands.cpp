@@ -1,0 +1,262 @@
+// The command interpreter of the chat line: chat, team chat and the host's
+// administration (kick, bans, spectator view, recording, rotation).
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "chat/chat_line.h"
+#include "chat/commands.h"
+#include "chat/message_log.h"
+#include "common/config_image.h"
+#include "common/game_state.h"
+#include "common/network_settings.h"
+#include "net/ban_list.h"
+#include "net/host_state.h"
+#include "net/protocol.h"
+#include "net/session.h"
+#include "net/session_messages.h"
+#include "net/session_table.h"
+#include "net/transport.h"
+#include "replay/replay.h"
+#include "sim/human.h"
+
+namespace {
+
+enum CommandRole : int32_t { EitherRole, HostRole, ClientRole };
+
+struct ChatCommand {
+    const char* word;
+    CommandRole role;
+    void (*run)(const char* argument);
+};
+
+// ---- helpers -------------------------------------------------------------
+
+// An entry number the host may act on: below maxPlayers (and the table).
+bool playerNumberValid(int32_t n) { return n >= 0 && n < maxPlayers && n < sessionCount; }
+
+void playerNumberError() { logLine("player number error", colourMagenta); }
+
+// A client's own name; before the host's Welcome there is no own entry yet,
+// so the configured name stands in.
+const char* ownName() {
+    if (sessionIndex >= 0 && sessionIndex < sessionCount) return sessionTable[sessionIndex].name;
+    return configPlayerName();
+}
+
+void sendText(const char* text, uint8_t kind) {
+    uint8_t out[maxTextLength];
+    int32_t n = encodeChat(out, text);
+    sendMessage(out, n, kind, 0);
+}
+
+void sendNumber(uint8_t kind, int32_t (*encode)(uint8_t*, int32_t), int32_t value) {
+    uint8_t out[16];
+    int32_t n = encode(out, value);
+    sendMessage(out, n, kind, 0);
+}
+
+// Announces "<name><what>" in yellow and lets the connection go once its
+// last messages are out, so the player still reads why.
+void removePlayer(int32_t n, const char* what) {
+    char text[64];
+    snprintf(text, sizeof text, "%s%s", sessionTable[n].name, what);
+    announce(text, colourYellow);
+    hostConnections[n].closeAfterFlush = 1;
+}
+
+// ---- the commands ----------------------------------------------------------
+
+void versionCommand(const char*) { logWhite(protocolVersion); }
+
+void helpCommand(const char*) {
+    logWhite("<command list>");
+    logWhite("version      help         auto");
+    logWhite("kick <NUM>   ban <NUM>    unban");
+    logWhite("view <NUM>   envid <NUM>  say <MSG>");
+    logWhite("tsay <MSG>   wish red     wish blue");
+    logWhite("retry        idban <NUM>  rec");
+}
+
+void sayCommand(const char* argument) {
+    if (!argument[0]) {
+        // "say" with nothing to say switches the line to team chat.
+        setChatText("tsay ");
+        chatOpen = 1;
+        return;
+    }
+    char text[maxTextLength];
+    if (netRole == 0) {
+        snprintf(text, sizeof text, "<server>:%s", argument);
+        logWhite(text);
+        uint8_t out[maxTextLength];
+        int32_t n = encodeChat(out, text);
+        broadcastMessage(out, n, Chat, -1);
+    } else {
+        snprintf(text, sizeof text, "%s:%s", ownName(), argument);
+        logWhite(text);
+        sendText(text, Chat);
+    }
+}
+
+void teamSayCommand(const char* argument) {
+    if (!argument[0]) return;
+    char text[maxTextLength];
+    snprintf(text, sizeof text, "(%s:%s)", ownName(), argument);
+    logWhite(text);
+    sendText(text, TeamChat);
+}
+
+void autoCommand(const char*) {
+    autoRotate = autoRotate ? 0 : 1;
+    logWhite(autoRotate ? "auto on" : "auto off");
+}
+
+void kickCommand(const char* argument) {
+    int32_t n = commandNumber(argument);
+    if (!playerNumberValid(n)) return playerNumberError();
+    removePlayer(n, " kicked");
+}
+
+void banCommand(const char* argument) {
+    int32_t n = commandNumber(argument);
+    if (!playerNumberValid(n)) return playerNumberError();
+    bannedAddress = peerAddress(n);
+    removePlayer(n, " banned");
+}
+
+void unbanCommand(const char*) {
+    bannedAddress = 0;
+    logLine("unbanned", colourYellow);
+}
+
+void idBanCommand(const char* argument) {
+    int32_t n = commandNumber(argument);
+    if (!playerNumberValid(n)) return playerNumberError();
+    addBan(hostConnections[n].envIdOf);
+    removePlayer(n, " envid-banned");
+}
+
+void retryCommand(const char*) {
+    if (seenNetState == 2) return;
+    stopNetwork();
+    startNetwork(netRole);
+    gameState = Waiting;
+    logLine("connecting...", colourOrange);
+    resetSession();
+}
+
+void wishRedCommand(const char*) {
+    sendNumber(TeamWish, encodeTeamWish, 1);
+    logWhite("...RED");
+}
+
+void wishBlueCommand(const char*) {
+    sendNumber(TeamWish, encodeTeamWish, 2);
+    logWhite("...BLUE");
+}
+
+void envIdCommand(const char* argument) {
+    int32_t n = commandNumber(argument);
+    if (!playerNumberValid(n)) return playerNumberError();
+    if (netRole == 1) {
+        sendNumber(EnvIdQuery, encodeEnvIdQuery, n);
+        return;
+    }
+    if (!sessionTable[n].active) {
+        logLine("no such player", colourMagenta);
+        return;
+    }
+    const uint8_t* id = hostConnections[n].envIdOf;
+    char text[64];
+    snprintf(text, sizeof text, "%s %02X-%02X-%02X", sessionTable[n].name, id[0], id[1], id[2]);
+    logLine(text, colourPink);
+}
+
+void viewCommand(const char* argument) {
+    int32_t n = commandNumber(argument);
+    if (!playerNumberValid(n)) {
+        spectateRandom = 1;
+        return playerNumberError();
+    }
+    spectateRandom = 0;
+    // An entry without a seat in this match shows the empty slot 12 rather
+    // than a slot outside the table.
+    int32_t slot = sessionTable[n].humanSlot;
+    localSlot = validHumanSlot(slot) ? slot : noHumanSlot;
+}
+
+void recCommand(const char*) {
+    if (replayMode == 0) {
+        logWhite(startRecording() ? "record start" : "record error");
+    } else if (replayMode == 1) {
+        stopRecording();
+        logWhite("record end");
+    }
+}
+
+void debugQueryCommand(const char*) {
+    uint8_t out[debugQueryLength];
+    int32_t n = encodeDebugQuery(out);
+    sendMessage(out, n, DebugQuery, 0);
+}
+
+void botCommand(const char*) {
+    autoPlay = autoPlay ? 0 : 1;
+    logWhite(autoPlay ? "debug bot mode on" : "debug bot mode off");
+}
+
+// Matched in this order; the first word that fits decides.
+const ChatCommand commandTable[] = {
+    {"version", EitherRole, versionCommand},
+    {"help", EitherRole, helpCommand},
+    {"say", EitherRole, sayCommand},
+    {"tsay", ClientRole, teamSayCommand},
+    {"auto", HostRole, autoCommand},
+    {"kick", HostRole, kickCommand},
+    {"ban", HostRole, banCommand},
+    {"unban", HostRole, unbanCommand},
+    {"idban", HostRole, idBanCommand},
+    {"retry", ClientRole, retryCommand},
+    {"wish red", ClientRole, wishRedCommand},
+    {"wish blue", ClientRole, wishBlueCommand},
+    {"envid", EitherRole, envIdCommand},
+    {"view", HostRole, viewCommand},
+    {"rec", HostRole, recCommand},
+    {"getdebug", ClientRole, debugQueryCommand},
+    {"bot", ClientRole, botCommand},
+};
+
+bool roleMatches(CommandRole role) {
+    if (role == HostRole) return netRole == 0;
+    if (role == ClientRole) return netRole == 1;
+    return true;
+}
+
+}  // namespace
+
+int32_t commandNumber(const char* argument) {
+    errno = 0;
+    char* end = nullptr;
+    long long value = strtoll(argument, &end, 10);
+    if (end == argument) return 0;
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return (int32_t)value;
+}
+
+void runCommand() {
+    // The argument is copied out: a command may rewrite the chat line.
+    char line[chatTextMax + 1];
+    memcpy(line, chatText, sizeof line);
+    line[chatTextMax] = '\0';
+    for (const ChatCommand& command : commandTable) {
+        size_t n = strlen(command.word);
+        if (strncmp(line, command.word, n) != 0) continue;
+        if (line[n] != '\0' && line[n] != ' ') continue;
+        const char* argument = line[n] == ' ' ? line + n + 1 : line + n;
+        if (roleMatches(command.role)) command.run(argument);
+        return;
+    }
+}

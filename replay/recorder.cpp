@@ -1,0 +1,94 @@
+// Recording: every broadcast of the host goes into the buffer with its time
+// and the buffer is appended to replay.dat whenever it fills up.
+#include <cstdio>
+#include <ctime>
+
+#include "chat/message_log.h"
+#include "common/game_state.h"
+#include "common/network_settings.h"
+#include "net/protocol.h"
+#include "net/session_table.h"
+#include "net/transport.h"
+#include "platform/clock.h"
+#include "replay/replay.h"
+#include "replay/replay_file.h"
+
+namespace {
+
+// Appends the buffer to the file. A file that cannot be opened or written
+// stops the recording; what was appended before stays in the file.
+bool flushRecording() {
+    ReplayState& r = replayState;
+    FILE* f = fopen(replayFileName, "ab");
+    bool written = false;
+    if (f) {
+        written = fwrite(r.buffer, 1, (size_t)r.position, f) == (size_t)r.position;
+        written = fclose(f) == 0 && written;
+    }
+    r.position = 0;
+    if (!written) {
+        logWhite("replay file open error");
+        replayMode = 0;
+    }
+    return written;
+}
+
+// "<2024-05/17-21:03 start of record>", recorded as a Chat with its NUL.
+void recordText(const char* word) {
+    time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    char text[96];
+    int n = snprintf(text, sizeof text, "<%d-%02d/%02d-%02d:%02d %s>", local.tm_year + 1900,
+                     local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, word);
+    if (n < 0) return;
+    if (n >= (int)sizeof text) n = (int)sizeof text - 1;
+    recordMessage(text, n + 1, Chat);
+}
+
+int32_t recordedTableLength() {
+    int32_t players = maxPlayers < 1 ? 1 : (maxPlayers > sessionCount ? sessionCount : maxPlayers);
+    return players * sessionEntryLength;
+}
+
+}  // namespace
+
+bool startRecording() {
+    FILE* f = fopen(replayFileName, "wb");
+    if (!f) return false;
+    fclose(f);
+    replayState.position = 0;
+    replayState.startTime = clockMs();
+    replayMode = 1;
+    recordText("start of record");
+    return replayMode == 1;
+}
+
+void recordMessage(const void* payload, int32_t length, uint8_t kind) {
+    if (replayMode != 1) return;
+    if (length < 0 || length > replayMaxPayload) return;
+    ReplayState& r = replayState;
+    if (r.position + length + replayRecordHeader > replayBufferSize && !flushRecording()) return;
+    writeReplayRecord(r.buffer + r.position, clockMs() - r.startTime, length, kind, payload);
+    r.position += replayRecordHeader + length;
+}
+
+// broadcastMessage's hook.
+void recordReplayMessage(const void* payload, int32_t length, uint8_t kind) {
+    recordMessage(payload, length, kind);
+}
+
+void recordSessionTable() {
+    if (replayMode != 1) return;
+    uint8_t out[sessionTableLength];
+    encodeSessionTable(out, sessionTable);
+    recordMessage(out, recordedTableLength(), SessionTable);
+}
+
+void stopRecording() {
+    if (replayMode != 1) return;
+    recordSessionTable();
+    recordText("end of record");
+    if (replayMode == 1 && replayState.position > 0) flushRecording();
+    replayMode = 0;
+}

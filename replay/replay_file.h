@@ -1,0 +1,48 @@
+#pragma once
+// The replay buffer and the record layout of replay.dat, shared by the
+// recorder and the player.
+//
+// A record: uint32 milliseconds since the start of the recording, uint16
+// payload length (0..2048), uint8 message kind, then the payload as it
+// travels on the wire. No file header; records follow each other.
+#include <cstdint>
+
+constexpr const char* replayFileName = "./replay.dat";
+constexpr int32_t replayBufferSize = 16384;
+constexpr int32_t replayRecordHeader = 7;
+constexpr int32_t replayMaxPayload = 2048;
+// Playback refills once fewer bytes than this wait in the buffer, so that a
+// whole record of the largest size is always in memory.
+constexpr int32_t replayReadAhead = replayRecordHeader + replayMaxPayload + 1;
+
+// Recording and playback never run at the same time; they share this state.
+struct ReplayState {
+    uint8_t buffer[replayBufferSize];
+    int32_t position;       // next record to write or to read
+    int32_t validBytes;     // playback: bytes of the file held in the buffer
+    uint32_t startTime;     // clockMs() at the start of recording or playback
+    int64_t fileSize;       // playback
+    int64_t filePosition;   // playback: where the next fill reads from
+};
+extern ReplayState replayState;
+
+struct ReplayRecord {
+    uint32_t time;
+    int32_t length;
+    uint8_t kind;
+    const uint8_t* payload;
+};
+
+enum RecordCheck : int32_t {
+    RecordWhole = 0,
+    RecordShort = 1,     // fewer bytes available than the record needs
+    RecordTooLong = 2,   // a length above replayMaxPayload: the data is not a record
+};
+
+// Reads the record at the start of `bytes`, of which `available` are present.
+RecordCheck readReplayRecord(const uint8_t* bytes, int32_t available, ReplayRecord* out);
+// Writes a record's header and payload (a null payload writes zeros) at `out`,
+// which has room for replayRecordHeader + length bytes.
+void writeReplayRecord(uint8_t* out, uint32_t time, int32_t length, uint8_t kind, const void* payload);
+// True for the message kinds this program sends.
+bool knownMessageKind(uint8_t kind);
