@@ -1,0 +1,365 @@
+// Pictures taken by the real program (--screenshot) on the X server: the
+// waiting screen of a client with no host, the host's mission menu, and a
+// client in a running match against a dedicated host and a bot. Each picture
+// is checked where the screens put things, never pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "render/draw_2d.h"
+#include "render/image_files.h"
+#include "world/mission_table.h"
+#include "xvfb_display.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    Rgb at(int x, int y) const {
+        const uint8_t* p = &rgb[((size_t)y * width + x) * 3];
+        return Rgb{p[0], p[1], p[2]};
+    }
+};
+
+bool near(Rgb c, int r, int g, int b, int tolerance) {
+    return abs(c.r - r) <= tolerance && abs(c.g - g) <= tolerance && abs(c.b - b) <= tolerance;
+}
+
+bool readPng(const std::string& path, Picture& out) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    bool ok = false;
+    if (!setjmp(png_jmpbuf(png))) {
+        png_init_io(png, f);
+        png_read_info(png, info);
+        out.width = (int)png_get_image_width(png, info);
+        out.height = (int)png_get_image_height(png, info);
+        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8) {
+            out.rgb.assign((size_t)out.width * out.height * 3, 0);
+            for (int y = 0; y < out.height; y++) png_read_row(png, &out.rgb[(size_t)y * out.width * 3], nullptr);
+            ok = true;
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    fclose(f);
+    return ok;
+}
+
+struct Process {
+    pid_t pid = -1;
+};
+
+Process startGame(const std::string& dir, const std::vector<std::string>& args, const std::string& logName) {
+    Process p;
+    p.pid = fork();
+    if (p.pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        FILE* log = fopen(logName.c_str(), "w");
+        if (log) {
+            dup2(fileno(log), 1);
+            dup2(fileno(log), 2);
+        }
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::vector<char*> argv;
+        std::string exe = KORVANE_BINARY_DIR "/korvane";
+        argv.push_back(exe.data());
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(127);
+    }
+    return p;
+}
+
+// Exit status, or -1 when it had to be killed.
+int waitGame(Process& p, int ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        if (waitpid(p.pid, &status, WNOHANG) == p.pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(p.pid, SIGKILL);
+    waitpid(p.pid, &status, 0);
+    return -1;
+}
+
+void stopGame(Process& p) {
+    if (p.pid <= 0) return;
+    kill(p.pid, SIGTERM);
+    if (waitGame(p, 5000) == -1) fprintf(stderr, "game %d had to be killed\n", (int)p.pid);
+    p.pid = -1;
+}
+
+// A port nothing listens on: bound to learn a free number, then closed.
+int closedPort() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, (sockaddr*)&a, sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, (sockaddr*)&a, &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+// Alpha of the atlas at texture coordinate (u, v), filtered as the device does.
+float sampleAlpha(const Image& image, float u, float v) {
+    float x = u * (float)image.width - 0.5f, y = v * (float)image.height - 0.5f;
+    int x0 = (int)floorf(x), y0 = (int)floorf(y);
+    float fx = x - (float)x0, fy = y - (float)y0;
+    auto alpha = [&](int px, int py) {
+        px = std::clamp(px, 0, image.width - 1);
+        py = std::clamp(py, 0, image.height - 1);
+        return (float)image.pixels[((size_t)py * image.width + px) * 4 + 3] / 255.0f;
+    };
+    float top = alpha(x0, y0) * (1 - fx) + alpha(x0 + 1, y0) * fx;
+    float bottom = alpha(x0, y0 + 1) * (1 - fx) + alpha(x0 + 1, y0 + 1) * fx;
+    return top * (1 - fy) + bottom * fy;
+}
+
+std::string fileText(const std::string& path) {
+    std::string text;
+    if (FILE* f = fopen(path.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        fclose(f);
+    }
+    return text;
+}
+
+class GamePicture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(ensureXDisplay()) << "no X server and no Xvfb to start"; }
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/korvane_picture_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        std::string cmd = std::string(KORVANE_BINARY_DIR "/korvane-config init ") + dir + "/config.dat";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+        ASSERT_EQ(symlink(KORVANE_RUN_DIR "/data", (dir + "/data").c_str()), 0);
+    }
+    void TearDown() override {
+        for (Process& p : others) stopGame(p);
+    }
+
+    // Runs the windowed program until it has written its picture.
+    void takePicture(const std::vector<std::string>& args, int tick, Picture& out) {
+        std::vector<std::string> all = args;
+        all.push_back("--screenshot");
+        all.push_back(std::to_string(tick) + ":shot.png");
+        Process p = startGame(dir, all, "window.log");
+        windowPid = p.pid;
+        afterStart();
+        waitGame(p, 60000);
+        ASSERT_TRUE(readPng(dir + "/shot.png", out)) << fileText(dir + "/window.log");
+        ASSERT_EQ(out.width, 640);
+        ASSERT_EQ(out.height, 480);
+        if (const char* keep = getenv("RENDER_TEST_DUMP")) {
+            std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+            std::string cmd = "cp " + dir + "/shot.png " + keep + "/" + name + ".png";
+            if (system(cmd.c_str()) != 0) fprintf(stderr, "could not keep the picture\n");
+        }
+    }
+    virtual void afterStart() {}
+
+    std::string dir;
+    pid_t windowPid = -1;
+    std::vector<Process> others;
+};
+
+// Rows of the message log are 18 pixels apart from y = 10, glyphs 14 wide from x = 10.
+TEST_F(GamePicture, ClientWithoutHostWaitsWithConnectingInTheLog) {
+    Picture pic;
+    takePicture({"--join", "127.0.0.1", "--port", std::to_string(closedPort())}, 40, pic);
+    const Rgb orange = {255, 128, 0};
+    int firstRow = -1, lastX = -1, firstX = 640;
+    for (int row = 0; row < 10 && firstRow < 0; row++) {
+        for (int y = 10 + 18 * row; y < 28 + 18 * row; y++)
+            for (int x = 0; x < 640; x++)
+                if (near(pic.at(x, y), orange.r, orange.g, orange.b, 40)) {
+                    firstRow = row;
+                    lastX = std::max(lastX, x);
+                    firstX = std::min(firstX, x);
+                }
+    }
+    ASSERT_GE(firstRow, 0) << "no log text in the picture";
+    // "connecting..." is the oldest line: 13 glyphs ending at 10 + 13 x 14.
+    EXPECT_GE(firstX, 10);
+    EXPECT_LT(firstX, 24);
+    EXPECT_GT(lastX, 10 + 12 * 14);
+    EXPECT_LE(lastX, 10 + 13 * 14);
+    // A line or two at most: the oldest sits in one of the last two rows.
+    EXPECT_GE(firstRow, 8);
+    // Nothing but the log on the clear colour.
+    int other = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) {
+            Rgb c = pic.at(x, y);
+            bool text = y >= 10 + 18 * firstRow && x < 400 && c.r >= c.g && c.g >= c.b;
+            if (!text && !near(c, 15, 15, 15, 2)) other++;
+        }
+    EXPECT_EQ(other, 0);
+}
+
+class MenuPicture : public GamePicture {
+protected:
+    // Puts the pointer on the second mission row once the window is up.
+    void afterStart() override {
+        std::string search = "xdotool search --onlyvisible --pid " + std::to_string(windowPid) +
+                             " --name 'Korvane online test'";
+        for (int i = 0; i < 100; i++) {
+            if (system((search + " >/dev/null 2>&1").c_str()) == 0) {
+                movedPointer = system((search + " mousemove --window %1 300 292 >/dev/null 2>&1").c_str()) == 0;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    bool movedPointer = false;
+};
+
+struct Counts {
+    int hover, plain, white;
+};
+
+Counts countColours(const Picture& pic, int x1, int y1, int x2, int y2) {
+    Counts n{0, 0, 0};
+    for (int y = y1; y < y2; y++)
+        for (int x = x1; x < x2; x++) {
+            Rgb c = pic.at(x, y);
+            if (near(c, 255, 140, 140, 20)) n.hover++;
+            if (near(c, 140, 140, 255, 20)) n.plain++;
+            if (near(c, 255, 255, 255, 12)) n.white++;
+        }
+    return n;
+}
+
+TEST_F(MenuPicture, HostMenuRowsTakeTheirColoursAndTheRowUnderThePointerStandsOut) {
+    if (system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+    Picture pic;
+    takePicture({"--host", "--port", std::to_string(closedPort())}, 150, pic);
+    ASSERT_TRUE(movedPointer) << "the window never appeared";
+    // The cursor cross through (300, 292): red over whatever is behind it.
+    for (Rgb c : {pic.at(300, 150), pic.at(600, 292), pic.at(100, 292)}) {
+        EXPECT_GT(c.r, 150);
+        EXPECT_LT(c.g, c.r - 100);
+    }
+    // Six rows of missions 0..5 at (280, 250 + 30 i), glyphs 20 x 25; the
+    // cross's own pixels are left out.
+    for (int i = 0; i < 6; i++) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        int width = 20 * (int)strlen(missionTable[i].shortName);
+        Counts n = countColours(pic, 280, 250 + 30 * i, 280 + width, 275 + 30 * i);
+        if (i == 1) {
+            EXPECT_GT(n.hover, 40);
+            EXPECT_LT(n.plain, 3);
+        } else {
+            EXPECT_GT(n.plain, 40);
+            EXPECT_LT(n.hover, 3);
+        }
+    }
+    // First page: no UP button; the DOWN button raised (drawn 2 up and left), white.
+    EXPECT_LT(countColours(pic, 279, 219, 480, 244).white, 3);
+    EXPECT_GT(countColours(pic, 279, 429, 480, 454).white, 40);
+    // "VAVIZIrora" at (445, 20), glyphs 18 x 28, in 0xFFFF0078 over its shadow.
+    int pink = 0;
+    for (int y = 20; y < 48; y++)
+        for (int x = 445; x < 445 + 18 * 10; x++) pink += near(pic.at(x, y), 255, 0, 120, 12);
+    EXPECT_GT(pink, 60);
+}
+
+class MatchPicture : public GamePicture {
+protected:
+    void startHostAndBot(int port) {
+        others.push_back(startGame(dir, {"--dedicated", "--port", std::to_string(port), "--mission", "0",
+                                         "--time-limit", "60"},
+                                   "host.log"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        others.push_back(startGame(dir, {"--headless", "--join", "127.0.0.1", "--port", std::to_string(port),
+                                         "--bot", "--name", "B"},
+                                   "bot.log"));
+    }
+};
+
+TEST_F(MatchPicture, ClientInAMatchSeesTheLevelPanelAndCrosshair) {
+    int port = closedPort();
+    startHostAndBot(port);
+    Picture pic;
+    takePicture({"--join", "127.0.0.1", "--port", std::to_string(port), "--name", "Shot"}, 200, pic);
+    std::string hostLog = fileText(dir + "/host.log");
+    ASSERT_NE(hostLog.find("START - BUILDING"), std::string::npos) << "the match never started:\n" << hostLog;
+
+    // The crosshair of the first style: red lines left, above, right and below the centre.
+    for (auto p : {std::pair{310, 240}, std::pair{320, 230}, std::pair{330, 240}, std::pair{320, 250}}) {
+        Rgb c = pic.at(p.first, p.second);
+        EXPECT_TRUE(near(c, 255, 0, 0, 3)) << p.first << "," << p.second << " is " << c.r << " " << c.g << " " << c.b;
+    }
+    // The level: many colours and none of the clear colour between the log and the panel.
+    int clear = 0, distinct = 0;
+    static bool seen[32768];
+    memset(seen, 0, sizeof seen);
+    for (int y = 90; y < 370; y++)
+        for (int x = 0; x < 640; x++) {
+            Rgb c = pic.at(x, y);
+            if (near(c, 15, 15, 15, 1)) clear++;
+            int key = (c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3);
+            if (!seen[key]) distinct++;
+            seen[key] = true;
+        }
+    EXPECT_LT(clear, 640 * 280 / 100);
+    EXPECT_GT(distinct, 50);
+
+    // The status panel's first frame row, glyphs B3 B4 x6 B5 at (15, 375), 32 x 32,
+    // white at alpha 0x96: each pixel is at least as bright as the white the
+    // atlas cell lays over it, whatever lies behind.
+    Image atlas{};
+    ASSERT_TRUE(loadDdsFile((dir + "/data/char.dds").c_str(), atlas));
+    const uint8_t rowGlyphs[8] = {0xB3, 0xB4, 0xB4, 0xB4, 0xB4, 0xB4, 0xB4, 0xB5};
+    int lines = 0, darker = 0;
+    for (int k = 0; k < 8; k++) {
+        float cell[4];
+        glyphCell(rowGlyphs[k], cell);
+        for (int j = 0; j < 32; j++)
+            for (int i = 0; i < 32; i++) {
+                // Pixel centres are whole coordinates; the quad spans 32 of them.
+                float u = cell[0] + (cell[2] - cell[0]) * (float)i / 32.0f;
+                float v = cell[1] + (cell[3] - cell[1]) * (float)j / 32.0f;
+                float cover = sampleAlpha(atlas, u, v) * (float)0x96 / 255.0f;
+                Rgb c = pic.at(15 + 32 * k + i, 375 + j);
+                int value = std::min(c.r, std::min(c.g, c.b));
+                if (cover > 0.5f) lines++;
+                if (value < (int)(cover * 255.0f) - 8) darker++;
+            }
+    }
+    freeImage(atlas);
+    ASSERT_GT(lines, 200) << "the atlas has no solid frame lines in these cells";
+    EXPECT_EQ(darker, 0);
+}
+
+}  // namespace
