@@ -36,6 +36,14 @@ struct ChatCommand {
 // An entry number the host may act on: below maxPlayers (and the table).
 bool playerNumberValid(int32_t n) { return n >= 0 && n < maxPlayers && n < sessionCount; }
 
+// The player a command names. A word that is no number names player 0, but a
+// command given no argument at all names nobody: a bare "view" goes back to
+// the random view, and a bare "kick" must not throw out player 0.
+int32_t playerNumber(const char* argument) {
+    if (!argument[0]) return -1;
+    return commandNumber(argument);
+}
+
 void playerNumberError() { logLine("player number error", colourMagenta); }
 
 // A client's own name; before the host's Welcome there is no own entry yet,
@@ -114,13 +122,13 @@ void autoCommand(const char*) {
 }
 
 void kickCommand(const char* argument) {
-    int32_t n = commandNumber(argument);
+    int32_t n = playerNumber(argument);
     if (!playerNumberValid(n)) return playerNumberError();
     removePlayer(n, " kicked");
 }
 
 void banCommand(const char* argument) {
-    int32_t n = commandNumber(argument);
+    int32_t n = playerNumber(argument);
     if (!playerNumberValid(n)) return playerNumberError();
     bannedAddress = peerAddress(n);
     removePlayer(n, " banned");
@@ -132,7 +140,7 @@ void unbanCommand(const char*) {
 }
 
 void idBanCommand(const char* argument) {
-    int32_t n = commandNumber(argument);
+    int32_t n = playerNumber(argument);
     if (!playerNumberValid(n)) return playerNumberError();
     addBan(hostConnections[n].envIdOf);
     removePlayer(n, " envid-banned");
@@ -158,7 +166,7 @@ void wishBlueCommand(const char*) {
 }
 
 void envIdCommand(const char* argument) {
-    int32_t n = commandNumber(argument);
+    int32_t n = playerNumber(argument);
     if (!playerNumberValid(n)) return playerNumberError();
     if (netRole == 1) {
         sendNumber(EnvIdQuery, encodeEnvIdQuery, n);
@@ -175,7 +183,7 @@ void envIdCommand(const char* argument) {
 }
 
 void viewCommand(const char* argument) {
-    int32_t n = commandNumber(argument);
+    int32_t n = playerNumber(argument);
     if (!playerNumberValid(n)) {
         spectateRandom = 1;
         return playerNumberError();

@@ -1,0 +1,192 @@
+// The command table typed on the console of a real dedicated host, with real
+// clients joining it over loopback.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/chat/game_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fileText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The texts of the Chat records of a replay file, in order.
+std::vector<std::string> chatRecords(const fs::path& p) {
+    std::string bytes = fileText(p);
+    std::vector<std::string> texts;
+    size_t at = 0;
+    while (at + 7 <= bytes.size()) {
+        size_t length = (uint8_t)bytes[at + 4] | (size_t)(uint8_t)bytes[at + 5] << 8;
+        uint8_t kind = (uint8_t)bytes[at + 6];
+        if (at + 7 + length > bytes.size()) break;
+        if (kind == 5) texts.push_back(std::string(bytes.c_str() + at + 7));
+        at += 7 + length;
+    }
+    return texts;
+}
+
+class HostCommands : public ::testing::Test {
+protected:
+    fs::path base;
+    int port = 0;
+    GameProcess host;
+    std::vector<GameProcess> clients;
+
+    void SetUp() override {
+        if (!fs::exists(fs::path(KORVANE_BINARY_DIR) / "korvane")) GTEST_SKIP() << "no korvane program";
+        const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        base = fs::temp_directory_path() / ("korvane_chat_" + std::to_string(getpid()) + "_" + test);
+        port = freeLoopbackPort();
+        ASSERT_NE(port, 0);
+        ASSERT_FALSE(makeRunDir(base / "host").empty());
+        host = startGame(base / "host", {"--dedicated", "--port", std::to_string(port), "--max-players", "12"});
+        ASSERT_TRUE(waitForOutput(host, "start server!")) << gameOutput(host);
+    }
+    void TearDown() override {
+        for (GameProcess& c : clients) stopGame(c);
+        stopGame(host);
+        if (!HasFailure() && !base.empty()) fs::remove_all(base);
+    }
+    // A client in a run directory of its own; returns its index in clients.
+    size_t join(const std::string& name, bool expectAdmitted = true) {
+        fs::path dir = makeRunDir(base / name);
+        clients.push_back(startGame(dir, {"--headless", "--join", "127.0.0.1", "--port", std::to_string(port),
+                                          "--name", name}));
+        if (expectAdmitted) EXPECT_TRUE(waitForOutput(host, name + " join")) << gameOutput(host);
+        return clients.size() - 1;
+    }
+    // Types the lines, then a marker, and returns what the host logged in between.
+    std::vector<std::string> console(const std::vector<std::string>& lines) {
+        static int marker = 0;
+        std::string end = "end" + std::to_string(++marker);
+        std::string before = gameOutput(host);
+        for (const std::string& l : lines) typeLine(host, l);
+        typeLine(host, "say " + end);
+        EXPECT_TRUE(waitForOutput(host, "<server>:" + end));
+        std::vector<std::string> logged = outputLines(gameOutput(host).substr(before.size()));
+        if (!logged.empty() && logged.back() == "<server>:" + end) logged.pop_back();
+        return logged;
+    }
+};
+
+TEST_F(HostCommands, AnswersEachCommandWithItsLinesAndIgnoresWhatIsNoCommand) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {"version", {"1.8"}},
+        {"help",
+         {"<command list>", "version      help         auto", "kick <NUM>   ban <NUM>    unban",
+          "view <NUM>   envid <NUM>  say <MSG>", "tsay <MSG>   wish red     wish blue",
+          "retry        idban <NUM>  rec"}},
+        {"kick 12", {"player number error"}},
+        {"ban -1", {"player number error"}},
+        {"idban 99", {"player number error"}},
+        {"envid 12", {"player number error"}},
+        {"envid 3", {"no such player"}},
+        {"view", {"player number error"}},
+        {"auto", {"auto off"}},
+        {"auto", {"auto on"}},
+        {"unban", {"unbanned"}},
+        {"say hello there", {"<server>:hello there"}},
+        {"sayhello", {}},
+        {"versions", {}},
+        {"dance 3", {}},
+        {"tsay team only", {}},  // a client's command
+        {"bot", {}},
+        {"wish red", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(console({c.line}), c.logged) << c.line;
+}
+
+TEST_F(HostCommands, KickWithoutANumberKicksPlayerZeroAndTheOthersStay) {
+    size_t alpha = join("alpha");
+    size_t bravo = join("bravo");
+    EXPECT_EQ(console({"kick x"}), std::vector<std::string>{"alpha kicked"});
+    EXPECT_TRUE(waitForOutput(clients[alpha], "alpha kicked")) << gameOutput(clients[alpha]);
+    EXPECT_TRUE(waitForOutput(clients[alpha], "error! disconnect")) << gameOutput(clients[alpha]);
+    EXPECT_TRUE(waitForOutput(host, "alpha quit")) << gameOutput(host);
+    EXPECT_TRUE(waitForOutput(clients[bravo], "alpha kicked"));
+
+    // bravo is still in entry 1, and entry 0 is free again.
+    std::vector<std::string> logged = console({"envid 1", "envid 0"});
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_TRUE(std::regex_match(logged[0], std::regex("bravo [0-9A-F]{2}-[0-9A-F]{2}-[0-9A-F]{2}"))) << logged[0];
+    EXPECT_EQ(logged[1], "no such player");
+    EXPECT_EQ(gameOutput(clients[bravo]).find("error! disconnect"), std::string::npos);
+}
+
+TEST_F(HostCommands, BanRefusesTheAddressUntilUnban) {
+    size_t alpha = join("alpha");
+    EXPECT_EQ(console({"ban 0"}), std::vector<std::string>{"alpha banned"});
+    EXPECT_TRUE(waitForOutput(clients[alpha], "error! disconnect")) << gameOutput(clients[alpha]);
+    EXPECT_TRUE(waitForOutput(host, "alpha quit"));
+
+    size_t charlie = join("charlie", false);
+    EXPECT_TRUE(waitForOutput(clients[charlie], "you are not welcome")) << gameOutput(clients[charlie]);
+    EXPECT_EQ(gameOutput(host).find("charlie join"), std::string::npos);
+
+    EXPECT_EQ(console({"unban"}), std::vector<std::string>{"unbanned"});
+    join("delta");
+}
+
+TEST_F(HostCommands, IdBanRefusesTheMachineAndIsWrittenToTheBanListAtShutdown) {
+    join("alpha");
+    std::vector<std::string> logged = console({"envid 0"});
+    ASSERT_EQ(logged.size(), 1u);
+    std::smatch id;
+    ASSERT_TRUE(std::regex_match(logged[0], id, std::regex("alpha ([0-9A-F]{2}-[0-9A-F]{2}-[0-9A-F]{2})")));
+    std::string envId = id[1];
+
+    EXPECT_EQ(console({"idban 0"}), std::vector<std::string>{"alpha envid-banned"});
+    EXPECT_TRUE(waitForOutput(host, "alpha quit"));
+    // Every client here runs on this machine, so the next one is refused too.
+    size_t bravo = join("bravo", false);
+    EXPECT_TRUE(waitForOutput(clients[bravo], "you are not welcome " + envId)) << gameOutput(clients[bravo]);
+
+    EXPECT_FALSE(fs::exists(base / "host" / "banlist.txt"));
+    typeLine(host, "quit");
+    EXPECT_EQ(waitForExit(host), 1);
+    EXPECT_EQ(fileText(base / "host" / "banlist.txt"), envId + "\n");
+}
+
+TEST_F(HostCommands, RecordingTwiceKeepsOnlyTheSecondRecording) {
+    EXPECT_EQ(console({"rec", "say first", "rec"}),
+              (std::vector<std::string>{"record start", "<server>:first", "record end"}));
+    std::vector<std::string> first = chatRecords(base / "host" / "replay.dat");
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_TRUE(std::regex_match(first[0], std::regex(R"(<\d{4}-\d\d/\d\d-\d\d:\d\d start of record>)"))) << first[0];
+    EXPECT_EQ(first[1], "<server>:first");
+    EXPECT_TRUE(std::regex_match(first[2], std::regex(R"(<\d{4}-\d\d/\d\d-\d\d:\d\d end of record>)"))) << first[2];
+
+    EXPECT_EQ(console({"rec", "say second", "rec"}),
+              (std::vector<std::string>{"record start", "<server>:second", "record end"}));
+    std::vector<std::string> second = chatRecords(base / "host" / "replay.dat");
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_EQ(second[1], "<server>:second");
+}
+
+TEST_F(HostCommands, QuitEndsTheServerAndStartChecksItsMission) {
+    EXPECT_EQ(console({"start 13", "start x"}),
+              (std::vector<std::string>{"start needs a mission number 0..12",
+                                        "start needs a mission number 0..12"}));
+    typeLine(host, "quit");
+    EXPECT_EQ(waitForExit(host), 1);
+}
+
+}  // namespace
