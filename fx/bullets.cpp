@@ -129,9 +129,50 @@ static bool hitHuman(Bullet& b, int h, int zone, Vec3 step) {
     return true;
 }
 
-// Host only. Returns true when the bullet stopped in a body.
-static bool testHumans(Bullet& b, Vec3 step) {
+// The box a bullet's steps of one tick stay in: the corners of its path
+// widened by the rounding that repeated float steps gather, many times over.
+struct PathBox {
+    float lo[3], hi[3];
+};
+
+static PathBox pathBoxOf(Vec3 a, Vec3 b) {
+    float size = fabsf(a.x) + fabsf(a.y) + fabsf(a.z) + fabsf(b.x) + fabsf(b.y) + fabsf(b.z);
+    float slack = 0.01f + 1.0e-4f * size;
+    PathBox box;
+    const float from[3] = {a.x, a.y, a.z}, to[3] = {b.x, b.y, b.z};
+    for (int k = 0; k < 3; k++) {
+        box.lo[k] = (from[k] < to[k] ? from[k] : to[k]) - slack;
+        box.hi[k] = (from[k] < to[k] ? to[k] : from[k]) + slack;
+    }
+    return box;
+}
+
+// True when p is within reach of the box on x and z; a NaN anywhere answers
+// true, so nothing is ever left out by mistake.
+static bool nearPathXZ(const PathBox& box, float x, float z, float reach) {
+    return !(x < box.lo[0] - reach || x > box.hi[0] + reach || z < box.lo[2] - reach ||
+             z > box.hi[2] + reach);
+}
+
+// The humans a bullet may reach this tick, in slot order: a zone needs the
+// horizontal distance below its radius (at most 0.26, and never below the
+// distance along one axis) and the height above the feet within 0..2.04.
+// Bodies do not move while the bullets fly, so the rest can be skipped.
+static int humansNearPath(const PathBox& box, int8_t* list) {
+    int n = 0;
     for (int h = 0; h < humanCount; h++) {
+        const Human& hu = humans[h];
+        if (!nearPathXZ(box, hu.x, hu.z, hitZones[ZoneLegs].radius)) continue;
+        if (hu.y > box.hi[1] || hu.y < box.lo[1] - hitZones[ZoneHead].high) continue;
+        list[n++] = (int8_t)h;
+    }
+    return n;
+}
+
+// Host only. Returns true when the bullet stopped in a body.
+static bool testHumans(Bullet& b, Vec3 step, const int8_t* near, int nearCount) {
+    for (int k = 0; k < nearCount; k++) {
+        int h = near[k];
         const Human& hu = humans[h];
         if (hu.state == Empty || hu.state == Dead || hu.state == Dying) continue;
         if (hu.team == (uint8_t)b.team || h == b.lastHit) continue;
@@ -150,9 +191,26 @@ static bool testHumans(Bullet& b, Vec3 step) {
     return false;
 }
 
-static void testArticles(Bullet& b, Vec3 step) {
-    Vec3 p = bulletPosition(b);
+// The standing articles a bullet may reach this tick, in slot order. An
+// article only loses health while bullets fly, so one that is not standing
+// now stays out.
+static int articlesNearPath(const PathBox& box, int8_t* list) {
+    int n = 0;
     for (int i = 0; i < articleCount; i++) {
+        const Article& a = articles[i];
+        if (a.health <= 0 || a.type < 0 || a.type >= articleTypeCount) continue;
+        float reach = (float)articleTypes[a.type].size * 0.013f;
+        if (!nearPathXZ(box, a.x, a.z, reach)) continue;
+        if (a.y > box.hi[1] + reach || a.y < box.lo[1] - reach) continue;
+        list[n++] = (int8_t)i;
+    }
+    return n;
+}
+
+static void testArticles(Bullet& b, Vec3 step, const int8_t* near, int nearCount) {
+    Vec3 p = bulletPosition(b);
+    for (int k = 0; k < nearCount; k++) {
+        int i = near[k];
         Article& a = articles[i];
         if (a.health <= 0 || a.type < 0 || a.type >= articleTypeCount) continue;
         const ArticleType& type = articleTypes[a.type];
@@ -192,18 +250,27 @@ static void flyBullet(Bullet& b) {
     Vec3 step = scale3(directionFromAngles(b.yaw, b.pitch), bulletStepLength);
     Vec3 start = bulletPosition(b);
     int steps = b.speed > 0 ? b.speed : 0;
+    Vec3 end = add3(start, scale3(step, (float)steps));
     // One query for the whole tick lets bullets in open space skip the per-step wall tests.
-    bool clear = !segmentBlocked(start, add3(start, scale3(step, (float)steps)));
+    bool clear = !segmentBlocked(start, end);
     bool wallHit = false;
     bool localValid = validHumanSlot(localSlot);
+    // What the steps could reach is found once for the tick; every step then
+    // asks only those.
+    PathBox box = pathBoxOf(start, end);
+    int8_t nearHumans[humanCount], nearArticles[articleCount];
+    int humansNear = netRole == 0 ? humansNearPath(box, nearHumans) : 0;
+    int articlesNear = articlesNearPath(box, nearArticles);
+    bool cameraNear = nearPathXZ(box, cameraX, cameraZ, 1.2f) && !(cameraY > box.hi[1] + 1.2f) &&
+                      !(cameraY < box.lo[1] - 1.2f);
     for (int i = 0; i < steps; i++) {
         b.x += step.x;
         b.y += step.y;
         b.z += step.z;
-        if (netRole == 0 && testHumans(b, step)) break;
-        testArticles(b, step);
+        if (netRole == 0 && testHumans(b, step, nearHumans, humansNear)) break;
+        testArticles(b, step, nearArticles, articlesNear);
         if (!clear && testWall(b, step, wallHit)) return;
-        if (localValid && (uint8_t)b.team != humans[localSlot].team) {
+        if (cameraNear && localValid && (uint8_t)b.team != humans[localSlot].team) {
             Vec3 p = bulletPosition(b);
             if (length3(sub3(p, vec3(cameraX, cameraY, cameraZ))) < 1.2f)
                 playSoundAt(p.x, p.y, p.z, 8, 80);

@@ -10,7 +10,8 @@
 
 // For each block and probe slot the face the probe was last seen in front of.
 // Not reset between missions: it only steers which face is tested first.
-static uint8_t entryFaceMemory[maxBlocks][probeSlotCount];
+// Kept by probe slot first: one query reads one short row.
+static uint8_t entryFaceMemory[probeSlotCount][maxBlocks];
 
 // Behind means angleBetween(normalized centre - p, normal) <= 1.570796f,
 // which holds for exactly the normalized dot products a hair above 0. Far
@@ -62,16 +63,21 @@ static int listBlocks(const BlockSet& set, uint8_t* list) {
     return n;
 }
 
+static void keepCommon(BlockSet& set, const BlockSet& other) {
+    for (int w = 0; w < blockSetWords; w++) set.words[w] &= other.words[w];
+}
+
 bool pointInBlocks(Vec3 p) {
     int bx = bandOf(p.x, bandLimitX), bz = bandOf(p.z, bandLimitZ);
     // The answer does not depend on the order the blocks are tried in, and
     // the grid only leaves out blocks that cannot hold p.
-    BlockSet near;
-    if (blocksNearPoint(p, near)) {
+    BlockSet near, banded;
+    if (blocksNearPoint(p, near) && blocksInBands(bx, bz, banded)) {
+        keepCommon(near, banded);
         uint8_t list[maxBlocks];
         int n = listBlocks(near, list);
         for (int i = 0; i < n; i++)
-            if (candidate(list[i], bx, bz) && insideBlock(p, list[i])) return true;
+            if (insideBlock(p, list[i])) return true;
         return false;
     }
     for (int b = 0; b < blockCount; b++) {
@@ -81,23 +87,45 @@ bool pointInBlocks(Vec3 p) {
     return false;
 }
 
+// The memory of a block that p is not inside: the first face from the
+// remembered one that p is not behind; false when p is behind all six.
+static bool rejectingFace(Vec3 p, int b, int start, int& rejecting) {
+    int f = start;
+    for (int i = 0; i < facesPerBlock; i++) {
+        if (!behindFace(p, faceIdOf(b, f))) {
+            rejecting = f;
+            return true;
+        }
+        f = f == facesPerBlock - 1 ? 0 : f + 1;
+    }
+    return false;
+}
+
 int findBlockAt(Vec3 p, int probeSlot, int* entryFace) {
     bool remember = probeSlot >= 0 && probeSlot < probeSlotCount;
+    static const uint8_t noMemory[maxBlocks] = {};
+    const uint8_t* memory = remember ? entryFaceMemory[probeSlot] : noMemory;
     int bx = bandOf(p.x, bandLimitX), bz = bandOf(p.z, bandLimitZ);
+    // A face the grid knows p is in front of would reject p at once, leaving
+    // the memory as it is; such blocks need no test at all.
+    const uint8_t* missed = facesMissedNear(p);
+    uint8_t list[maxBlocks];
+    int listed = 0;
+    BlockSet banded;
+    if (blocksInBands(bx, bz, banded)) {
+        listed = listBlocks(banded, list);
+    } else {
+        for (int b = 0; b < blockCount && b < maxBlocks; b++)
+            if (candidate(b, bx, bz)) list[listed++] = (uint8_t)b;
+    }
     int found = -1, foundFace = 0;
-    for (int b = 0; b < blockCount; b++) {
-        if (!candidate(b, bx, bz)) continue;
-        int start = remember ? entryFaceMemory[b][probeSlot] : 0;
-        int rejecting = -1;
-        for (int i = 0; i < facesPerBlock; i++) {
-            int f = (start + i) % facesPerBlock;
-            if (!behindFace(p, faceIdOf(b, f))) {
-                rejecting = f;
-                break;
-            }
-        }
-        if (rejecting >= 0) {
-            if (remember) entryFaceMemory[b][probeSlot] = (uint8_t)rejecting;
+    for (int k = 0; k < listed; k++) {
+        int b = list[k];
+        int start = memory[b];
+        if (missed && ((missed[b] >> start) & 1)) continue;
+        int rejecting;
+        if (rejectingFace(p, b, start, rejecting)) {
+            if (remember) entryFaceMemory[probeSlot][b] = (uint8_t)rejecting;
         } else {
             found = b;
             foundFace = start;
@@ -158,7 +186,9 @@ static int segmentSearch(Vec3 a, Vec3 b, bool firstOnly, Vec3* hit) {
     uint8_t list[maxBlocks];
     int listed = 0;
     BlockSet near;
+    BlockSet banded;
     if (blocksNearSegment(a, b, 0.002f + 1.0e-5f * (sizeOf(a) + sizeOf(b)), near)) {
+        if (oneBand && blocksInBands(ax, az, banded)) keepCommon(near, banded);
         listed = listBlocks(near, list);
     } else {
         for (int blk = 0; blk < blockCount && blk < maxBlocks; blk++) list[listed++] = (uint8_t)blk;
