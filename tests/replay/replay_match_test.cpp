@@ -1,0 +1,131 @@
+// A match recorded on a real dedicated host with two bot clients, then played
+// back by a headless viewer: the viewer logs what the host broadcast.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/chat/game_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The texts a client logs from the recorded Notice (3) and Chat (5) records.
+std::vector<std::string> broadcastTexts(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> texts;
+    size_t at = 0;
+    while (at + 7 <= bytes.size()) {
+        size_t length = (uint8_t)bytes[at + 4] | (size_t)(uint8_t)bytes[at + 5] << 8;
+        uint8_t kind = (uint8_t)bytes[at + 6];
+        EXPECT_LE(at + 7 + length, bytes.size());
+        std::string payload = bytes.substr(at + 7, length);
+        // A log line holds 99 characters.
+        if (kind == 3 || kind == 5) texts.push_back(std::string(payload.c_str()).substr(0, 99));
+        at += 7 + length;
+    }
+    EXPECT_EQ(at, bytes.size());
+    return texts;
+}
+
+bool isSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+    size_t i = 0;
+    for (const std::string& line : whole)
+        if (i < part.size() && line == part[i]) i++;
+    return i == part.size();
+}
+
+class ReplayMatch : public ::testing::Test {
+protected:
+    fs::path base;
+    std::vector<GameProcess> games;
+
+    void SetUp() override {
+        if (!fs::exists(fs::path(KORVANE_BINARY_DIR) / "korvane")) GTEST_SKIP() << "no korvane program";
+        base = fs::temp_directory_path() / ("korvane_replay_match_" + std::to_string(getpid()));
+    }
+    void TearDown() override {
+        for (GameProcess& g : games) stopGame(g);
+        if (!HasFailure() && !base.empty()) fs::remove_all(base);
+    }
+};
+
+TEST_F(ReplayMatch, PlaybackLogsWhatTheRecordingHostBroadcast) {
+    int port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    std::string portText = std::to_string(port);
+    ASSERT_FALSE(makeRunDir(base / "host").empty());
+    games.push_back(startGame(base / "host", {"--dedicated", "--port", portText, "--max-players", "4",
+                                              "--time-limit", "4"}));
+    GameProcess& host = games[0];
+    ASSERT_TRUE(waitForOutput(host, "start server!")) << gameOutput(host);
+    typeLine(host, "rec");
+    ASSERT_TRUE(waitForOutput(host, "record start"));
+    for (const char* name : {"alpha", "bravo"}) {
+        fs::path dir = makeRunDir(base / name);
+        games.push_back(startGame(dir, {"--headless", "--join", "127.0.0.1", "--port", portText, "--bot",
+                                        "--name", name}));
+        ASSERT_TRUE(waitForOutput(games[0], std::string(name) + " join")) << gameOutput(games[0]);
+    }
+    GameProcess& hostNow = games[0];
+    typeLine(hostNow, "say good luck");
+    typeLine(hostNow, "start 0");
+    ASSERT_TRUE(waitForOutput(hostNow, "START - ")) << gameOutput(hostNow);
+    for (int waited = 0; waited < 300; waited++) {
+        std::string log = gameOutput(hostNow);
+        if (log.find("time is up!") != std::string::npos || log.find("team was wiped out") != std::string::npos)
+            break;
+        usleep(100000);
+    }
+    typeLine(hostNow, "say well played");
+    typeLine(hostNow, "rec");
+    ASSERT_TRUE(waitForOutput(hostNow, "record end")) << gameOutput(hostNow);
+    typeLine(hostNow, "quit");
+    EXPECT_EQ(waitForExit(hostNow), 1);
+
+    std::vector<std::string> broadcast = broadcastTexts(base / "host" / "replay.dat");
+    ASSERT_GE(broadcast.size(), 4u);
+    EXPECT_TRUE(std::regex_match(broadcast.front(), std::regex(R"(<\d{4}-\d\d/\d\d-\d\d:\d\d start of record>)")))
+        << broadcast.front();
+    EXPECT_TRUE(std::regex_match(broadcast.back(), std::regex(R"(<\d{4}-\d\d/\d\d-\d\d:\d\d end of record>)")))
+        << broadcast.back();
+    // The host logged everything it broadcast, in the same order.
+    std::vector<std::string> hostLines = outputLines(gameOutput(hostNow));
+    std::vector<std::string> hostBroadcast(broadcast.begin() + 1, broadcast.end() - 1);
+    EXPECT_TRUE(isSubsequence(hostBroadcast, hostLines)) << gameOutput(hostNow);
+    EXPECT_TRUE(isSubsequence({"alpha join", "bravo join", "<server>:good luck", "<server>:well played"},
+                              broadcast));
+
+    fs::path viewerDir = makeRunDir(base / "viewer");
+    ASSERT_FALSE(viewerDir.empty());
+    fs::copy_file(base / "host" / "replay.dat", viewerDir / "replay.dat");
+    games.push_back(startGame(viewerDir, {"r", "--headless"}));
+    GameProcess& viewer = games.back();
+    EXPECT_EQ(waitForExit(viewer, 60000), 1) << gameOutput(viewer);
+
+    std::vector<std::string> lines = outputLines(gameOutput(viewer));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), "replay start");
+    EXPECT_EQ(lines.back(), "replay end");
+    std::vector<std::string> replayed;
+    int starts = 0;
+    for (size_t i = 1; i + 1 < lines.size(); i++) {
+        // A mission start is the one line the viewer adds of its own.
+        if (lines[i].rfind("START - ", 0) == 0) {
+            starts++;
+            continue;
+        }
+        replayed.push_back(lines[i]);
+    }
+    EXPECT_EQ(replayed, broadcast);
+    EXPECT_EQ(starts, 1);
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+// Recording to replay.dat and playing it back, on real files in a directory
+// of their own, with a clock the test moves.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "chat/message_log.h"
+#include "common/game_state.h"
+#include "common/network_settings.h"
+#include "net/protocol.h"
+#include "net/session_table.h"
+#include "net/transport.h"
+#include "platform/clock.h"
+#include "replay/replay.h"
+#include "replay/replay_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+uint32_t testNow = 0;
+uint32_t testClock() { return testNow; }
+void testSleep(uint32_t deadline) { testNow = deadline; }
+const ClockSource testClockSource{testClock, testSleep};
+
+struct Record {
+    uint32_t time;
+    uint8_t kind;
+    std::string payload;
+};
+
+std::string payloadOf(int index, size_t length) {
+    std::string p(length, '\0');
+    for (size_t i = 0; i < length; i++) p[i] = (char)(index * 31 + i);
+    return p;
+}
+
+class Replay : public ::testing::Test {
+protected:
+    fs::path dir, home;
+
+    void SetUp() override {
+        home = fs::current_path();
+        const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = fs::temp_directory_path() / ("korvane_replay_" + std::to_string(getpid()) + "_" + test);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        testNow = 1000;
+        setClockSource(&testClockSource);
+        replayMode = 0;
+        headlessRun = 0;
+        running = 1;
+        logEcho = 0;
+        maxPlayers = 12;
+        clearLog();
+        resetNetwork();
+        resetConnection(0);
+    }
+    void TearDown() override {
+        resetConnection(0);
+        setClockSource(nullptr);
+        replayMode = 0;
+        fs::current_path(home);
+        fs::remove_all(dir);
+    }
+
+    static std::vector<Record> readFile() {
+        std::ifstream in(replayFileName, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<Record> records;
+        size_t at = 0;
+        while (at + 7 <= bytes.size()) {
+            const uint8_t* b = (const uint8_t*)bytes.data() + at;
+            uint32_t time = b[0] | b[1] << 8 | b[2] << 16 | (uint32_t)b[3] << 24;
+            size_t length = b[4] | b[5] << 8;
+            EXPECT_LE(at + 7 + length, bytes.size()) << "record at " << at << " cut short";
+            records.push_back({time, b[6], bytes.substr(at + 7, length)});
+            at += 7 + length;
+        }
+        EXPECT_EQ(at, bytes.size());
+        return records;
+    }
+    static void writeFile(const std::vector<Record>& records, const std::string& tail = "") {
+        std::ofstream out(replayFileName, std::ios::binary);
+        for (const Record& r : records) {
+            uint8_t header[7] = {(uint8_t)r.time, (uint8_t)(r.time >> 8), (uint8_t)(r.time >> 16),
+                                 (uint8_t)(r.time >> 24), (uint8_t)r.payload.size(),
+                                 (uint8_t)(r.payload.size() >> 8), r.kind};
+            out.write((const char*)header, 7);
+            out << r.payload;
+        }
+        out << tail;
+    }
+    // Everything waiting in connection 0's incoming queue.
+    static std::vector<Record> drain() {
+        std::vector<Record> taken;
+        static uint8_t payload[maxPayload];
+        int32_t length = 0;
+        uint8_t kind = 0;
+        while (takeMessage(0, payload, &length, &kind))
+            taken.push_back({0, kind, std::string((const char*)payload, (size_t)length)});
+        return taken;
+    }
+    static std::vector<std::string> logged() {
+        std::vector<std::string> lines;
+        for (int i = 0; i < logLineCount; i++) {
+            const LogEntry& e = logLines[(logWritePos + i) % logLineCount];
+            if (e.length > 0) lines.push_back(e.text);
+        }
+        return lines;
+    }
+    static bool isTextRecord(const Record& r, const std::string& word) {
+        if (r.kind != Chat || r.payload.empty() || r.payload.back() != '\0') return false;
+        std::string text = r.payload.c_str();
+        return text.size() == 19 + word.size() && text.front() == '<' && text[5] == '-' && text[8] == '/' &&
+               text[11] == '-' && text[14] == ':' && text.substr(18) == word + ">";
+    }
+};
+
+TEST_F(Replay, ARecordingWithNoClientHoldsEveryBroadcastBetweenItsTextRecords) {
+    maxPlayers = 4;
+    ASSERT_TRUE(startRecording());
+    EXPECT_EQ(replayMode, 1);
+    uint8_t out[maxPayload];
+    testNow += 50;
+    int32_t n = encodeNotice(out, "alpha join", 0xFF00FF00u);
+    broadcastMessage(out, n, Notice, -1);
+    testNow += 25;
+    n = encodeMissionStart(out, 3);
+    broadcastMessage(out, n, MissionStart, -1);
+    broadcastMessage(nullptr, 0, MissionEnd, -1);
+    testNow += 5;
+    stopRecording();
+    EXPECT_EQ(replayMode, 0);
+
+    std::vector<Record> records = readFile();
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_TRUE(isTextRecord(records[0], "start of record")) << records[0].payload;
+    EXPECT_EQ(records[0].time, 0u);
+    EXPECT_EQ(records[1].kind, Notice);
+    EXPECT_EQ(records[1].time, 50u);
+    EXPECT_EQ(std::string(records[1].payload.c_str()), "alpha join");
+    EXPECT_EQ(records[1].payload.size(), (size_t)noticeLength);
+    EXPECT_EQ(records[2].kind, MissionStart);
+    EXPECT_EQ(records[2].time, 75u);
+    EXPECT_EQ(records[2].payload, std::string("\3\0\0\0", 4));
+    EXPECT_EQ(records[3].kind, MissionEnd);
+    EXPECT_EQ(records[3].payload, "");
+    EXPECT_EQ(records[4].kind, SessionTable);
+    EXPECT_EQ(records[4].payload.size(), 4u * sessionEntryLength);
+    EXPECT_EQ(records[4].time, 80u);
+    EXPECT_TRUE(isTextRecord(records[5], "end of record")) << records[5].payload;
+}
+
+TEST_F(Replay, ALargestRecordThatNoLongerFitsFlushesTheBufferFirst) {
+    ASSERT_TRUE(startRecording());
+    std::string small = payloadOf(1, 1000);
+    while (replayState.position + 7 + (int32_t)small.size() + 7 + 2048 <= replayBufferSize)
+        recordMessage(small.data(), (int32_t)small.size(), Chat);
+    recordMessage(small.data(), (int32_t)small.size(), Chat);
+    int32_t filled = replayState.position;
+    ASSERT_GT(filled + 7 + 2048, replayBufferSize);
+    EXPECT_EQ(fs::file_size(replayFileName), 0u);  // nothing written before the buffer is full
+
+    std::string largest = payloadOf(2, 2048);
+    recordMessage(largest.data(), 2048, Shot);
+    EXPECT_EQ(fs::file_size(replayFileName), (uintmax_t)filled);
+    EXPECT_EQ(replayState.position, 7 + 2048);
+    recordMessage(largest.data(), 2049, Shot);  // not a payload the wire could carry
+    EXPECT_EQ(replayState.position, 7 + 2048);
+    stopRecording();
+
+    std::vector<Record> records = readFile();
+    ASSERT_GE(records.size(), 4u);
+    EXPECT_EQ(records[records.size() - 3].payload, largest);
+    EXPECT_EQ(records[records.size() - 2].kind, SessionTable);
+}
+
+TEST_F(Replay, AFileThatCannotBeAppendedToStopsTheRecording) {
+    ASSERT_TRUE(startRecording());
+    fs::remove(replayFileName);
+    fs::create_directory(replayFileName);
+    stopRecording();
+    EXPECT_EQ(replayMode, 0);
+    EXPECT_EQ(logged(), std::vector<std::string>{"replay file open error"});
+    // Nothing more is recorded until the next start.
+    recordMessage("x", 1, Chat);
+    EXPECT_EQ(replayState.position, 0);
+    // A file that cannot be created refuses the start ("record error").
+    EXPECT_FALSE(startRecording());
+    EXPECT_EQ(replayMode, 0);
+    fs::remove(replayFileName);
+    EXPECT_TRUE(startRecording());
+    stopRecording();
+    std::vector<Record> records = readFile();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_TRUE(isTextRecord(records[0], "start of record"));
+}
+
+TEST_F(Replay, RecordsDueTogetherBeyondTheQueueAllArriveOverTheNextTicks) {
+    std::vector<Record> records;
+    for (int i = 0; i < 50; i++) records.push_back({0, Chat, payloadOf(i, 10 + i)});
+    writeFile(records);
+    startPlayback();
+    ASSERT_EQ(replayMode, 2);
+    std::vector<Record> taken;
+    for (int tick = 0; tick < 4 && replayMode == 2; tick++) {
+        playbackStep();
+        std::vector<Record> now = drain();
+        if (tick == 0) EXPECT_EQ(now.size(), (size_t)queueEntries);
+        taken.insert(taken.end(), now.begin(), now.end());
+    }
+    ASSERT_EQ(taken.size(), records.size());
+    for (size_t i = 0; i < records.size(); i++) EXPECT_EQ(taken[i].payload, records[i].payload) << i;
+    EXPECT_EQ(replayMode, 0);
+    EXPECT_EQ(logged(), (std::vector<std::string>{"replay start", "replay end"}));
+}
+
+TEST_F(Replay, RecordsArriveAtTheirRecordedTimes) {
+    writeFile({{0, Notice, "a"}, {100, Notice, "b"}, {100, Notice, "c"}, {250, MissionEnd, ""}});
+    startPlayback();
+    uint32_t start = testNow;
+    struct Step {
+        uint32_t at;
+        size_t arrivals;
+    };
+    for (Step s : {Step{0, 1}, Step{99, 0}, Step{100, 2}, Step{249, 0}, Step{250, 1}}) {
+        testNow = start + s.at;
+        playbackStep();
+        EXPECT_EQ(drain().size(), s.arrivals) << "at " << s.at;
+    }
+    EXPECT_EQ(replayMode, 2);
+    playbackStep();
+    EXPECT_EQ(replayMode, 0);
+}
+
+TEST_F(Replay, AFileLargerThanTheBufferArrivesWholeAndInOrder) {
+    std::vector<Record> records;
+    for (int i = 0; i < 70; i++) records.push_back({(uint32_t)i, Shot, payloadOf(i, i % 3 ? 2048 : (size_t)i)});
+    writeFile(records);
+    startPlayback();
+    std::vector<Record> taken;
+    for (int tick = 0; tick < 200 && replayMode == 2; tick++) {
+        testNow += 30;
+        playbackStep();
+        std::vector<Record> now = drain();
+        taken.insert(taken.end(), now.begin(), now.end());
+    }
+    ASSERT_EQ(taken.size(), records.size());
+    for (size_t i = 0; i < records.size(); i++) {
+        EXPECT_EQ(taken[i].kind, Shot);
+        EXPECT_EQ(taken[i].payload, records[i].payload) << i;
+    }
+}
+
+TEST_F(Replay, ADamagedFileDeliversTheGoodRecordsBeforeTheDamageAndEnds) {
+    const std::vector<Record> good = {{0, Notice, "one"}, {0, Chat, "two"}};
+    struct Case {
+        const char* what;
+        std::vector<Record> records;
+        std::string tail;
+        std::vector<std::string> arrivals;
+    };
+    const std::string tooLong = std::string("\0\0\0\0\xB9\x0B\x05", 7) + std::string(3001, 'z');
+    const Case cases[] = {
+        {"length above 2048", good, tooLong, {"one", "two"}},
+        {"header cut short", good, std::string("\0\0\0", 3), {"one", "two"}},
+        {"payload cut short", good, std::string("\0\0\0\0\x10\0\x05zz", 9), {"one", "two"}},
+        {"unknown kind skipped", {{0, Notice, "one"}, {0, 99, "odd"}, {0, 9, "nine"}, {0, Chat, "two"}}, "",
+         {"one", "two"}},
+        {"empty file", {}, "", {}},
+    };
+    for (const Case& c : cases) {
+        clearLog();
+        writeFile(c.records, c.tail);
+        startPlayback();
+        std::vector<std::string> arrived;
+        for (int tick = 0; tick < 5 && replayMode == 2; tick++) {
+            playbackStep();
+            for (const Record& r : drain()) arrived.push_back(r.payload);
+        }
+        EXPECT_EQ(arrived, c.arrivals) << c.what;
+        EXPECT_EQ(replayMode, 0) << c.what;
+        EXPECT_EQ(logged(), (std::vector<std::string>{"replay start", "replay end"})) << c.what;
+    }
+}
+
+TEST_F(Replay, PlayingAMissingFileEndsOnTheFirstStep) {
+    startPlayback();
+    EXPECT_EQ(replayMode, 2);
+    EXPECT_EQ(logged(), (std::vector<std::string>{"replay start", "replay file open error"}));
+    playbackStep();
+    EXPECT_EQ(replayMode, 0);
+    EXPECT_EQ(logged(), (std::vector<std::string>{"replay start", "replay file open error", "replay end"}));
+    EXPECT_EQ(running, 1);  // a watched playback keeps running until the user quits
+}
+
+TEST_F(Replay, AHeadlessPlaybackEndsTheRunWithItsFile) {
+    headlessRun = 1;
+    writeFile({{0, Notice, "one"}});
+    startPlayback();
+    playbackStep();
+    EXPECT_EQ(running, 1);
+    playbackStep();
+    EXPECT_EQ(running, 0);
+}
+
+}  // namespace
