@@ -249,6 +249,15 @@ TEST_F(HostTransport, PeerThatNeverReadsIsDroppedWithoutStallingTheHost) {
         if (outgoingCount(0) < queueEntries) std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     ASSERT_EQ(outgoingCount(0), queueEntries);
+    // A full queue alone does not mean the socket is stuck: the kernel may
+    // still take data. Top the queue up until it stays full.
+    bool stuck = false;
+    for (int32_t round = 0; round < 40 && !stuck; round++) {
+        while (outgoingCount(0) < queueEntries) postMessage(payloadBuffer, maxPayload, 4, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stuck = outgoingCount(0) == queueEntries;
+    }
+    ASSERT_TRUE(stuck);
     EXPECT_EQ(postMessage(payloadBuffer, 16, 4, 0), 0) << "the 39th post is dropped";
     EXPECT_EQ(connStatus(0), ConnOpen) << "a dropped post does not close";
 
