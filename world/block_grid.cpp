@@ -21,6 +21,7 @@ static bool bandSetsOn;
 static int gridBlockCount;
 static float gridX0, gridZ0;
 static float cellSizeX, cellSizeZ;
+static float cellsPerUnitX, cellsPerUnitZ, layersPerUnit;  // multiplying is quicker than dividing
 // Layers split the blocks' height range evenly; the lowest and highest reach
 // on to heightReach beyond it.
 static float layerY0, layerHeight, gridYLow, gridYHigh;
@@ -32,7 +33,7 @@ static uint8_t cellFaceMasks[gridCellsPerSide][gridCellsPerSide][gridLayers][max
 // Cells are tested padded by this much, well over the error of finding a
 // point's cell by float arithmetic on a level of at most gridLimit units.
 constexpr float cellPad = 0.01f;
-constexpr float gridLimit = 10000.0f;
+constexpr float gridLimit = 5000.0f;
 // Height above and below the blocks still covered, for bodies and bullets
 // just over the level.
 constexpr float heightReach = 50.0f;
@@ -159,6 +160,9 @@ void buildBlockGrid() {
     cellSizeZ = (hi[2] + 1.0f - gridZ0) / (float)gridCellsPerSide;
     layerY0 = lo[1];
     layerHeight = (hi[1] - lo[1] + 0.5f) / (float)gridLayers;
+    cellsPerUnitX = 1.0f / cellSizeX;
+    cellsPerUnitZ = 1.0f / cellSizeZ;
+    layersPerUnit = 1.0f / layerHeight;
     gridYLow = lo[1] - heightReach;
     gridYHigh = hi[1] + heightReach;
     CellRange all{{0, 0, 0}, {gridCellsPerSide, gridLayers, gridCellsPerSide}};
@@ -166,9 +170,10 @@ void buildBlockGrid() {
     gridOn = true;
 }
 
-// The cell column of v, or -1 outside the grid (or for NaN).
-static int cellOf(float v, float origin, float size) {
-    float at = (v - origin) / size;
+// The cell column of v, or -1 outside the grid (or for NaN). The rounding of
+// the scaled offset stays far inside the cells' padding.
+static int cellOf(float v, float origin, float perUnit) {
+    float at = (v - origin) * perUnit;
     if (!(at >= 0.0f && at < (float)gridCellsPerSide)) return -1;
     return (int)at;
 }
@@ -177,7 +182,7 @@ static int cellOf(float v, float origin, float size) {
 // Heights beyond the blocks' range belong to the lowest or highest layer.
 static int layerOf(float y) {
     if (!(y >= gridYLow && y <= gridYHigh)) return -1;
-    float at = (y - layerY0) / layerHeight;
+    float at = (y - layerY0) * layersPerUnit;
     if (at < 0.0f) return 0;
     if (at >= (float)(gridLayers - 1)) return gridLayers - 1;
     return (int)at;
@@ -189,9 +194,9 @@ static bool isNumber(Vec3 v) { return v.x == v.x && v.y == v.y && v.z == v.z; }
 
 static bool cellAt(Vec3 p, int& cx, int& cy, int& cz) {
     if (!gridUsable()) return false;
-    cx = cellOf(p.x, gridX0, cellSizeX);
+    cx = cellOf(p.x, gridX0, cellsPerUnitX);
     cy = layerOf(p.y);
-    cz = cellOf(p.z, gridZ0, cellSizeZ);
+    cz = cellOf(p.z, gridZ0, cellsPerUnitZ);
     return cx >= 0 && cy >= 0 && cz >= 0;
 }
 
@@ -220,12 +225,12 @@ const uint8_t* facesMissedNear(Vec3 p) {
 bool blocksNearSegment(Vec3 a, Vec3 b, float reach, BlockSet& out) {
     // fminf and fmaxf would pass over a NaN.
     if (!gridUsable() || !isNumber(a) || !isNumber(b) || !(reach >= 0.0f)) return false;
-    int x0 = cellOf(fminf(a.x, b.x) - reach, gridX0, cellSizeX);
-    int x1 = cellOf(fmaxf(a.x, b.x) + reach, gridX0, cellSizeX);
+    int x0 = cellOf(fminf(a.x, b.x) - reach, gridX0, cellsPerUnitX);
+    int x1 = cellOf(fmaxf(a.x, b.x) + reach, gridX0, cellsPerUnitX);
     int y0 = layerOf(fminf(a.y, b.y) - reach);
     int y1 = layerOf(fmaxf(a.y, b.y) + reach);
-    int z0 = cellOf(fminf(a.z, b.z) - reach, gridZ0, cellSizeZ);
-    int z1 = cellOf(fmaxf(a.z, b.z) + reach, gridZ0, cellSizeZ);
+    int z0 = cellOf(fminf(a.z, b.z) - reach, gridZ0, cellsPerUnitZ);
+    int z1 = cellOf(fmaxf(a.z, b.z) + reach, gridZ0, cellsPerUnitZ);
     if (x0 < 0 || x1 < 0 || y0 < 0 || y1 < 0 || z0 < 0 || z1 < 0) return false;
     if ((x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1) > segmentCellLimit) return false;
     out = BlockSet{};

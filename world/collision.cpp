@@ -20,7 +20,7 @@ static uint8_t entryFaceMemory[probeSlotCount][maxBlocks];
 // cosine; close to it, and for lengths whose squares could lose their
 // precision or overflow, the exact test runs. So a point behind a face always
 // has raw > -1e-5 * |centre - p|, which the segment reject below relies on.
-static bool behindFace(Vec3 p, int id) {
+static inline __attribute__((always_inline)) bool behindFace(Vec3 p, int id) {
     Vec3 v = sub3(faceCentres[id], p);
     Vec3 n = faceNormals[id];
     float raw = v.x * n.x + v.y * n.y + v.z * n.z;
