@@ -230,6 +230,52 @@ uint64_t runQueries() {
     return d.value;
 }
 
+// Blocks a level file may hold although no editor makes them: a twisted top,
+// faces turned inward, a block squashed flat, a tiny one and one far out
+// (farOut decides how far: within the reach of every query or beyond it).
+void buildOddLevel(float farOut) {
+    addFloor();
+    const float twistedTop[4][3] = {{2, 2, 2}, {4, 2.6f, 2}, {4, 2, 4}, {2, 1.5f, 4}};
+    const float twistedBottom[4][3] = {{2, 0, 2}, {4, 0, 2}, {4, 0, 4}, {2, 0, 4}};
+    addBlockCorners(twistedTop, twistedBottom);
+    const float inwardTop[4][3] = {{-4, 0, 6}, {-4, 0, 8}, {-2, 0, 8}, {-2, 0, 6}};
+    const float inwardBottom[4][3] = {{-4, 2, 6}, {-4, 2, 8}, {-2, 2, 8}, {-2, 2, 6}};
+    addBlockCorners(inwardTop, inwardBottom);
+    addBox(6, 1, -6, 9, 1, -3);  // no height at all
+    addBox(0.5f, 0.5f, 0.5f, 0.501f, 0.501f, 0.501f);
+    addTurnedBox(-7, -7, 2, 0.5f, -0.5f, 3, 0.7f);
+    addBox(farOut, 0, farOut, farOut + 4, 3, farOut + 2);
+}
+
+uint64_t runOddQueries(float farOut) {
+    resetWorld(0);
+    clearEntryFaceMemory();
+    buildOddLevel(farOut);
+    Script script{9001u};
+    Digest d;
+    for (int i = 0; i < 3000; i++) {
+        Vec3 p{script.between(-12, 12), script.between(-2, 5), script.between(-12, 12)};
+        if (i % 5 == 1) p = faceCentres[script.next() % (unsigned)(blockCount * facesPerBlock)];
+        if (i % 5 == 2) p.y = script.between(-90, 90);  // far above and below the level
+        if (i % 7 == 3) p = Vec3{farOut + script.between(-1, 5), script.between(-1, 4), farOut + script.between(-1, 3)};
+        Vec3 q{p.x + script.between(-4, 4), p.y + script.between(-3, 3), p.z + script.between(-4, 4)};
+        if (i % 11 == 4) q = Vec3{script.between(-45, 45), script.between(-3, 6), script.between(-45, 45)};
+        int slot = (int)(script.next() % probeSlotCount);
+        int face = -7;
+        d.number(pointInBlocks(p));
+        d.number(findBlockAt(p, slot, &face));
+        d.number(face);
+        Vec3 hit{-1, -1, -1};
+        d.number(segmentNearestHit(p, q, &hit));
+        d.vec(hit);
+        d.number(segmentBlocked(q, p));
+        float x = q.x, y = q.y, z = q.z;
+        d.number(slideAgainstBlocks(q, x, y, z, p.x, p.y, p.z, slot, i % 3));
+        d.real(x), d.real(y), d.real(z);
+    }
+    return d.value;
+}
+
 TEST(SimulationDigest, ScriptedMatchKeepsItsResults) {
     // Digest of 400 ticks as computed by the simulation before its speed work.
     EXPECT_EQ(runScriptedMatch(400), 13637730092820872861ull);
@@ -242,6 +288,13 @@ TEST(SimulationDigest, ScriptedMatchKeepsItsResults) {
 TEST(SimulationDigest, CollisionQueriesKeepTheirResults) {
     // Digest of the query answers as computed before the speed work.
     EXPECT_EQ(runQueries(), 15276925391170868373ull);
+}
+
+TEST(SimulationDigest, OddBlocksKeepTheirResults) {
+    // Digests of the query answers as computed before the speed work, with
+    // the far block 2000 units out and 7000 units out.
+    EXPECT_EQ(runOddQueries(2000.0f), 7062012568333928853ull);
+    EXPECT_EQ(runOddQueries(7000.0f), 5798338512615869256ull);
 }
 
 TEST(SimulationDigest, SameInputsGiveTheSameDigest) {
