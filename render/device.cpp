@@ -18,11 +18,16 @@ namespace {
 // Streamed vertices between two state changes; large enough that one
 // full-screen text or the effect pool never splits a batch.
 constexpr int streamCapacity = 8192;
+// The GL buffer takes several batches one after the other and is orphaned
+// only when full: orphaning on every batch makes the driver hand out (and,
+// with a software rasteriser, clear) a fresh buffer dozens of times a frame.
+constexpr int streamBufferVertices = streamCapacity * 8;
 
 struct Device {
     bool ready;
     GLuint program;
-    GLint uWorldView, uProjection, uUseTexture, uFogOn, uFogColour, uFogRange, uTexture;
+    GLint uWorldView, uProjection, uUseTexture, uFogOn, uFogColour, uFogRange, uTexture, uAtFarPlane;
+    bool atFarPlane;
     GLuint pictureFramebuffer, pictureColour, pictureDepth;
     GLuint streamArray, streamBuffer;
     Mat4 world, view, projection;
@@ -33,6 +38,7 @@ struct Device {
     float fogStart, fogEnd;
     StreamVertex stream[streamCapacity];
     int streamCount;
+    int streamBufferUsed;  // vertices of the GL buffer written since it was last orphaned
     PrimitiveKind streamKind;
 };
 
@@ -45,6 +51,7 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uWorldView;
 uniform mat4 uProjection;
 uniform vec2 uFogRange;
+uniform int uAtFarPlane;
 out vec4 vColour;
 out vec2 vUv;
 out float vFog;
@@ -53,6 +60,7 @@ void main() {
     vec4 clip = uProjection * eye;
     // The scene's depth runs 0..w; OpenGL's clip space wants -w..w.
     clip.z = 2.0 * clip.z - clip.w;
+    if (uAtFarPlane != 0) clip.z = clip.w;
     gl_Position = clip;
     vColour = aColour;
     vUv = aUv;
@@ -116,6 +124,7 @@ bool buildProgram() {
     device.uFogColour = glGetUniformLocation(device.program, "uFogColour");
     device.uFogRange = glGetUniformLocation(device.program, "uFogRange");
     device.uTexture = glGetUniformLocation(device.program, "uTexture");
+    device.uAtFarPlane = glGetUniformLocation(device.program, "uAtFarPlane");
     glUseProgram(device.program);
     glUniform1i(device.uTexture, 0);
     return true;
@@ -154,7 +163,8 @@ void buildStream() {
     glBindVertexArray(device.streamArray);
     glGenBuffers(1, &device.streamBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, device.streamBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof device.stream, nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)streamBufferVertices * sizeof(StreamVertex), nullptr, GL_STREAM_DRAW);
+    device.streamBufferUsed = 0;
     setStreamLayout();
 }
 
@@ -177,6 +187,8 @@ void setFixedStates() {
     glUniform2f(device.uFogRange, device.fogStart, device.fogEnd);
     glUniform1i(device.uFogOn, 0);
     glUniform1i(device.uUseTexture, 0);
+    glUniform1i(device.uAtFarPlane, 0);
+    device.atFarPlane = false;
 }
 
 void uploadMatrices() {
@@ -315,6 +327,13 @@ void setFogRange(float start, float end) {
     glUniform2f(device.uFogRange, start, end);
 }
 
+void setAtFarPlane(bool on) {
+    if (on == device.atFarPlane) return;
+    flushStream();
+    device.atFarPlane = on;
+    glUniform1i(device.uAtFarPlane, on ? 1 : 0);
+}
+
 void clearDepth() {
     flushStream();
     glDepthMask(GL_TRUE);
@@ -347,10 +366,17 @@ void flushStream() {
     uploadMatrices();
     glBindVertexArray(device.streamArray);
     glBindBuffer(GL_ARRAY_BUFFER, device.streamBuffer);
-    // Orphaning lets the driver hand out fresh storage instead of waiting on the last draw.
-    glBufferData(GL_ARRAY_BUFFER, sizeof device.stream, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)count * sizeof(StreamVertex), device.stream);
-    glDrawArrays(device.streamKind == PrimLines ? GL_LINES : GL_TRIANGLES, 0, count);
+    if (device.streamBufferUsed + count > streamBufferVertices) {
+        // Fresh storage instead of waiting on the draws that still read the old.
+        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)streamBufferVertices * sizeof(StreamVertex), nullptr,
+                     GL_STREAM_DRAW);
+        device.streamBufferUsed = 0;
+    }
+    int first = device.streamBufferUsed;
+    glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)first * (GLintptr)sizeof(StreamVertex),
+                    (GLsizeiptr)count * sizeof(StreamVertex), device.stream);
+    device.streamBufferUsed += count;
+    glDrawArrays(device.streamKind == PrimLines ? GL_LINES : GL_TRIANGLES, first, count);
     drawCallCount++;
 }
 

@@ -36,6 +36,9 @@ void beginScreenSpace();
 void setFog(bool on, uint32_t argb);
 void setFogRange(float start, float end);
 void clearDepth();
+// Puts what is drawn next on the far plane, behind everything already drawn
+// and everything drawn later (depth equal to the cleared value).
+void setAtFarPlane(bool on);
 // Binds a GL texture name (0 for none: vertex colour alone).
 void bindTextureName(uint32_t name);
 

@@ -177,19 +177,25 @@ void setCameraView() {
 }
 
 void drawScene() {
-    if (skyNumber != 0) {
-        setFog(false, 0);
-        setTexture(skyTextureSlot);
-        placeModel(26, cameraX, cameraY, cameraZ, 0, 0, 0, 20.0f);
-        clearDepth();
-    }
     setFog(true, skyFogColour(skyNumber));
-
     setWorldMatrix(scaleMatrix(worldScale));
     for (int k = 0; k < textureSlotCount; k++) {
         if (levelSlotVertices[k] == 0) continue;
         setTexture(k);
         drawColouredTriangles(levelBuffer, levelSlotFirst[k], levelSlotVertices[k]);
+    }
+
+    // The sky never hides anything. Drawn on the far plane after the level,
+    // it fills only what the level left uncovered (the level's bitmaps are
+    // opaque, so the picture is the same as sky first and a depth clear) and
+    // the screen is not shaded twice where walls stand.
+    if (skyNumber != 0) {
+        setFog(false, 0);
+        setAtFarPlane(true);
+        setTexture(skyTextureSlot);
+        placeModel(26, cameraX, cameraY, cameraZ, 0, 0, 0, 20.0f);
+        setAtFarPlane(false);
+        setFog(true, skyFogColour(skyNumber));
     }
 
     for (int i = 0; i < humanCount; i++) {

@@ -1,89 +1,85 @@
 // Frame time of a full match picture (scene and HUD) against an empty frame
-// (clear and present), and the time from start-up to the first frame, on the
-// X server's OpenGL. A level of the largest size the block file allows, 12
-// humans in view and all 65 effects alive.
+// (clear and present) in the same run, and the time from nothing to the first
+// drawn frame, on the X server's OpenGL. The busiest built-in mission (the
+// most level faces, with a sky) from the generated data tree, 12 humans in
+// view in all poses and all 65 effects alive.
+// Run as: taskset -c 0,1 <build>/bench/bench_render
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "common/game_state.h"
 #include "fx/effects.h"
 #include "platform/window.h"
 #include "render/device.h"
 #include "render/renderer.h"
-#include "render/scene.h"
-#include "render/textures.h"
 #include "sim/cameras.h"
 #include "sim/human.h"
 #include "world/block_geometry.h"
-#include "world/mission_resources.h"
+#include "world/briefing.h"
 #include "world/mission_start.h"
-#include "test_files.h"
+#include "world/mission_table.h"
 #include "xvfb_display.h"
 
 namespace {
 
 bool ready = false;
+int busiestMission = 0;
 
-void writeData() {
-    std::string dir = "/tmp/korvane_render_bench_" + std::to_string(getpid());
-    makeParentDirectories(dir + "/data/x");
-    if (chdir(dir.c_str()) != 0) return;
-    writeSolidDds("./data/char.dds", 256, 256, 0xFFFFFFFFu);
-    writeSolidDds("./data/title.dds", 256, 64, 0xFF808080u);
-    writeSolidDds("./data/smoke.dds", 64, 64, 0x80C0C0C0u);
-    writeSolidDds("./data/level.dds", 256, 256, 0xFF606060u);
-    writeBoxModel("./data/model/up0.x", -0.3f, 0.9f, -0.2f, 0.3f, 1.8f, 0.2f);
-    writeBoxModel("./data/model/leg.x", -0.25f, 0.0f, -0.15f, 0.25f, 0.9f, 0.15f);
-    writeBoxModel("./data/model/arm00.x", -0.35f, -0.1f, 0.0f, 0.35f, 0.1f, 0.6f);
-    writeBoxModel("./data/model/arm01.x", -0.35f, -0.1f, 0.0f, 0.35f, 0.1f, 0.6f);
+int levelFaces() {
+    int n = 0;
+    for (int k = 0; k < textureSlotCount; k++) n += slotFaceCount[k];
+    return n;
 }
 
-void buildLevel() {
-    clearBlockGeometry();
-    for (int i = 0; i < maxBlocks; i++) {
-        Block& b = blocks[i];
-        memset(&b, 0, sizeof b);
-        float x0 = (float)(i % 16) * 40 - 320, z0 = (float)(i / 16) * 40 - 40, h = 5.0f + (float)(i % 7) * 6;
-        const float xs[4] = {x0, x0 + 30, x0 + 30, x0}, zs[4] = {z0, z0, z0 + 30, z0 + 30};
-        for (int k = 0; k < 4; k++) {
-            b.cornerX[k] = b.cornerX[k + 4] = xs[k];
-            b.cornerZ[k] = b.cornerZ[k + 4] = zs[k];
-            b.cornerY[k] = h;
-            b.cornerY[k + 4] = -5;
-            }
-        for (int f = 0; f < 6; f++) b.faceTexture[f] = (i + f) % textureSlotCount;
+// Every mission is loaded once; the one with the most faces is kept.
+void findBusiestMission() {
+    int most = -1;
+    for (int m = 0; m < missionCount; m++) {
+        currentMission = m;
+        loadBriefing();
+        startMission();
+        if (levelFaces() > most) {
+            most = levelFaces();
+            busiestMission = m;
+        }
     }
-    blockCount = maxBlocks;
-    buildBlockGeometry();
-    uploadLevelVertices();
-    for (int s = 0; s < textureSlotCount; s++) loadTextureSlot(s, "./data/level.dds", 4);
 }
 
+void startBusiestMission() {
+    netRole = 1;
+    currentMission = busiestMission;
+    loadBriefing();
+    startMission();
+}
+
+// The seats' humans stand in a crowd ahead of the camera, the effects among them.
 void fillMatch() {
     gameState = Playing;
-    netRole = 1;
-    localSlot = 0;
+    localSlot = 12;
     firstPersonView = 1;
     stateCounter = 255;
-    for (int& e : skinTextureEntry) e = -1;
-    clearHumans();
+    int placed = 0;
     for (int i = 0; i < humanCount; i++) {
         Human& h = humans[i];
-        h.x = (float)(i % 4) * 1.2f - 1.8f;
-        h.z = 3.0f + (float)(i / 4) * 1.5f;
+        if (h.state == Empty && i != localSlot) continue;
         h.state = Ready;
         h.health = 100;
         h.controller = -1;
         h.hitDirection = -180;
-        h.animFrame = (uint8_t)(i % 21);
-        h.weapon[0] = (int8_t)(1 + i % 10);
+        if (i == localSlot) continue;
+        h.x = (float)(placed % 4) * 1.2f - 1.8f;
+        h.z = 2.5f + (float)(placed / 4) * 1.5f;
+        h.y = 0.01f;
+        h.yaw = h.bodyYaw = (float)placed * 0.5f;
+        h.animFrame = (uint8_t)(placed * 7 % 21);
+        h.weapon[0] = (int8_t)(1 + placed % 20);
+        h.activeSlot = 0;
+        placed++;
     }
-    humans[0].z = -1.0f;
     for (int i = 0; i < effectCount; i++) {
         Effect& e = effects[i];
         e = Effect{};
@@ -93,7 +89,7 @@ void fillMatch() {
         e.size = 0.3f;
         e.alpha = 160;
         e.life = 100;
-        e.texture = 12;
+        e.texture = (uint8_t)(12 + i % 3);
     }
     cameraX = 0;
     cameraY = 1.9f;
@@ -104,19 +100,20 @@ void fillMatch() {
 
 bool setUp() {
     if (ready) return true;
-    if (!ensureXDisplay()) return false;
-    writeData();
+    if (!ensureXDisplay() || chdir(KORVANE_RUN_DIR) != 0) return false;
     if (!platformStart(false) || !createMainWindow(false, 1)) return false;
     if (!createRenderer() || !loadModels()) return false;
-    buildLevel();
-    fillMatch();
+    findBusiestMission();
+    startBusiestMission();
+    fprintf(stderr, "mission %d (%s): %d level faces, sky %d\n", busiestMission,
+            missionTable[busiestMission].shortName, levelFaces(), skyNumber);
     ready = true;
     return true;
 }
 
 void BM_EmptyFrame(benchmark::State& state) {
     if (!setUp()) {
-        state.SkipWithError("no OpenGL window");
+        state.SkipWithError("no OpenGL window or no data tree");
         return;
     }
     for (auto _ : state) {
@@ -129,7 +126,7 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
 
 void BM_MatchFrame(benchmark::State& state) {
     if (!setUp()) {
-        state.SkipWithError("no OpenGL window");
+        state.SkipWithError("no OpenGL window or no data tree");
         return;
     }
     fillMatch();
@@ -143,18 +140,22 @@ void BM_MatchFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMillisecond);
 
-// Device, textures, models and the first drawn frame, from nothing.
+// Window, device, start-up textures, models, the mission's level, sky and
+// skins, and the first drawn frame, from nothing.
 void BM_StartUpToFirstFrame(benchmark::State& state) {
     if (!setUp()) {
-        state.SkipWithError("no OpenGL window");
+        state.SkipWithError("no OpenGL window or no data tree");
         return;
     }
     for (auto _ : state) {
         releaseModels();
         releaseRenderer();
+        destroyMainWindow();
+        createMainWindow(false, 1);
         createRenderer();
         loadModels();
-        buildLevel();
+        startBusiestMission();
+        fillMatch();
         drawFrame();
     }
 }

@@ -16,6 +16,7 @@
 #include "common/input_state.h"
 #include "common/network_settings.h"
 #include "fx/effects.h"
+#include "net/session_table.h"
 #include "platform/window.h"
 #include "render/device.h"
 #include "render/models.h"
@@ -58,6 +59,11 @@ protected:
         // A figure 0.6 wide and 1.6 tall standing on its feet.
         writeBoxModel("./data/model/up0.x", -0.3f, 0.9f, -0.2f, 0.3f, 1.8f, 0.2f);
         writeBoxModel("./data/model/leg.x", -0.25f, 0.0f, -0.15f, 0.25f, 0.9f, 0.15f);
+        // The weapon in hand as a cube 0.5 across once scaled for the weapon picture.
+        float half = 0.25f / ((float)weaponTable[1].weaponScale * 0.01f);
+        writeBoxModel(modelPath(weaponTable[1].weaponMesh), -half, -half, -half, half, half,
+                      half);
+        writeSolidDds("./data/green.dds", 16, 16, 0xFF00C000u);
         ASSERT_TRUE(platformStart(false));
         ASSERT_TRUE(createMainWindow(false, 1));
         ASSERT_TRUE(createRenderer());
@@ -70,6 +76,8 @@ protected:
     }
     void SetUp() override {
         clearLog();
+        memset(keysBefore, 0, sizeof keysBefore);
+        for (SessionEntry& e : sessionTable) e = SessionEntry{};
         memset(keysNow, 0, sizeof keysNow);
         memset(configImage, 0, sizeof configImage);
         clearHumans();
@@ -369,6 +377,127 @@ TEST_F(Screen, MissingModelsAndTexturesDrawNothingAndDoNotCrash) {
     }
     frame();
     EXPECT_PIXEL(310, 240, 255, 0, 0);
+}
+
+// The label names the session entry of the human nearest the line of sight,
+// centred at y 330 in the target's team colour; nothing through a wall.
+TEST_F(Screen, TargetLabelNamesTheHumanInSightInItsTeamColour) {
+    struct Case {
+        const char* what;
+        float z;
+        int team;
+        const char* text;  // null: no label
+    };
+    const Case cases[] = {
+        {"enemy ahead", 1.5f, 1, "Bob:ENEMY"},
+        {"friend ahead", 1.5f, 0, "Bob:FRIENDLY"},
+        {"enemy behind the wall", 5.0f, 1, nullptr},
+    };
+    gameState = Playing;
+    buildRoom();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cameraAtEyes();
+        humans[0].team = 0;
+        standHuman(0, c.z);
+        humans[1].team = (uint8_t)c.team;
+        humans[1].controller = 3;
+        snprintf(sessionTable[3].name, sizeof sessionTable[3].name, "Bob");
+        frame();
+        const Rgb team = c.team == 0 ? Rgb{255, 60, 60} : Rgb{100, 100, 255};
+        if (!c.text) {
+            for (int x = 200; x < 440; x += 4) EXPECT_FALSE(closeTo(at(x, 338), team.r, team.g, team.b, 10)) << x;
+            continue;
+        }
+        // Glyphs 14 x 16 centred on 320: the first starts at 320 - 7 n.
+        int n = (int)strlen(c.text), left = 320 - 7 * n;
+        EXPECT_PIXEL(left + 3, 338, team.r, team.g, team.b);
+        EXPECT_PIXEL(left + 14 * n - 3, 338, team.r, team.g, team.b);
+        EXPECT_FALSE(closeTo(at(left - 4, 338), team.r, team.g, team.b, 10));
+        EXPECT_FALSE(closeTo(at(left + 14 * n + 4, 338), team.r, team.g, team.b, 10));
+    }
+}
+
+// F12: the dark backdrop, the header, one row per admitted player in its
+// list colour, and the index of the active ones.
+TEST_F(Screen, ScoreboardListsTheAdmittedPlayersWhileF12IsDown) {
+    gameState = MissionSelect;
+    netRole = 0;
+    stateCounter = 0;
+    currentMission = -1;
+    maxPlayers = 3;
+    const uint32_t colours[4] = {0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu, 0xFFFF8000u};
+    for (int i = 0; i < 4; i++) {
+        snprintf(sessionTable[i].name, sizeof sessionTable[i].name, "P%d", i);
+        sessionTable[i].listColour = colours[i];
+        sessionTable[i].active = i == 0 ? 1 : 0;
+        sessionTable[i].score = (int16_t)(100 + i);
+    }
+    frame();
+    Rgb before = at(60, 200);
+    keysNow[0x7B] = 0x80;
+    frame();
+    // Header "  S   K   D PING NAME" at (47, 100): its S is the third glyph.
+    EXPECT_PIXEL(47 + 28 + 7, 109, 100, 255, 100);
+    // "%3d ..." of the score: a three-digit score fills the first glyph, at y 100 + (i + 1) x 20.
+    EXPECT_PIXEL(47 + 7, 129, 255, 255, 0);
+    EXPECT_PIXEL(47 + 7, 149, 0, 255, 255);
+    EXPECT_PIXEL(47 + 7, 169, 255, 0, 255);
+    // The fourth entry is past maxPlayers: only the backdrop there.
+    EXPECT_FALSE(closeTo(at(47 + 7, 189), 255, 128, 0, 40));
+    // The index of the active entry at x 522 in 0x8CFFFFFF over the backdrop;
+    // none for the inactive ones.
+    Rgb index = at(47 + 522 + 6, 129);
+    EXPECT_GT(index.r, 130);
+    EXPECT_LT(at(47 + 522 + 6, 149).r, 60);
+    // The backdrop darkens what was under it.
+    Rgb under = at(60, 200);
+    EXPECT_LT(under.r + under.g + under.b, before.r + before.g + before.b);
+    keysNow[0x7B] = 0;
+    frame();
+    EXPECT_FALSE(closeTo(at(47 + 7, 129), 255, 255, 0, 40));
+}
+
+// The scope picture covers the screen only when zoomed in the first-person view.
+TEST_F(Screen, ScopePictureOnlyWhenZoomedAtTheEyes) {
+    struct Case {
+        int zoom, firstPerson;
+        bool scope;
+    };
+    const Case cases[] = {{1, 1, true}, {0, 1, false}, {1, 0, false}};
+    ASSERT_TRUE(loadTextureSlot(10, "./data/green.dds", 0));
+    gameState = Playing;
+    buildRoom();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("zoom " + std::to_string(c.zoom) + " first person " + std::to_string(c.firstPerson));
+        cameraAtEyes();
+        zoomOn = c.zoom;
+        firstPersonView = c.firstPerson;
+        frame();
+        EXPECT_EQ(closeTo(at(100, 150), 0, 192, 0), c.scope);
+        EXPECT_EQ(closeTo(at(600, 300), 0, 192, 0), c.scope);
+    }
+    loadTextureSlot(10, "./data/scope.dds", 0);
+}
+
+// The weapon in hand turns at (1.1, -1.2, 2.5) of its own view: a 60 degree
+// projection puts it at (503, 440), over the panel, in the full HUD only.
+TEST_F(Screen, WeaponPictureOverThePanelInTheFullHudOnly) {
+    ASSERT_GT(models[weaponTable[1].weaponMesh].subsetCount, 0);
+    gameState = Playing;
+    buildRoom();
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE("hudMode " + std::to_string(mode));
+        cameraAtEyes();
+        hudMode = mode;
+        for (int tick : {0, 45}) {
+            frameCount = tick;  // the picture turns with the frame counter
+            frame();
+            // Untextured and unlit: the cube is plain white wherever it lies.
+            EXPECT_EQ(closeTo(at(503, 440), 255, 255, 255, 1), mode == 0);
+            EXPECT_FALSE(closeTo(at(620, 440), 255, 255, 255, 1));
+        }
+    }
 }
 
 }  // namespace
