@@ -147,7 +147,8 @@ void idBanCommand(const char* argument) {
 }
 
 void retryCommand(const char*) {
-    if (seenNetState == 2) return;
+    // A playback has no host to connect to; connecting would end it.
+    if (seenNetState == 2 || replayMode == 2) return;
     stopNetwork();
     startNetwork(netRole);
     gameState = Waiting;

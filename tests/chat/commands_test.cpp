@@ -102,6 +102,18 @@ TEST_F(Commands, ACommandInTheWrongRoleDoesNothing) {
     EXPECT_EQ(autoPlay, 0);
 }
 
+TEST_F(Commands, RetryIsRefusedWhileConnectedAndDuringAPlayback) {
+    netRole = 1;
+    gameState = MissionSelect;
+    for (int32_t mode : {0, 2}) {
+        replayMode = mode;
+        seenNetState = mode == 2 ? 3 : 2;
+        EXPECT_EQ(run("retry"), "") << mode;
+        EXPECT_EQ(gameState, MissionSelect) << mode;
+    }
+    replayMode = 0;
+}
+
 TEST_F(Commands, AClientSpeaksUnderItsEntrysNameOnceItHasOne) {
     netRole = 1;
     EXPECT_EQ(run("say hello"), "configured:hello");
