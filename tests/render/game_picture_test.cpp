@@ -182,6 +182,8 @@ protected:
         ASSERT_EQ(out.height, 480);
         if (const char* keep = getenv("RENDER_TEST_DUMP")) {
             std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+            for (char& c : name)
+                if (c == '/') c = '_';
             std::string cmd = "cp " + dir + "/shot.png " + keep + "/" + name + ".png";
             if (system(cmd.c_str()) != 0) fprintf(stderr, "could not keep the picture\n");
         }
@@ -227,15 +229,29 @@ TEST_F(GamePicture, ClientWithoutHostWaitsWithConnectingInTheLog) {
     EXPECT_EQ(other, 0);
 }
 
-class MenuPicture : public GamePicture {
+// The window at scale 1, at scale 2, and full screen on the 1024 x 768
+// server (4:3, so the picture fills it at 1.6): the picture stays 640 x 480
+// and the pointer, put where the second mission row lands in the window,
+// maps back onto that row.
+struct WindowCase {
+    const char* what;
+    std::vector<std::string> args;
+    bool fullScreen;
+    int pointerX, pointerY;  // window pixels over picture pixel (300, 292)
+};
+
+class MenuPicture : public GamePicture, public ::testing::WithParamInterface<WindowCase> {
 protected:
-    // Puts the pointer on the second mission row once the window is up.
     void afterStart() override {
         std::string search = "xdotool search --onlyvisible --pid " + std::to_string(windowPid) +
                              " --name 'Korvane online test'";
+        std::string move = " mousemove --window %1 " + std::to_string(GetParam().pointerX) + " " +
+                           std::to_string(GetParam().pointerY) + " >/dev/null 2>&1";
         for (int i = 0; i < 100; i++) {
             if (system((search + " >/dev/null 2>&1").c_str()) == 0) {
-                movedPointer = system((search + " mousemove --window %1 300 292 >/dev/null 2>&1").c_str()) == 0;
+                // A full-screen window may still be growing: give it a moment.
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                movedPointer = system((search + move).c_str()) == 0;
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -260,18 +276,23 @@ Counts countColours(const Picture& pic, int x1, int y1, int x2, int y2) {
     return n;
 }
 
-TEST_F(MenuPicture, HostMenuRowsTakeTheirColoursAndTheRowUnderThePointerStandsOut) {
+TEST_P(MenuPicture, HostMenuRowsTakeTheirColoursAndTheRowUnderThePointerStandsOut) {
     if (system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+    if (GetParam().fullScreen) {
+        std::string cmd = std::string(KORVANE_BINARY_DIR "/korvane-config set full-screen on ") + dir + "/config.dat";
+        ASSERT_EQ(system((cmd + " >/dev/null").c_str()), 0);
+    }
+    std::vector<std::string> args = {"--host", "--port", std::to_string(closedPort())};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
     Picture pic;
-    takePicture({"--host", "--port", std::to_string(closedPort())}, 150, pic);
+    takePicture(args, 150, pic);
     ASSERT_TRUE(movedPointer) << "the window never appeared";
     // The cursor cross through (300, 292): red over whatever is behind it.
     for (Rgb c : {pic.at(300, 150), pic.at(600, 292), pic.at(100, 292)}) {
         EXPECT_GT(c.r, 150);
         EXPECT_LT(c.g, c.r - 100);
     }
-    // Six rows of missions 0..5 at (280, 250 + 30 i), glyphs 20 x 25; the
-    // cross's own pixels are left out.
+    // Six rows of missions 0..5 at (280, 250 + 30 i), glyphs 20 x 25.
     for (int i = 0; i < 6; i++) {
         SCOPED_TRACE("row " + std::to_string(i));
         int width = 20 * (int)strlen(missionTable[i].shortName);
@@ -293,6 +314,12 @@ TEST_F(MenuPicture, HostMenuRowsTakeTheirColoursAndTheRowUnderThePointerStandsOu
         for (int x = 445; x < 445 + 18 * 10; x++) pink += near(pic.at(x, y), 255, 0, 120, 12);
     EXPECT_GT(pink, 60);
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, MenuPicture,
+                         ::testing::Values(WindowCase{"Window", {}, false, 300, 292},
+                                           WindowCase{"Scale2", {"--scale", "2"}, false, 600, 584},
+                                           WindowCase{"FullScreen", {}, true, 480, 468}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.what; });
 
 class MatchPicture : public GamePicture {
 protected:
