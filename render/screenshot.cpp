@@ -1,6 +1,7 @@
 #include "render/screenshot.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -58,8 +59,12 @@ bool writeScreenshot(const char* path) {
 
 void takeScreenshots() {
     if (keyPressed(screenshotKey)) {
+        // Pictures of earlier runs stay: the next free number is taken.
         char name[32];
-        snprintf(name, sizeof name, "shot%04d.png", shotNumber++ % 10000);
+        do {
+            snprintf(name, sizeof name, "shot%04d.png", shotNumber % 10000);
+        } while (access(name, F_OK) == 0 && ++shotNumber < 10000);
+        shotNumber++;
         if (!writeScreenshot(name)) fprintf(stderr, "screenshot: cannot write %s\n", name);
     }
     if (requestedTick >= 0 && frameCount >= requestedTick) {

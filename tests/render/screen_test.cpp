@@ -348,9 +348,15 @@ TEST_F(Screen, RequestedScreenshotIsWrittenAndStopsTheGame) {
     running = 1;
     keysNow[VK_F10] = 0x80;
     memset(keysBefore, 0, sizeof keysBefore);
+    remove("shot0000.png");
+    remove("shot0001.png");
     drawFrame();
     EXPECT_EQ(access("shot0000.png", F_OK), 0);
     EXPECT_EQ(running, 1);
+    // A second press does not write over the first picture.
+    memset(keysBefore, 0, sizeof keysBefore);
+    drawFrame();
+    EXPECT_EQ(access("shot0001.png", F_OK), 0);
 }
 
 TEST_F(Screen, MissingModelsAndTexturesDrawNothingAndDoNotCrash) {
