@@ -297,6 +297,23 @@ TEST(SimulationDigest, OddBlocksKeepTheirResults) {
     EXPECT_EQ(runOddQueries(7000.0f), 5798338512615869256ull);
 }
 
+TEST(SimulationDigest, QueriesFollowABlockCountChangedWithoutARebuild) {
+    resetWorld(0);
+    addFloor();
+    addBox(2, 0, 2, 4, 3, 4);
+    Vec3 inBox{3, 1.5f, 3};
+    ASSERT_TRUE(pointInBlocks(inBox));
+    ASSERT_EQ(findBlockAt(inBox, 5, nullptr), 1);
+    blockCount = 1;  // only the floor counts now; the level was not rebuilt
+    EXPECT_FALSE(pointInBlocks(inBox));
+    EXPECT_EQ(findBlockAt(inBox, 5, nullptr), -1);
+    EXPECT_EQ(segmentNearestHit(Vec3{0, 1.5f, 3}, Vec3{3, 1.5f, 3}), -1);
+    EXPECT_TRUE(pointInBlocks(Vec3{3, -1, 3}));
+    blockCount = 0;
+    EXPECT_FALSE(pointInBlocks(Vec3{3, -1, 3}));
+    EXPECT_FALSE(segmentBlocked(Vec3{0, 1, 0}, Vec3{0, -3, 0}));
+}
+
 TEST(SimulationDigest, SameInputsGiveTheSameDigest) {
     uint64_t first = runScriptedMatch(60);
     EXPECT_EQ(runScriptedMatch(60), first);
