@@ -1,6 +1,7 @@
 // Arbitrary bytes as replay.dat, played back to the end: every record the
 // player hands over must be a whole one of at most 2048 bytes, and the
 // playback must end after a bounded number of steps.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -22,11 +23,23 @@ uint32_t fuzzClock() { return fuzzNow; }
 void fuzzSleep(uint32_t deadline) { fuzzNow = deadline; }
 const ClockSource fuzzClockSource{fuzzClock, fuzzSleep};
 
+// replay.dat lives in a directory of its own; the fuzzer's working
+// directory (its corpus and crash files) is left alone between runs.
+char workDir[] = "/tmp/korvane_fuzz_replay_XXXXXX";
+int homeDir = -1;
+
+void removeWorkDir() {
+    if (chdir(workDir) == 0) unlink(replayFileName);
+    if (homeDir >= 0 && fchdir(homeDir) != 0) return;
+    rmdir(workDir);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/korvane_fuzz_replay_XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) abort();
+    homeDir = open(".", O_RDONLY | O_DIRECTORY);
+    if (homeDir < 0 || !mkdtemp(workDir)) abort();
+    atexit(removeWorkDir);
     setClockSource(&fuzzClockSource);
     logEcho = 0;
     headlessRun = 0;
@@ -35,6 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (chdir(workDir) != 0) abort();
     FILE* f = fopen(replayFileName, "wb");
     if (!f) abort();
     if (size > 0 && fwrite(data, 1, size, f) != size) abort();
@@ -63,5 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (replayState.position < 0 || replayState.position > replayState.validBytes ||
         replayState.validBytes > replayBufferSize)
         abort();
+    if (fchdir(homeDir) != 0) abort();
     return 0;
 }
