@@ -15,6 +15,7 @@
 #include "net/session_messages.h"
 #include "net/session_table.h"
 #include "net/transport.h"
+#include "sim/cameras.h"
 #include "sim/human.h"
 #include "world/briefing.h"
 #include "world/mission_start.h"
@@ -172,6 +173,7 @@ void startMatch() {
     logLine(text, colourMagenta);
     spectateRandom = 1;
     hudMode = 1;
+    firstPersonView = 0;  // the host watches from behind
     localSlot = gameRandMod(humanCount);
     remainingTicks = timeLimitTicks;
 }

@@ -25,8 +25,6 @@
 #include "world/mission_resources.h"
 #include "world/mission_start.h"
 
-__attribute__((weak)) int32_t firstPersonView = 1;
-
 namespace {
 
 // One buffer holds the ten slots' faces back to back, as the world lays them out.

@@ -1,10 +1,10 @@
 #pragma once
+#include "sim/cameras.h"
 // The 3D scene of a running mission, seen from the camera.
 #include <cstdint>
 
 // 1 while the camera sits at the eyes of the followed human (owned by the
 // cameras; a weak stand-in lives here until they define it).
-extern int32_t firstPersonView;
 
 // View from the camera variables of sim/cameras.h.
 void setCameraView();

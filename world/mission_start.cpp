@@ -21,10 +21,6 @@
 #include "world/points.h"
 #include "world/seat_table.h"
 
-// The camera room owns the view mode; this default keeps a headless build
-// linking when it is absent.
-__attribute__((weak)) int32_t firstPersonView = 0;
-
 int32_t skinTextureEntry[skinCount];
 
 static void placeHuman(const Point& p, int index) {
