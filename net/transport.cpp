@@ -70,6 +70,12 @@ std::once_flag wakeOnce;
 
 int32_t loadNetState() { return __atomic_load_n(&netState, __ATOMIC_ACQUIRE); }
 void storeNetState(int32_t value) { __atomic_store_n(&netState, value, __ATOMIC_RELEASE); }
+// Moves the state from `from` to `to` unless somebody changed it meanwhile (a
+// stop that came while the connection was still being made).
+bool advanceNetState(int32_t from, int32_t to) {
+    int32_t expected = from;
+    return __atomic_compare_exchange_n(&netState, &expected, to, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+}
 
 bool validSlot(int32_t c) { return c >= 0 && c < connectionSlots; }
 
@@ -283,7 +289,10 @@ void hostListen(int fd) {
         connectFailed();
         return;
     }
-    storeNetState(2);
+    if (!advanceNetState(1, 2)) {  // stopped before the listener was up
+        connectRunning.store(0);
+        return;
+    }
     for (;;) {
         int32_t slot = -1;
         int32_t last = maxPlayers < 0 ? 0 : (maxPlayers > connectionSlots - 1 ? connectionSlots - 1 : maxPlayers);
@@ -358,7 +367,12 @@ void clientConnect(int fd) {
     Connection& conn = connections[0];
     conn.socket = fd;
     resetConnection(0);
-    storeNetState(2);
+    if (!advanceNetState(1, 2)) {
+        // Stopped while connecting: the socket stays the stopper's to close.
+        conn.socket = -1;
+        connectRunning.store(0);
+        return;
+    }
     startIoThread(0, false);
     connectRunning.store(0);
 }
