@@ -200,7 +200,9 @@ TEST_F(WholeMatch, FourBotsPlayAMissionToItsEndAndKeepTheirScores) {
     std::regex deathLine(R"(bot\d (killed bot\d( \(TK\))?|died))");
     int deathLines = (int)std::distance(std::sregex_iterator(hostLog.begin(), hostLog.end(), deathLine),
                                         std::sregex_iterator());
-    if (hostLog.find("team was wiped out") != std::string::npos) EXPECT_GE(deathLines, 2);
+    // The first match may start with only two players in, so a wipe-out needs
+    // at least one death.
+    if (hostLog.find("team was wiped out") != std::string::npos) EXPECT_GE(deathLines, 1) << hostLog;
 
     for (size_t i = 1; i < started.size(); i++) {
         EXPECT_EQ(stop(started[i]), 1) << "client " << i;
