@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/render/xvfb_display.h"
+
 namespace {
 
 struct Running {
@@ -144,10 +146,10 @@ TEST(GameProcess, HeadlessClientSaysItIsConnecting) {
     EXPECT_EQ(waitExit(r, 10000), 1);
 }
 
-// Needs the X server the test suite runs under.
+// On an X server of its own: pressing keys must not reach other tests' windows.
 TEST(GameProcess, WindowOpensAndEscapeQuits) {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_EQ(system("command -v xdotool >/dev/null"), 0) << "xdotool is not installed";
+    ASSERT_TRUE(startOwnXServer());
     std::string dir = runDirWithConfig();
     Running r = start({"--join", "127.0.0.1", "--port", std::to_string(freePort())}, dir,
                       {"SDL_AUDIODRIVER=dummy"});
@@ -164,4 +166,5 @@ TEST(GameProcess, WindowOpensAndEscapeQuits) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(system((search + " windowfocus --sync key --delay 100 Escape >/dev/null 2>&1").c_str()), 0);
     EXPECT_EQ(waitExit(r, 10000), 1) << r.stderrText;
+    stopOwnXServer();
 }

@@ -16,7 +16,7 @@
 namespace {
 
 TEST(ClipboardPaste, CtrlVPastesTheFirstNinetyNineCharactersOfTheClipboard) {
-    if (!ensureXDisplay()) GTEST_SKIP() << "no X server";
+    if (!startOwnXServer()) GTEST_SKIP() << "no X server";
     headlessRun = 0;
     ASSERT_TRUE(platformStart(false));
     std::string text = "first\tline\n" + std::string(139, 'c');

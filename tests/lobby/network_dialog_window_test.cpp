@@ -15,42 +15,14 @@
 #include "lobby/network_dialog.h"
 #include "platform/network_dialog_window.h"
 #include "tests/lobby/lobby_test_support.h"
+#include "tests/render/xvfb_display.h"
 
 namespace {
 
-pid_t xServer = -1;
-
-// Starts Xvfb on a display number it picks itself.
-bool startXvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    xServer = fork();
-    if (xServer == 0) {
-        close(fds[0]);
-        std::string fd = std::to_string(fds[1]);
-        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-              (char*)nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    char number[16] = {};
-    ssize_t n = read(fds[0], number, sizeof number - 1);
-    close(fds[0]);
-    if (n <= 0) return false;
-    number[strcspn(number, "\n")] = 0;
-    setenv("DISPLAY", (std::string(":") + number).c_str(), 1);
-    return true;
-}
-
 class DialogWindow : public ScratchDirectory {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(startXvfb()); }
-    static void TearDownTestSuite() {
-        if (xServer > 0) {
-            kill(xServer, SIGTERM);
-            waitpid(xServer, nullptr, 0);
-        }
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(startOwnXServer()); }
+    static void TearDownTestSuite() { stopOwnXServer(); }
     void SetUp() override {
         ScratchDirectory::SetUp();
         writeFile("data/rwt.dat", std::string(4, '\0'));

@@ -154,7 +154,7 @@ std::string fileText(const std::string& path) {
 
 class GamePicture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(ensureXDisplay()) << "no X server and no Xvfb to start"; }
+    static void SetUpTestSuite() { ASSERT_TRUE(startOwnXServer()) << "no Xvfb to start"; }
 
     void SetUp() override {
         char tmpl[] = "/tmp/korvane_picture_XXXXXX";

@@ -23,8 +23,8 @@ bool displayAnswers() {
 
 }  // namespace
 
-bool ensureXDisplay() {
-    if (displayAnswers()) return true;
+bool startOwnXServer() {
+    if (serverPid > 0) return true;  // DISPLAY already names it
     int fds[2];
     if (pipe(fds) != 0) return false;
     serverPid = fork();
@@ -46,8 +46,15 @@ bool ensureXDisplay() {
     char display[24];
     snprintf(display, sizeof display, ":%s", number);
     setenv("DISPLAY", display, 1);
-    atexit(stopOwnXServer);
+    static bool stopAtExit = false;
+    if (!stopAtExit) atexit(stopOwnXServer);
+    stopAtExit = true;
     return displayAnswers();
+}
+
+bool ensureXDisplay() {
+    if (displayAnswers()) return true;
+    return startOwnXServer();
 }
 
 void stopOwnXServer() {

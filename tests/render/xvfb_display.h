@@ -4,4 +4,7 @@
 
 // True when DISPLAY names a usable server afterwards.
 bool ensureXDisplay();
+// An Xvfb of this test program's own, whatever DISPLAY says: for tests that
+// move the pointer or type, which must not meet other tests' windows.
+bool startOwnXServer();
 void stopOwnXServer();
