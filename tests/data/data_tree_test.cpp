@@ -326,7 +326,7 @@ TEST(DataTree, everyMissionLoadsAndItsSeatsStand) {
         }
         EXPECT_EQ(seats[0], seats[1]);
         EXPECT_LE(humans, 13);
-        if (std::string(dir) != "map9") EXPECT_EQ(seats[0] + seats[1], 12);
+        EXPECT_EQ(seats[0] + seats[1], 12);
         EXPECT_GE(weapons, 6);
         EXPECT_GE(articles, 4);
         std::vector<uint8_t> txt = readBytes(base + "temp.txt");
