@@ -102,6 +102,10 @@ void drain(int fd) {
 void noDelay(int fd) {
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // A fixed kernel send buffer: a peer that stops reading fills it quickly
+    // and for good, instead of the kernel growing it to megabytes first.
+    int sendBufferBytes = 128 * 1024;
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBufferBytes, sizeof sendBufferBytes);
 }
 
 // Pause after an idle pass: the "a" mode runs flat out, the "b" mode slows
