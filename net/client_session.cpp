@@ -109,22 +109,22 @@ void handleClientMessage() {
     case WeaponInHand: {
         // Our own hand is ours to say; an echo would undo a newer change.
         if (payloadLength >= 2 && (int32_t)payload[1] == own) return;
-        applyWeaponInHand(payload, payloadLength);
+        receiveWeaponInHand(payload, payloadLength);
         return;
     }
-    case WeaponDropped: applyWeaponDropped(payload, payloadLength); return;
+    case WeaponDropped: receiveWeaponDropped(payload, payloadLength); return;
     case WeaponPickedUp:
-        applyWeaponPickedUp(payload, payloadLength, own);
+        receiveWeaponPickedUp(payload, payloadLength, own);
         if (own >= 0) takeSelfCheckReference(own);
         return;
-    case Shot: applyShot(payload, payloadLength, own); return;
-    case HitReport: applyHitReport(payload, payloadLength); return;
-    case GrenadeThrown: applyGrenadeThrown(payload, payloadLength, own); return;
-    case GrenadeBurst: applyGrenadeBurst(payload, payloadLength); return;
+    case Shot: receiveShot(payload, payloadLength, own); return;
+    case HitReport: receiveHitReport(payload, payloadLength); return;
+    case GrenadeThrown: receiveGrenadeThrown(payload, payloadLength, own); return;
+    case GrenadeBurst: receiveGrenadeBurst(payload, payloadLength); return;
     case ArticleBroken: applyArticleBroken(payload, payloadLength); return;
     case PlayerLeft: applyPlayerLeft(payload, payloadLength); return;
-    case ShotgunBlast: applyShotgunBlast(payload, payloadLength, own); return;
-    case WallMarkMade: applyWallMarkMade(payload, payloadLength); return;
+    case ShotgunBlast: receiveShotgunBlast(payload, payloadLength, own); return;
+    case WallMarkMade: receiveWallMarkMade(payload, payloadLength); return;
     case Death: {
         int32_t h = applyDeath(payload, payloadLength);
         if (h >= 0 && h == own) giveUpWeapons(h);

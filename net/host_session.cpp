@@ -190,9 +190,7 @@ void handleMessage(int32_t c) {
     case FallDamage: {
         int32_t h = sendersHuman(c);
         if (h < 0) return;
-        FallDamageMessage m = decodeFallDamage(payload, payloadLength);
-        humans[h].health = (int16_t)(humans[h].health - (int16_t)m.damage);
-        humans[h].lastAttacker = h;
+        receiveFallDamage(payload, payloadLength, h);
         return;
     }
     case WeaponInHand: {
@@ -201,14 +199,14 @@ void handleMessage(int32_t c) {
         padTo(weaponInHandLength);
         payload[1] = (uint8_t)h;
         relayToOthers(c);
-        applyWeaponInHand(payload, payloadLength);
+        receiveWeaponInHand(payload, payloadLength);
         return;
     }
     case WeaponDropped:
         if (sendersHuman(c) < 0) return;
         padTo(weaponDroppedLength);
         relayToAll();
-        applyWeaponDropped(payload, payloadLength);
+        receiveWeaponDropped(payload, payloadLength);
         return;
     case Shot: {
         int32_t h = sendersHuman(c);
@@ -217,7 +215,7 @@ void handleMessage(int32_t c) {
         payload[22] = humans[h].team;
         payload[25] = (uint8_t)h;
         relayToAll();
-        applyShot(payload, payloadLength, -1);
+        receiveShot(payload, payloadLength, -1);
         return;
     }
     case ShotgunBlast: {
@@ -226,7 +224,7 @@ void handleMessage(int32_t c) {
         padTo(shotgunBlastLength);
         payload[24] = (uint8_t)h;
         relayToAll();
-        applyShotgunBlast(payload, payloadLength, -1);
+        receiveShotgunBlast(payload, payloadLength, -1);
         return;
     }
     case GrenadeThrown: {
@@ -235,7 +233,7 @@ void handleMessage(int32_t c) {
         padTo(grenadeThrownLength);
         payload[26] = (uint8_t)h;
         relayToAll();
-        applyGrenadeThrown(payload, payloadLength, -1);
+        receiveGrenadeThrown(payload, payloadLength, -1);
         return;
     }
     case MapCheck:

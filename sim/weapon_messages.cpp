@@ -1,7 +1,6 @@
 #include "sim/weapon_messages.h"
 
 #include "common/config_image.h"
-#include "common/game_state.h"
 #include "common/random.h"
 #include "common/vector3.h"
 #include "fx/bullets.h"
@@ -19,13 +18,12 @@
 static constexpr float armsLowered = -0.34906578f;
 static constexpr float armsRaised = 0.34906578f;
 
-// This client's own human already showed what it did when it did it.
-static bool ownHuman(int slot) { return netRole == 1 && slot == localSlot; }
+bool presentHuman(int slot) { return validHumanSlot(slot) && humans[slot].state != Empty; }
 
 void applyShot(float x, float y, float z, float yaw, float pitch, int speed, int penetration,
-               int team, int life, int power, int shooter, int32_t bulletId) {
-    if (!validHumanSlot(shooter)) return;
-    if (!ownHuman(shooter)) fireEffects(shooter);
+               int team, int life, int power, int shooter, int32_t bulletId, int ownHuman) {
+    if (!presentHuman(shooter)) return;
+    if (shooter != ownHuman) fireEffects(shooter);
     int b = spawnBullet(x, y, z, yaw, pitch, speed, life, power, penetration, team);
     if (b < 0) return;
     bullets[b].id = bulletId;
@@ -33,16 +31,16 @@ void applyShot(float x, float y, float z, float yaw, float pitch, int speed, int
 }
 
 void applyShotgunBlast(float x, float y, float z, float yaw, float pitch, int32_t seed,
-                       int shooter) {
-    if (!validHumanSlot(shooter)) return;
-    if (!ownHuman(shooter)) fireEffects(shooter);
+                       int shooter, int ownHuman) {
+    if (!presentHuman(shooter) || seed < 0) return;
+    if (shooter != ownHuman) fireEffects(shooter);
     spawnPellets(vec3(x, y, z), yaw, pitch, seed, shooter);
 }
 
 void applyGrenadeThrown(float x, float y, float z, float yaw, float pitch, float speed, int fuse,
-                        int active, int thrower, int32_t grenadeId) {
-    if (!validHumanSlot(thrower)) return;
-    if (!ownHuman(thrower)) humans[thrower].armAngle = armsRaised;
+                        int active, int thrower, int32_t grenadeId, int ownHuman) {
+    if (!presentHuman(thrower)) return;
+    if (thrower != ownHuman) humans[thrower].armAngle = armsRaised;
     int g = spawnGrenade(x, y, z, yaw, pitch, speed, fuse, active);
     if (g < 0) return;
     grenades[g].thrower = thrower;
@@ -58,14 +56,14 @@ void applyWeaponDropped(float x, float y, float z, float yaw, int weapon, int ma
 }
 
 void applyWeaponInHand(int weapon, int humanSlot) {
-    if (!validWeapon(weapon) || !validHumanSlot(humanSlot)) return;
+    if (!validWeapon(weapon) || !presentHuman(humanSlot)) return;
     Human& h = humans[humanSlot];
     h.weapon[h.activeSlot == 0 ? 0 : 1] = (int8_t)weapon;
     h.armAngle = armsLowered;
 }
 
-void applyWeaponPickedUp(int humanSlot, int32_t itemId) {
-    if (!validHumanSlot(humanSlot)) return;
+void applyWeaponPickedUp(int humanSlot, int32_t itemId, int ownHuman) {
+    if (!presentHuman(humanSlot)) return;
     GroundWeapon* item = nullptr;
     for (GroundWeapon& g : groundWeapons)
         if (g.weapon != WeaponNone && g.identifier == itemId) {
@@ -76,7 +74,7 @@ void applyWeaponPickedUp(int humanSlot, int32_t itemId) {
     Human& h = humans[humanSlot];
     int hand = h.activeSlot == 0 ? 0 : 1;
     h.weapon[hand] = validWeapon(item->weapon) ? item->weapon : (int8_t)WeaponNone;
-    if (ownHuman(humanSlot)) {
+    if (humanSlot == ownHuman) {
         h.magazine[hand] = item->magazine;
         h.reserve[hand] = item->spare;
         h.state = Changing;
@@ -88,14 +86,15 @@ void applyWeaponPickedUp(int humanSlot, int32_t itemId) {
 }
 
 void applyFallDamage(int humanSlot, int32_t damage) {
-    if (!validHumanSlot(humanSlot)) return;
-    hurtHuman(humanSlot, (int16_t)damage);
+    int16_t lost = (int16_t)damage;
+    if (!presentHuman(humanSlot) || lost < 0) return;
+    hurtHuman(humanSlot, lost);
     humans[humanSlot].lastAttacker = humanSlot;
 }
 
 void applyHitReport(float x, float y, float z, int damage, int32_t bulletId, int victim,
                     int stops) {
-    if (!validHumanSlot(victim)) return;
+    if (!presentHuman(victim)) return;
     Human& h = humans[victim];
     bool bleeds = !(validCharacter(h.character) && characterTable[h.character].kind == KindRobot);
     spawnReportedHit(vec3(x, y, z), configFlag(CfgBlood), bleeds);

@@ -35,6 +35,13 @@ protected:
         waitFor(c, Welcome);
         ASSERT_EQ(c.count(Welcome), 1) << name << " was not admitted";
     }
+    // Both players admitted, then a match with entry 0 and 1 at the seats.
+    void startDuel(ScriptedClient& a, const char* nameA, ScriptedClient& b, const char* nameB,
+                   const TestSeat (&seats)[2]) {
+        join(a, nameA);
+        join(b, nameB);
+        startTestMatch(seats, 2);
+    }
     void waitFor(ScriptedClient& c, uint8_t kind, int32_t ticks = 400) {
         struct Wait { ScriptedClient* c; uint8_t kind; } w{&c, kind};
         runUntil({&c}, ticks, [](void* p) {
@@ -125,10 +132,7 @@ TEST_F(HostSession, OverflowSlotHearsServerIsFullAndIsNeverRead) {
 
 TEST_F(HostSession, HeadShotReportsTheHitTheDeathAndTheKill) {
     ScriptedClient a, b;
-    join(a, "alice");
-    join(b, "bob");
-    const TestSeat seats[2] = {{0, 0, 0, 0, 0}, {0, 0, 5, 3.1415927f, 1}};
-    startTestMatch(seats, 2);
+    startDuel(a, "alice", b, "bob", {{0, 0, 0, 0, 0}, {0, 0, 5, 3.1415927f, 1}});
     int32_t bobHuman = sessionTable[1].humanSlot;
 
     // Straight along +z at head height into bob's head.
@@ -270,10 +274,7 @@ TEST_F(HostSession, ClientThatStopsReadingIsDroppedForFill) {
 
 TEST_F(HostSession, ClaimingAnotherPlayersSlotChangesNothingForThatPlayer) {
     ScriptedClient a, b;
-    join(a, "liar");
-    join(b, "victim");
-    const TestSeat seats[2] = {{0, 0, 0, 0, 0}, {10, 0, 10, 0, 1}};
-    startTestMatch(seats, 2);
+    startDuel(a, "liar", b, "victim", {{0, 0, 0, 0, 0}, {10, 0, 10, 0, 1}});
     int32_t liarHuman = sessionTable[0].humanSlot;
     int32_t victimHuman = sessionTable[1].humanSlot;
     int8_t victimWeapon = humans[victimHuman].weapon[humans[victimHuman].activeSlot];
@@ -315,6 +316,51 @@ TEST_F(HostSession, PlayerWithoutAHumanCannotActInTheMatch) {
     runTicks({&a, &b}, 20);
     EXPECT_EQ(a.count(Shot), 0);
     EXPECT_EQ(a.count(PlayerState), 0);
+}
+
+struct FallCase {
+    int32_t damage;
+    int32_t lost;
+};
+
+class FallDamageOnTheHost : public HostSession, public ::testing::WithParamInterface<FallCase> {};
+
+TEST_P(FallDamageOnTheHost, TakesTheLow16BitsAndNeverHeals) {
+    ScriptedClient a, b;
+    startDuel(a, "faller", b, "other", {{0, 0, 0, 0, 0}, {10, 0, 10, 0, 1}});
+    int32_t h = sessionTable[0].humanSlot;
+    int32_t health = humans[h].health;
+    humans[h].lastAttacker = sessionTable[1].humanSlot;
+    uint8_t out[fallDamageLength];
+    int32_t n = encodeFallDamage(out, GetParam().damage);
+    a.send(FallDamage, out, n);
+    runTicks({&a, &b}, 10);
+    EXPECT_EQ(humans[h].health, health - GetParam().lost);
+    EXPECT_EQ(humans[h].lastAttacker, GetParam().lost > 0 ? h : sessionTable[1].humanSlot);
+    EXPECT_EQ(b.count(FallDamage), 0);  // the host keeps it to itself
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, FallDamageOnTheHost,
+                         ::testing::Values(FallCase{30, 30}, FallCase{0x10005, 5},
+                                           FallCase{-500, 0}, FallCase{0x1FFFF, 0}));
+
+// The leave notice is "%s quit %s": with no reason the line ends in the space
+// before the empty reason, and a suspect player's line carries its identity.
+TEST_F(HostSession, LeaveNoticeIsNameQuitAndTheReason) {
+    ScriptedClient watcher;
+    join(watcher, "watcher");
+    for (int round = 0; round < 2; round++) {
+        ScriptedClient leaver;
+        join(leaver, "alice", 0x2A);
+        int32_t entry = decodeWelcome(leaver.last(Welcome)->payload.data(), welcomeLength).sessionIndex;
+        if (round == 1) hostConnections[entry].suspicion = 2.0f;
+        leaver.close();
+        const char* expected = round == 0 ? "alice quit " : "alice quit  2A-22-33";
+        waitForNotice({&watcher}, watcher, expected);
+        EXPECT_TRUE(watcher.sawNotice(expected)) << "last notice: " << watcher.notices().back();
+        EXPECT_EQ(sessionTable[entry].active, 0);
+        runTicks({&watcher}, 3);
+    }
 }
 
 }  // namespace

@@ -256,9 +256,9 @@ TEST_P(RelayChecks, OutOfRangeValuesChangeNothing) {
     EXPECT_EQ(h.weapon[1], MP5);
     EXPECT_EQ(groundWeapons[0].weapon, validWeapon(c.weapon) ? c.weapon : WeaponNone);
     if (validHumanSlot(c.slot)) return;
-    applyShot(0, 1.9f, 0, 0, 0, 9, 0, 1, 40, 40, c.slot, 5);
-    applyGrenadeThrown(0, 1.9f, 0, 0, 0, 0.8f, 100, 1, c.slot, 6);
-    applyWeaponPickedUp(c.slot, 9);
+    applyShot(0, 1.9f, 0, 0, 0, 9, 0, 1, 40, 40, c.slot, 5, -1);
+    applyGrenadeThrown(0, 1.9f, 0, 0, 0, 0.8f, 100, 1, c.slot, 6, -1);
+    applyWeaponPickedUp(c.slot, 9, -1);
     applyHitReport(0, 1, 0, 50, 5, c.slot, 1);
     EXPECT_EQ(bullets[0].life, 0);
     EXPECT_EQ(grenades[0].active, 0);
@@ -273,9 +273,9 @@ INSTANTIATE_TEST_SUITE_P(Values, RelayChecks,
 TEST_F(Weapons, PickUpOnTheOwnClientTakesTheRoundsAndChanges) {
     Human& h = armed(0);
     applyWeaponDropped(0, 0.05f, 0, 0, MP5, 12, 34, 0, 0, 0, 555);
-    applyWeaponPickedUp(0, 999);  // unknown id
+    applyWeaponPickedUp(0, 999, 0);  // unknown id
     EXPECT_EQ(h.weapon[1], WeaponNone);
-    applyWeaponPickedUp(0, 555);
+    applyWeaponPickedUp(0, 555, 0);
     EXPECT_EQ(h.weapon[1], MP5);
     EXPECT_EQ(h.magazine[1], 12);
     EXPECT_EQ(h.reserve[1], 34);
