@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/tick_timing.h"
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/network_settings.h"
@@ -28,6 +29,7 @@ const char* const usageText =
     "  --bot                  client: the automatic player drives the human\n"
     "  --scale N              window scale 1..8\n"
     "  --screenshot TICK:PATH write a PNG of the picture at TICK, then quit\n"
+    "  --tick-report          at the end, the work of the match ticks on stderr\n"
     "  --help                 this text\n";
 
 static bool parseInt(const char* text, long lo, long hi, long* out) {
@@ -132,6 +134,8 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
             out->screenshotTick = (int32_t)t;
             copyText(out->screenshotPath, sizeof out->screenshotPath, colon + 1);
             i++;
+        } else if (!strcmp(a, "--tick-report")) {
+            out->tickReport = 1;
         } else if (!strcmp(a, "--help")) {
             out->help = 1;
         } else {
@@ -159,6 +163,7 @@ void applyCommandLine(const CommandLine& line) {
     debugMode = line.debugMode;
     replayMode = line.playback ? 2 : 0;
     headlessRun = line.headless;
+    tickReportOn = line.tickReport;
     if (line.name[0]) {
         memset(&configImage[CfgPlayerName], 0, configSize - CfgPlayerName);
         strncpy((char*)&configImage[CfgPlayerName], line.name, 20);

@@ -8,6 +8,7 @@
 #include "app/config_file.h"
 #include "app/main_loop.h"
 #include "app/score_file.h"
+#include "app/tick_timing.h"
 #include "chat/message_log.h"
 #include "common/config_image.h"
 #include "common/game_state.h"
@@ -69,6 +70,7 @@ int gameMain(int argc, char** argv) {
     if (line.bot && netRole == 1) autoPlay = 1;  // start-up clears it
     if (debugMode) logWhite(debugMode == 1 ? "debug mode a" : "debug mode b");
     runMainLoop();
+    reportTickTiming();
     if (netRole == 1 && seenNetState == 2 && sessionIndex != -1) writeScoreFile();
     shutDown();
     platformStop();

@@ -1,5 +1,6 @@
 #include "app/tick_pacer.h"
 
+#include "app/tick_timing.h"
 #include "common/input_state.h"
 #include "common/units.h"
 #include "platform/clock.h"
@@ -18,6 +19,7 @@ void resetTickPacer() {
 }
 
 void paceTick() {
+    tickWorkEnds();
     uint32_t now = clockMs();
     int32_t remaining = (int32_t)(lastTickTime + (uint32_t)tickMs - now);
     if (remaining > 0) {
@@ -33,6 +35,7 @@ void paceTick() {
         if (tickBalance < -tickMs) tickBalance = -tickMs;
     }
     lastTickTime = clockMs();
+    tickWorkBegins();
 }
 
 void measureTickRate() {

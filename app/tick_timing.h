@@ -1,0 +1,20 @@
+#pragma once
+// The work of each match tick without the pacer's wait, kept as a histogram
+// when asked for on the command line ("--tick-report") and told on standard
+// error at shutdown, so that a real host's cost can be measured from outside.
+#include <cstdint>
+
+extern int32_t tickReportOn;
+
+// Called by the pacer: when it is entered the tick's work is done, when it
+// returns the next tick's work begins.
+void tickWorkEnds();
+void tickWorkBegins();
+// Writes "tick work: N match ticks, p50 A ms, p99 B ms, max C ms" on stderr.
+void reportTickTiming();
+// Counts in the histogram, for tests.
+int32_t timedTickCount();
+// The tick work of the given percentile (0..100) in milliseconds, 0 without ticks.
+double tickWorkPercentile(int32_t percent);
+double longestTickWork();
+void clearTickTiming();
