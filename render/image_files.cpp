@@ -168,8 +168,36 @@ bool loadDdsFile(const char* path, Image& out) {
     return ok;
 }
 
+namespace {
+
+// SDL sizes its surface from the header before it reads a pixel, so a
+// damaged header could ask for gigabytes; the sides are checked first.
+bool bmpSidesFit(const char* path) {
+    FILE* f = fopen(path, "rb");
+    if (!f) return false;
+    uint8_t header[26];
+    size_t n = fread(header, 1, sizeof header, f);
+    fclose(f);
+    if (n < 18 || header[0] != 'B' || header[1] != 'M') return false;
+    int64_t w, h;
+    if (readU32(header + 14) == 12) {  // the old core header has 16-bit sides
+        if (n < 22) return false;
+        w = readU16(header + 18);
+        h = readU16(header + 20);
+    } else {
+        if (n < 26) return false;
+        w = (int32_t)readU32(header + 18);
+        h = (int32_t)readU32(header + 22);
+    }
+    if (h < 0) h = -h;  // a negative height stores the rows top down
+    return w > 0 && w <= imageSideMax && h > 0 && h <= imageSideMax;
+}
+
+}  // namespace
+
 bool loadBmpFile(const char* path, Image& out) {
     out = Image{};
+    if (!bmpSidesFit(path)) return false;
     SDL_Surface* loaded = SDL_LoadBMP(path);
     if (!loaded) return false;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
