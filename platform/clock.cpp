@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include <sys/prctl.h>
+
 #include <ctime>
 
 static const ClockSource* activeSource = nullptr;
@@ -34,7 +36,13 @@ void sleepUntilMs(uint32_t deadline) {
     int32_t remaining = (int32_t)(deadline - nowMs);
     if (remaining <= 0) return;
     uint64_t targetNs = (nowNs / 1000000ull + (uint64_t)remaining) * 1000000ull;
-    // Wake 200 us early and spin the rest: timer slack would otherwise make us late.
+    // With the kernel's default 50 us timer slack a sleep ends late; ask for
+    // precise wake-ups once, then wake a little early and spin the rest.
+    static bool slackSet = false;
+    if (!slackSet) {
+        prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
+        slackSet = true;
+    }
     uint64_t wakeNs = targetNs > 200000ull ? targetNs - 200000ull : targetNs;
     if (wakeNs > nowNs) {
         timespec ts{(time_t)(wakeNs / 1000000000ull), (long)(wakeNs % 1000000000ull)};
