@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -47,7 +48,19 @@ void connectOne() {
         a.sin_family = AF_INET;
         a.sin_port = htons((uint16_t)hostPort);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(fd, (sockaddr*)&a, sizeof a) != 0) abort();
+        // A refused connect is tried again for a while before it counts.
+        int tries = 0;
+        while (connect(fd, (sockaddr*)&a, sizeof a) != 0 && ++tries < 200) {
+            close(fd);
+            fd = socket(AF_INET, SOCK_STREAM, 0);
+            if (fd < 0) abort();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (tries >= 200) {
+            fprintf(stderr, "fuzz: cannot connect to the host: %s (netState %d)\n", strerror(errno),
+                    (int)netState);
+            abort();
+        }
         slot = fd;
         return;
     }
