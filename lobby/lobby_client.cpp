@@ -355,7 +355,9 @@ void loadListFile() {
     networkDialog.selected = -1;
     FILE* f = fopen("./list.dat", "rb");
     if (!f) return;
-    char line[512];
+    // Room for the longest entry a fetch can store (address, port and name
+    // fields with their separators), so that a saved list always loads back.
+    char line[1024];
     while (listCount < serverListSize && fgets(line, sizeof line, f)) {
         if (line[0] == '\n') break;
         int32_t n = (int32_t)strlen(line);
