@@ -26,7 +26,11 @@ int32_t skinTextureEntry[skinCount];
 static void placeHuman(const Point& p, int index) {
     // A reference to a label that no point carries cannot name a character.
     if (!(pointResolved[index] & 1)) return;
-    const Point& q = points[p.param1];
+    // The resolved index is stored in a signed byte: points 128 and 129 read
+    // back negative, so take it as unsigned and check it.
+    int referenced = (uint8_t)p.param1;
+    if (referenced >= pointCount) return;
+    const Point& q = points[referenced];
     int a = gameRand() % 161;
     int c = gameRand() % 201;
     int b = gameRand() % 201;

@@ -308,3 +308,15 @@ TEST(SeatTable, AddsUntilFullAndShuffleKeepsTheSet) {
 }
 
 }  // namespace
+
+TEST_F(MissionStartTest, ParameterPointsBeyondIndex127StillResolve) {
+    // A resolved reference lives in a signed byte; the last points of a full
+    // file have indices 128 and 129.
+    std::vector<Point> file(130, filePoint(0, 0, 0, 0, 0, 0, 0, 0));
+    file[129] = filePoint(0, 0, 0, 0, 4, 9, 1, 77);   // character 9, BLUE, label 77
+    file[0] = filePoint(10, 2, 20, 0, 1, 77, 0, 0);   // seat referring to it
+    start(file);
+    ASSERT_EQ(humansPlaced(), 1);
+    EXPECT_EQ(humans[0].character, 9);
+    EXPECT_EQ(humans[0].team, 1);
+}
