@@ -28,16 +28,36 @@ static void addTriangle(Mesh& m, int a, int b, int c) {
     m.triangleCount++;
 }
 
+int faceTone(Vec3 normal) {
+    Vec3 light = {0.35f, 0.8f, -0.5f};  // above, in front (-z) and to +x
+    normalize3(light);
+    normalize3(normal);
+    float d = dot3(normal, light);
+    if (d > 0.45f) return toneLit;
+    if (d > -0.3f) return toneHalf;
+    return toneShaded;
+}
+
+UvRect toneCell(UvRect r, int tone) {
+    if (r.toneCount <= 1 || tone < 0 || tone >= r.toneCount) return UvRect{r.u0, r.v0, r.u1, r.v1};
+    float w = (r.u1 - r.u0) / r.toneCount;
+    // A little in from the cell's edges, so that filtering never reaches the next tone.
+    float pad = w * 0.08f;
+    return UvRect{r.u0 + w * tone + pad, r.v0, r.u0 + w * (tone + 1) - pad, r.v1};
+}
+
 void addQuad(Mesh& m, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 inside, UvRect uv) {
     Vec3 n = cross3(sub3(p2, p0), sub3(p3, p1));
     Vec3 centre = scale3(add3(add3(p0, p1), add3(p2, p3)), 0.25f);
+    bool outward = dot3(n, sub3(centre, inside)) >= 0;
+    uv = toneCell(uv, faceTone(outward ? n : scale3(n, -1.0f)));
     // The vertices keep their order whichever way the quad faces, so that
     // poses built from the same parts share one vertex order.
     int a = addVertex(m, p0, uv.u0, uv.v1);
     int b = addVertex(m, p1, uv.u0, uv.v0);
     int c = addVertex(m, p2, uv.u1, uv.v0);
     int d = addVertex(m, p3, uv.u1, uv.v1);
-    if (dot3(n, sub3(centre, inside)) >= 0) {
+    if (outward) {
         addTriangle(m, a, b, c);
         addTriangle(m, a, c, d);
     } else {
@@ -102,8 +122,9 @@ void addCylinder(Mesh& m, Vec3 a, Vec3 b, float radiusA, float radiusB, int side
         float a0 = 6.2831853f * i / sides, a1 = 6.2831853f * (i + 1) / sides;
         Vec3 d0 = add3(scale3(s, cosf(a0)), scale3(t, sinf(a0)));
         Vec3 d1 = add3(scale3(s, cosf(a1)), scale3(t, sinf(a1)));
+        // A toned rectangle is shaded side by side; a plain one wraps round once.
         float w = (uv.u1 - uv.u0) / sides;
-        UvRect strip = {uv.u0 + w * i, uv.v0, uv.u0 + w * (i + 1), uv.v1};
+        UvRect strip = uv.toneCount > 1 ? uv : UvRect{uv.u0 + w * i, uv.v0, uv.u0 + w * (i + 1), uv.v1};
         addQuad(m, add3(a, scale3(d0, radiusA)), add3(b, scale3(d0, radiusB)), add3(b, scale3(d1, radiusB)),
                 add3(a, scale3(d1, radiusA)), inside, strip);
         // End caps: a fan of quads folded into triangles at the axis.

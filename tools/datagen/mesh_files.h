@@ -10,10 +10,21 @@ constexpr int maxMeshVertices = 6000;
 constexpr int maxMeshTriangles = 6000;
 constexpr int maxMeshMaterials = 4;
 
-// A rectangle of the texture, in texture coordinates (0..1, v down).
+// A rectangle of the texture, in texture coordinates (0..1, v down). The game
+// draws without lighting, so shading is painted: a rectangle with toneCount 3
+// holds the same material three times side by side (lit, half lit, shaded), and
+// each face takes the cell that suits the way it faces a light from above, in
+// front and to the model's +x side.
 struct UvRect {
     float u0, v0, u1, v1;
+    int toneCount = 0;
 };
+
+constexpr int toneLit = 0, toneHalf = 1, toneShaded = 2;
+// The tone a face with this outward normal takes.
+int faceTone(Vec3 normal);
+// The cell of a rectangle for one tone; a rectangle without tones is its own cell.
+UvRect toneCell(UvRect r, int tone);
 
 struct Mesh {
     int vertexCount, triangleCount, materialCount;

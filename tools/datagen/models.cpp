@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "tools/datagen/mesh_files.h"
 #include "tools/datagen/skin_layout.h"
@@ -39,49 +40,96 @@ static const UpperBodyStyle upperBodies[] = {
     {"model/up5.x", 0.26f, 0.17f, Headgear::Hood, true, false},
 };
 
+// The head: a skin-coloured block with the face painted on its front, a nose,
+// ears and a chin, then the headgear of the style round its top.
+static void addHead(Headgear head) {
+    addBoxFront(mesh, {-0.105f, 1.90f, -0.115f}, {0.105f, 2.22f, 0.10f}, skinHand, skinFace);
+    addBox(mesh, {-0.085f, 1.87f, -0.105f}, {0.085f, 1.91f, 0.05f}, skinHand);    // jaw
+    addBox(mesh, {-0.016f, 2.00f, -0.145f}, {0.016f, 2.06f, -0.115f}, skinHand);  // nose
+    addBox(mesh, {-0.125f, 2.02f, -0.02f}, {-0.105f, 2.09f, 0.03f}, skinHand);    // ears
+    addBox(mesh, {0.105f, 2.02f, -0.02f}, {0.125f, 2.09f, 0.03f}, skinHand);
+    switch (head) {
+    case Headgear::Helmet: {
+        // A rounded steel helmet over the ears, its rim standing off the head.
+        Vec3 dome[8];
+        for (int i = 0; i < 8; i++) {
+            bool top = i & 2;
+            float hx = top ? 0.10f : 0.145f, zFront = top ? -0.10f : -0.155f, zBack = top ? 0.09f : 0.145f;
+            dome[i] = {(i & 1) ? hx : -hx, top ? 2.33f : 2.13f, (i & 4) ? zBack : zFront};
+        }
+        UvRect shell[6] = {skinHelmet, skinHelmet, skinHelmet, skinHelmet, skinHelmet, skinHelmet};
+        addHexahedron(mesh, dome, shell);
+        addBox(mesh, {-0.16f, 2.10f, -0.17f}, {0.16f, 2.14f, 0.16f}, skinHelmet);
+        addBox(mesh, {-0.09f, 2.04f, 0.09f}, {0.09f, 2.12f, 0.15f}, skinHelmet);  // the neck guard
+        break;
+    }
+    case Headgear::Cap:
+        addBox(mesh, {-0.115f, 2.18f, -0.125f}, {0.115f, 2.30f, 0.11f}, skinHair);
+        addBox(mesh, {-0.10f, 2.18f, -0.25f}, {0.10f, 2.21f, -0.125f}, skinHair);  // the peak
+        break;
+    case Headgear::LongHair:
+        addBox(mesh, {-0.125f, 1.80f, 0.02f}, {0.125f, 2.26f, 0.13f}, skinHair);
+        addBox(mesh, {-0.12f, 2.18f, -0.13f}, {0.12f, 2.27f, 0.02f}, skinHair);
+        addBox(mesh, {-0.125f, 1.96f, -0.09f}, {-0.105f, 2.20f, 0.02f}, skinHair);
+        addBox(mesh, {0.105f, 1.96f, -0.09f}, {0.125f, 2.20f, 0.02f}, skinHair);
+        break;
+    case Headgear::Beret:
+        addBox(mesh, {-0.12f, 2.20f, -0.11f}, {0.14f, 2.29f, 0.12f}, skinBand);
+        break;
+    case Headgear::Hood:
+        addBox(mesh, {-0.135f, 1.86f, -0.02f}, {0.135f, 2.30f, 0.14f}, skinHair);
+        addBox(mesh, {-0.135f, 2.22f, -0.14f}, {0.135f, 2.30f, -0.02f}, skinHair);
+        addBox(mesh, {-0.135f, 1.92f, -0.12f}, {-0.105f, 2.22f, -0.02f}, skinHair);
+        addBox(mesh, {0.105f, 1.92f, -0.12f}, {0.135f, 2.22f, -0.02f}, skinHair);
+        break;
+    case Headgear::Bare:
+        addBox(mesh, {-0.11f, 2.20f, -0.12f}, {0.11f, 2.26f, 0.11f}, skinHair);
+        addBox(mesh, {-0.11f, 2.02f, 0.02f}, {0.11f, 2.22f, 0.11f}, skinHair);
+        break;
+    }
+}
+
 static void buildUpperBody(const UpperBodyStyle& s) {
     resetMesh(mesh, "skin");
     float w = s.shoulderHalf, d = s.chestDepth;
-    addBox(mesh, {-w + 0.05f, 1.00f, -d + 0.01f}, {w - 0.05f, 1.10f, d - 0.01f}, skinBelt);
-    // The chest narrows towards the waist.
+    addBox(mesh, {-w + 0.04f, 1.00f, -d + 0.01f}, {w - 0.04f, 1.11f, d - 0.01f}, skinBelt);
+    // The chest is broad at the shoulders and narrows to the waist.
     Vec3 torso[8];
     for (int i = 0; i < 8; i++) {
         bool top = i & 2;
-        float hw = top ? w : w - 0.05f, hd = top ? d : d - 0.02f;
-        torso[i] = {(i & 1) ? hw : -hw, top ? 1.80f : 1.10f, (i & 4) ? hd : -hd};
+        float hw = top ? w : w - 0.06f, hd = top ? d : d - 0.03f;
+        torso[i] = {(i & 1) ? hw : -hw, top ? 1.74f : 1.10f, (i & 4) ? hd : -hd};
     }
-    UvRect torsoFaces[6] = {skinSleeve, skinSleeve, skinBelt, skinBand, skinChest, skinBack};
+    UvRect torsoFaces[6] = {skinSleeve, skinSleeve, skinBelt, skinSleeve, skinChest, skinBack};
     addHexahedron(mesh, torso, torsoFaces);
-    // Shoulder pads carry the team colour so the side shows from afar.
-    addBox(mesh, {-w - 0.03f, 1.66f, -0.09f}, {-w + 0.07f, 1.82f, 0.09f}, skinBand);
-    addBox(mesh, {w - 0.07f, 1.66f, -0.09f}, {w + 0.03f, 1.82f, 0.09f}, skinBand);
-    if (s.vest) addBox(mesh, {-w + 0.03f, 1.30f, -d - 0.03f}, {w - 0.03f, 1.72f, -d + 0.02f}, skinBelt);
-    if (s.pack) addBox(mesh, {-0.16f, 1.25f, d}, {0.16f, 1.72f, d + 0.14f}, skinBelt);
-    addBox(mesh, {-0.06f, 1.80f, -0.06f}, {0.06f, 1.90f, 0.06f}, skinHand);
-    addBoxFront(mesh, {-0.12f, 1.88f, -0.13f}, {0.12f, 2.28f, 0.12f}, skinHair, skinFace);
-    switch (s.head) {
-    case Headgear::Helmet:
-        addBox(mesh, {-0.15f, 2.16f, -0.16f}, {0.15f, 2.36f, 0.15f}, skinHair);
-        break;
-    case Headgear::Cap:
-        addBox(mesh, {-0.13f, 2.22f, -0.14f}, {0.13f, 2.33f, 0.13f}, skinHair);
-        addBox(mesh, {-0.12f, 2.22f, -0.26f}, {0.12f, 2.25f, -0.13f}, skinHair);
-        break;
-    case Headgear::LongHair:
-        addBox(mesh, {-0.14f, 1.78f, 0.02f}, {0.14f, 2.31f, 0.15f}, skinHair);
-        addBox(mesh, {-0.13f, 2.24f, -0.14f}, {0.13f, 2.31f, 0.02f}, skinHair);
-        break;
-    case Headgear::Beret:
-        addBox(mesh, {-0.14f, 2.24f, -0.12f}, {0.16f, 2.32f, 0.14f}, skinBand);
-        break;
-    case Headgear::Hood:
-        addBox(mesh, {-0.15f, 1.86f, -0.02f}, {0.15f, 2.34f, 0.16f}, skinHair);
-        addBox(mesh, {-0.15f, 2.26f, -0.15f}, {0.15f, 2.34f, -0.02f}, skinHair);
-        break;
-    case Headgear::Bare:
-        addBox(mesh, {-0.13f, 2.24f, -0.13f}, {0.13f, 2.30f, 0.13f}, skinHair);
-        break;
+    // Sloping shoulders up to the neck, so the outline is not a box.
+    Vec3 yoke[8];
+    for (int i = 0; i < 8; i++) {
+        bool top = i & 2;
+        float hw = top ? 0.10f : w, hd = top ? d - 0.04f : d;
+        yoke[i] = {(i & 1) ? hw : -hw, top ? 1.82f : 1.74f, (i & 4) ? hd : -hd};
     }
+    UvRect yokeFaces[6] = {skinSleeve, skinSleeve, skinSleeve, skinSleeve, skinSleeve, skinSleeve};
+    addHexahedron(mesh, yoke, yokeFaces);
+    // Shoulder caps carry the team colour so the side shows from afar.
+    addBox(mesh, {-w - 0.04f, 1.63f, -0.10f}, {-w + 0.07f, 1.79f, 0.10f}, skinBand);
+    addBox(mesh, {w - 0.07f, 1.63f, -0.10f}, {w + 0.04f, 1.79f, 0.10f}, skinBand);
+    if (s.vest) {
+        // Load-bearing vest: straps over the shoulders and magazine pouches in front.
+        addBox(mesh, {-w + 0.05f, 1.20f, -d - 0.035f}, {w - 0.05f, 1.36f, -d + 0.01f}, skinBelt);
+        for (int k = 0; k < 3; k++) {
+            float x = -0.13f + 0.09f * k;
+            addBox(mesh, {x, 1.36f, -d - 0.05f}, {x + 0.075f, 1.46f, -d - 0.01f}, skinBelt);
+        }
+        for (float x : {-w + 0.05f, w - 0.11f}) {
+            addBox(mesh, {x, 1.36f, -d - 0.025f}, {x + 0.06f, 1.80f, -d + 0.01f}, skinBelt);
+            addBox(mesh, {x, 1.30f, d - 0.01f}, {x + 0.06f, 1.80f, d + 0.025f}, skinBelt);
+            addBox(mesh, {x, 1.80f, -d + 0.01f}, {x + 0.06f, 1.83f, d - 0.01f}, skinBelt);
+        }
+    }
+    if (s.pack) addBox(mesh, {-0.16f, 1.22f, d + 0.02f}, {0.16f, 1.70f, d + 0.16f}, skinBelt);
+    addBox(mesh, {-0.055f, 1.80f, -0.06f}, {0.055f, 1.90f, 0.05f}, skinHand);  // neck
+    addHead(s.head);
 }
 
 // ---- legs ---------------------------------------------------------------
@@ -93,20 +141,29 @@ struct LegPose {
 
 static void addLeg(float side, float hip, float knee) {
     Vec3 hipJoint = {side, 1.04f, 0.0f};
-    Vec3 kneeJoint = add3(hipJoint, Vec3{0, -0.50f * cosf(hip), -0.50f * sinf(hip)});
+    Vec3 kneeJoint = add3(hipJoint, Vec3{0, -0.48f * cosf(hip), -0.48f * sinf(hip)});
     float shin = hip - knee;
-    Vec3 ankle = add3(kneeJoint, Vec3{0, -0.47f * cosf(shin), -0.47f * sinf(shin)});
-    addBeam(mesh, hipJoint, kneeJoint, 0.15f, 0.17f, skinTrousers);
-    addBeam(mesh, kneeJoint, ankle, 0.13f, 0.14f, skinTrousers);
-    Vec3 heel = add3(ankle, Vec3{0, -0.07f, 0.07f}), toe = add3(ankle, Vec3{0, -0.07f, -0.20f});
-    addBeam(mesh, heel, toe, 0.14f, 0.12f, skinBoot);
+    Vec3 shinDir = {0, -cosf(shin), -sinf(shin)};
+    Vec3 ankle = add3(kneeJoint, scale3(shinDir, 0.46f));
+    // The thigh is thick at the hip; the knee is a pad standing out in front.
+    addBeam(mesh, hipJoint, kneeJoint, 0.17f, 0.19f, skinTrousers);
+    addBeam(mesh, kneeJoint, ankle, 0.14f, 0.15f, skinTrousers);
+    Vec3 kneeFront = add3(kneeJoint, Vec3{0, sinf(shin) * 0.08f, -cosf(shin) * 0.08f});
+    addBeam(mesh, add3(kneeFront, scale3(shinDir, -0.05f)), add3(kneeFront, scale3(shinDir, 0.07f)), 0.13f, 0.04f,
+            skinBelt);
+    // Boot: a shaft up the shin and the foot, its toe ahead of the ankle.
+    addBeam(mesh, add3(ankle, scale3(shinDir, -0.16f)), ankle, 0.155f, 0.165f, skinBoot);
+    Vec3 footForward = {0, sinf(shin), -cosf(shin)};
+    Vec3 sole = add3(ankle, scale3(shinDir, 0.03f));
+    addBeam(mesh, add3(sole, scale3(footForward, -0.08f)), add3(sole, scale3(footForward, 0.21f)), 0.15f, 0.13f,
+            skinBoot);
 }
 
 static void buildLegs(LegPose p) {
     resetMesh(mesh, "skin");
-    addBox(mesh, {-0.19f, 0.96f, -0.12f}, {0.19f, 1.12f, 0.12f}, skinTrousers);
-    addLeg(0.10f, p.hipLeft, p.kneeLeft);
-    addLeg(-0.10f, p.hipRight, p.kneeRight);
+    addBox(mesh, {-0.20f, 0.95f, -0.12f}, {0.20f, 1.12f, 0.12f}, skinTrousers);
+    addLeg(0.105f, p.hipLeft, p.kneeLeft);
+    addLeg(-0.105f, p.hipRight, p.kneeRight);
 }
 
 // ---- arms ---------------------------------------------------------------
@@ -117,11 +174,13 @@ static void addArm(float side, Vec3 hand) {
     Vec3 elbow = add3(shoulder, scale3(sub3(hand, shoulder), 0.5f));
     elbow.y -= 0.12f;
     elbow.x += side > 0 ? 0.06f : -0.06f;
-    addBeam(mesh, shoulder, elbow, 0.11f, 0.11f, skinSleeve);
-    addBeam(mesh, elbow, hand, 0.09f, 0.09f, skinSleeve);
+    addBeam(mesh, shoulder, elbow, 0.125f, 0.125f, skinSleeve);
+    addBeam(mesh, elbow, hand, 0.105f, 0.105f, skinSleeve);
     Vec3 dir = sub3(hand, elbow);
     normalize3(dir);
-    addBeam(mesh, hand, add3(hand, scale3(dir, 0.09f)), 0.08f, 0.06f, skinHand);
+    // A glove-coloured cuff, then the hand closing round the grip.
+    addBeam(mesh, sub3(hand, scale3(dir, 0.05f)), hand, 0.115f, 0.115f, skinBelt);
+    addBeam(mesh, sub3(hand, scale3(dir, 0.01f)), add3(hand, scale3(dir, 0.09f)), 0.085f, 0.075f, skinHand);
 }
 
 static void buildArms(Vec3 rightHand, Vec3 leftHand) {
@@ -248,6 +307,13 @@ static void buildGun(const GunModel& g) {
         addBox(mesh, {-0.015f, -0.16f, 0.08f}, {0.015f, bore - 0.06f, 0.16f}, gunDetail);
         addBox(mesh, {-0.012f, bore + 0.04f, -0.10f}, {0.012f, bore + 0.09f, 0.10f}, gunLight);  // handle or optic
         break;
+    }
+    // True-to-life thickness vanishes at the distances the game is played at;
+    // a little extra width and height keeps the outline readable. The grip at
+    // the origin stays in the hand.
+    for (int i = 0; i < mesh.vertexCount; i++) {
+        mesh.position[i].x *= 1.4f;
+        mesh.position[i].y *= 1.2f;
     }
     scaleMesh(mesh, 100.0f / g.scale);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "tools/datagen/image_files.h"
 #include "tools/datagen/skin_layout.h"
@@ -25,6 +26,16 @@ static void noiseRegion(UvRect r, int amplitude, int cell, uint32_t seed) {
     addNoise(image, px(r.u0, image.width), px(r.v0, image.height), px(r.u1, image.width), px(r.v1, image.height),
              amplitude, cell, seed);
 }
+// Darkens the second and third cells of a three-tone rectangle: the lit cell
+// stays as painted, the half-lit one takes 78 % and the shaded one 56 %.
+static void shadeTones(UvRect r) {
+    if (r.toneCount != 3) return;
+    float w = (r.u1 - r.u0) / 3.0f;
+    int y0 = px(r.v0, image.height), y1 = px(r.v1, image.height);
+    shadeRect(image, px(r.u0 + w, image.width), y0, px(r.u0 + 2 * w, image.width), y1, 78);
+    shadeRect(image, px(r.u0 + 2 * w, image.width), y0, px(r.u1, image.width), y1, 56);
+}
+
 static uint32_t darker(uint32_t c, int by) { return argb(channelA(c), channelR(c) - by, channelG(c) - by, channelB(c) - by); }
 
 // ---- level textures -----------------------------------------------------
@@ -176,6 +187,8 @@ static void paintSkin(const SkinStyle& s, uint32_t seed) {
     fillRegion(skinHair, s.hair);
     noiseRegion(skinHair, 14, 2, seed + 1);
     fillRegion(skinHand, s.skin);
+    fillRegion(skinHelmet, s.camouflage ? 0xFF4C5040 : s.clothDark);  // soldiers wear olive steel
+    noiseRegion(skinHelmet, 10, 2, seed + 2);
     // A broad band of the accent colour across chest and back and round the
     // sleeve, so that the characters of a team are told apart at a glance.
     fillRect(image, 64, 10, 128, 24, s.band);
@@ -191,9 +204,9 @@ static void paintSkin(const SkinStyle& s, uint32_t seed) {
     fillRegion(skinBoot, s.boots);
     noiseRegion(skinBoot, 8, 2, seed + 5);
     fillRegion(skinBelt, 0xFF2A2418);
-    fillRect(image, 108, 76, 116, 84, 0xFFA09060);  // buckle
     fillRegion(skinBand, s.band);
     noiseRegion(skinBand, 12, 4, seed + 6);
+    for (UvRect r : {skinHair, skinSleeve, skinHand, skinHelmet, skinTrousers, skinBoot, skinBelt, skinBand}) shadeTones(r);
 }
 
 // ---- weapons, articles, small models -----------------------------------
@@ -232,8 +245,9 @@ static void paintGun(const GunTexture& g, uint32_t seed) {
     fillRegion(gunDetail, g.detail);
     fillRegion(gunLight, g.light);
     for (int y = 2; y < 32; y += 4) fillRect(image, 32, y, 64, y + 1, darker(g.grip, 20));  // grip chequering
-    frameRect(image, 0, 0, 32, 32, darker(g.metal, -30));
+    for (int y = 4; y < 32; y += 9) fillRect(image, 0, y, 32, y + 1, darker(g.metal, -22));  // machined edges
     addNoise(image, 0, 0, 64, 64, 8, 2, seed);
+    for (UvRect r : {gunMetal, gunGrip, gunDetail, gunLight}) shadeTones(r);
 }
 
 static void paintCan(uint32_t seed) {
