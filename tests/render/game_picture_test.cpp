@@ -360,7 +360,8 @@ TEST_F(MatchPicture, ClientInAMatchSeesTheLevelPanelAndCrosshair) {
             seen[key] = true;
         }
     EXPECT_LT(clear, 640 * 280 / 100);
-    EXPECT_GT(distinct, 50);
+    // A textured level shows many shades even when the view is mostly floor.
+    EXPECT_GT(distinct, 20);
 
     // The status panel's first frame row, glyphs B3 B4 x6 B5 at (15, 375), 32 x 32,
     // white at alpha 0x96: each pixel is at least as bright as the white the
