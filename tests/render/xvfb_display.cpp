@@ -1,6 +1,7 @@
 #include "xvfb_display.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,33 +24,56 @@ bool displayAnswers() {
 
 }  // namespace
 
-bool startOwnXServer() {
-    if (serverPid > 0) return true;  // DISPLAY already names it
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    serverPid = fork();
-    if (serverPid == 0) {
-        close(fds[0]);
-        char fd[16];
-        snprintf(fd, sizeof fd, "%d", fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp", (char*)nullptr);
+// One try at starting Xvfb on display `number`; true once it accepts connections.
+static bool launchXvfb(int number) {
+    char display[24];
+    snprintf(display, sizeof display, ":%d", number);
+    char lock[64];
+    snprintf(lock, sizeof lock, "/tmp/.X%d-lock", number);
+    if (access(lock, F_OK) == 0) return false;  // taken
+    pid_t pid = fork();
+    if (pid == 0) {
+        int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0) {
+            dup2(devNull, 1);
+            dup2(devNull, 2);
+        }
+        execlp("Xvfb", "Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", (char*)nullptr);
         _exit(127);
     }
-    close(fds[1]);
-    if (serverPid < 0) return false;
-    // Xvfb writes the display number it took once it accepts connections.
-    char number[16] = {0};
-    ssize_t n = read(fds[0], number, sizeof number - 1);
-    close(fds[0]);
-    if (n <= 0) return false;
-    number[strcspn(number, "\n")] = 0;
-    char display[24];
-    snprintf(display, sizeof display, ":%s", number);
-    setenv("DISPLAY", display, 1);
+    if (pid < 0) return false;
+    char socketPath[64];
+    snprintf(socketPath, sizeof socketPath, "/tmp/.X11-unix/X%d", number);
+    for (int i = 0; i < 200; i++) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return false;  // lost the number to another server
+        if (access(socketPath, F_OK) == 0) {
+            serverPid = pid;
+            setenv("DISPLAY", display, 1);
+            if (displayAnswers()) return true;
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            serverPid = -1;
+            return false;
+        }
+        usleep(20000);
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return false;
+}
+
+bool startOwnXServer() {
+    if (serverPid > 0) return true;  // DISPLAY already names it
+    // Parallel tests each take a display number of their own; one that is
+    // taken meanwhile is simply passed over.
+    bool started = false;
+    for (int attempt = 0; attempt < 20 && !started; attempt++)
+        started = launchXvfb(200 + (int)((getpid() * 7919L + attempt * 104729L) % 700));
+    if (!started) return false;
     static bool stopAtExit = false;
     if (!stopAtExit) atexit(stopOwnXServer);
     stopAtExit = true;
-    return displayAnswers();
+    return true;
 }
 
 bool ensureXDisplay() {
