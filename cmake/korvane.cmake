@@ -2,7 +2,7 @@
 
 # korvane_room(NAME [LIBS lib...]): a static library korvane_NAME from NAME/*.cpp.
 # Rooms do not list each other: executables link the whole game with
-# korvane_link_game(), so calls between rooms resolve in any direction.
+# korvane_link_game().
 function(korvane_room name)
   cmake_parse_arguments(R "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -20,8 +20,8 @@ function(korvane_room name)
   set_property(GLOBAL APPEND PROPERTY KORVANE_ROOMS korvane_${name})
 endfunction()
 
-# Links every game room into TARGET inside one linker group, then the
-# defaults for hooks that no room defines yet.
+# Links every game room (or only the rooms named) into TARGET inside one
+# linker group, so that calls between rooms resolve in any direction.
 function(korvane_link_game target)
   get_property(rooms GLOBAL PROPERTY KORVANE_ROOMS)
   if(ARGN)
@@ -42,7 +42,7 @@ function(korvane_link_game target)
   endforeach()
   # External libraries come after the group, so that the rooms' references resolve.
   target_link_libraries(${target} PRIVATE -Wl,--start-group ${libs} -Wl,--end-group
-                        korvane_defaults ${extras} Threads::Threads ${CMAKE_DL_LIBS})
+                        ${extras} Threads::Threads ${CMAKE_DL_LIBS})
 endfunction()
 
 # korvane_test(NAME SOURCES src... [LABELS l...] [ROOMS room...]): a GoogleTest
