@@ -119,6 +119,21 @@ static void autoStartFirstMission() {
     startMatch();
 }
 
+void runWorldSteps() {
+    updateWallMarks();
+    updateHumans();
+    moveRemoteHumans();
+    if (netRole == 1) reportOwnHuman();
+    updateGrenades();
+    updateBullets();
+    updateGroundWeapons();
+    updateArticles();
+    if (netRole == 0) {
+        handleDeaths();
+        checkWipeOut();
+    }
+}
+
 void runTick() {
     bool foreground = isForegroundWindow();
     sampleKeyboard();
@@ -155,18 +170,7 @@ void runTick() {
         } else {
             chooseSpectatorSlot();
         }
-        updateWallMarks();
-        updateHumans();
-        moveRemoteHumans();
-        if (netRole == 1) reportOwnHuman();
-        updateGrenades();
-        updateBullets();
-        updateGroundWeapons();
-        updateArticles();
-        if (netRole == 0) {
-            handleDeaths();
-            checkWipeOut();
-        }
+        runWorldSteps();
         if (netRole == 1 && humanIsGone(localSlot))
             freeCamera();
         else

@@ -4,6 +4,10 @@
 bool startUp();
 void runMainLoop();
 void runTick();
+// The world's part of a tick in a match: wall marks, humans, the other
+// players' humans, the client's report, grenades, bullets, weapons lying in
+// the level, articles, and on the host deaths and the wipe-out test.
+void runWorldSteps();
 void finishTick();
 void returnToMissionSelect();
 void shutDown();

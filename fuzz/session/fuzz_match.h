@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/main_loop.h"
 #include "chat/message_log.h"
 #include "common/game_state.h"
 #include "common/network_settings.h"
@@ -109,18 +110,7 @@ inline void startMatchInMemory(int32_t players) {
 inline void runMatchTick() {
     if (gameState == Playing) {
         updateEffects();
-        updateWallMarks();
-        updateHumans();
-        moveRemoteHumans();
-        if (netRole == 1) reportOwnHuman();
-        updateGrenades();
-        updateBullets();
-        updateGroundWeapons();
-        updateArticles();
-        if (netRole == 0) {
-            handleDeaths();
-            checkWipeOut();
-        }
+        runWorldSteps();
     }
     frameCount += 1;
 }
