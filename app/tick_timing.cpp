@@ -14,72 +14,98 @@ namespace {
 constexpr int32_t binMicros = 10;
 constexpr int32_t binCount = 10000;
 
-uint32_t bins[binCount];
-int32_t timedTicks = 0;
-int64_t longestMicros = 0;
-int64_t workStart = -1;  // µs; -1 while no tick's work is running
+struct TickHistogram {
+    uint32_t bins[binCount];
+    int32_t count;
+    int64_t longestMicros;
+};
+
+// Wall time says how long the tick took; the thread's own CPU time says how
+// much of that was the tick's work rather than waiting for a core.
+TickHistogram wallTimes;
+TickHistogram cpuTimes;
+int64_t wallStart = -1;  // µs; -1 while no tick's work is running
+int64_t cpuStart = 0;
 bool workInMatch = false;
 
-int64_t nowMicros() {
+int64_t clockMicros(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    clock_gettime(clock, &t);
     return (int64_t)t.tv_sec * 1000000 + t.tv_nsec / 1000;
+}
+
+void addTick(TickHistogram& h, int64_t micros) {
+    if (micros < 0) micros = 0;
+    int64_t bin = micros / binMicros;
+    if (bin >= binCount) bin = binCount - 1;
+    h.bins[bin] += 1;
+    h.count += 1;
+    if (micros > h.longestMicros) h.longestMicros = micros;
+}
+
+double percentileOf(const TickHistogram& h, int32_t percent) {
+    if (h.count == 0) return 0.0;
+    if (percent < 0) percent = 0;
+    if (percent > 100) percent = 100;
+    // The smallest bin at or below which percent of the ticks lie, told by its upper edge.
+    int64_t wanted = ((int64_t)h.count * percent + 99) / 100;
+    if (wanted < 1) wanted = 1;
+    int64_t seen = 0;
+    double longest = (double)h.longestMicros / 1000.0;
+    for (int32_t b = 0; b < binCount; b++) {
+        seen += h.bins[b];
+        if (seen >= wanted) {
+            double edge = (double)((b + 1) * binMicros) / 1000.0;
+            return edge < longest ? edge : longest;
+        }
+    }
+    return longest;
+}
+
+void clearHistogram(TickHistogram& h) {
+    for (uint32_t& b : h.bins) b = 0;
+    h.count = 0;
+    h.longestMicros = 0;
 }
 
 }  // namespace
 
 void tickWorkBegins() {
     if (!tickReportOn) return;
-    workStart = nowMicros();
+    wallStart = clockMicros(CLOCK_MONOTONIC);
+    cpuStart = clockMicros(CLOCK_THREAD_CPUTIME_ID);
     workInMatch = gameState == Playing;
 }
 
 void tickWorkEnds() {
-    if (!tickReportOn || workStart < 0) return;
-    int64_t micros = nowMicros() - workStart;
-    workStart = -1;
+    if (!tickReportOn || wallStart < 0) return;
+    int64_t wall = clockMicros(CLOCK_MONOTONIC) - wallStart;
+    int64_t cpu = clockMicros(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+    wallStart = -1;
     // A tick that starts or ends a match counts as one of it.
     if (!workInMatch && gameState != Playing) return;
-    int64_t bin = micros / binMicros;
-    if (bin >= binCount) bin = binCount - 1;
-    bins[bin] += 1;
-    timedTicks += 1;
-    if (micros > longestMicros) longestMicros = micros;
+    addTick(wallTimes, wall);
+    addTick(cpuTimes, cpu);
 }
 
-int32_t timedTickCount() { return timedTicks; }
-
-double tickWorkPercentile(int32_t percent) {
-    if (timedTicks == 0) return 0.0;
-    if (percent < 0) percent = 0;
-    if (percent > 100) percent = 100;
-    // The smallest bin at or below which percent of the ticks lie, told by its upper edge.
-    int64_t wanted = ((int64_t)timedTicks * percent + 99) / 100;
-    if (wanted < 1) wanted = 1;
-    int64_t seen = 0;
-    for (int32_t b = 0; b < binCount; b++) {
-        seen += bins[b];
-        if (seen >= wanted) {
-            double edge = (double)((b + 1) * binMicros) / 1000.0;
-            double longest = (double)longestMicros / 1000.0;
-            return edge < longest ? edge : longest;
-        }
-    }
-    return (double)longestMicros / 1000.0;
-}
-
-double longestTickWork() { return (double)longestMicros / 1000.0; }
+int32_t timedTickCount() { return wallTimes.count; }
+double tickWorkPercentile(int32_t percent) { return percentileOf(wallTimes, percent); }
+double tickCpuPercentile(int32_t percent) { return percentileOf(cpuTimes, percent); }
+double longestTickWork() { return (double)wallTimes.longestMicros / 1000.0; }
 
 void clearTickTiming() {
-    for (uint32_t& b : bins) b = 0;
-    timedTicks = 0;
-    longestMicros = 0;
-    workStart = -1;
+    clearHistogram(wallTimes);
+    clearHistogram(cpuTimes);
+    wallStart = -1;
 }
 
 void reportTickTiming() {
     if (!tickReportOn) return;
-    fprintf(stderr, "tick work: %d match ticks, p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
-            timedTicks, tickWorkPercentile(50), tickWorkPercentile(99), longestTickWork());
+    fprintf(stderr,
+            "tick work: %d match ticks, p50 %.3f ms, p99 %.3f ms, max %.3f ms; "
+            "on the CPU: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+            wallTimes.count, percentileOf(wallTimes, 50), percentileOf(wallTimes, 99),
+            (double)wallTimes.longestMicros / 1000.0, percentileOf(cpuTimes, 50), percentileOf(cpuTimes, 99),
+            (double)cpuTimes.longestMicros / 1000.0);
     fflush(stderr);
 }

@@ -10,11 +10,15 @@ extern int32_t tickReportOn;
 // returns the next tick's work begins.
 void tickWorkEnds();
 void tickWorkBegins();
-// Writes "tick work: N match ticks, p50 A ms, p99 B ms, max C ms" on stderr.
+// Writes "tick work: N match ticks, p50 A ms, p99 B ms, max C ms; on the CPU:
+// p50 D ms, p99 E ms, max F ms" on stderr: wall time, then the main thread's
+// own CPU time.
 void reportTickTiming();
 // Counts in the histogram, for tests.
 int32_t timedTickCount();
 // The tick work of the given percentile (0..100) in milliseconds, 0 without ticks.
 double tickWorkPercentile(int32_t percent);
 double longestTickWork();
+// The same for the main thread's CPU time spent in the tick.
+double tickCpuPercentile(int32_t percent);
 void clearTickTiming();

@@ -2,7 +2,8 @@
 // process on loopback, playing one whole match. The host measures its own
 // tick work without the pacer's wait (--tick-report); this program reads that
 // report and the host's CPU time from /proc/PID/stat over the match.
-// Counters: tick_p50_ms, tick_p99_ms, tick_max_ms, match_ticks and
+// Counters: tick_p50_ms, tick_p99_ms, tick_max_ms (wall time), the same as
+// tick_cpu_* for the main thread's own CPU time, match_ticks and
 // host_core_share (CPU seconds per wall second of the match, one core = 1).
 #include <benchmark/benchmark.h>
 
@@ -210,11 +211,13 @@ void dedicatedHostWithTwelveBots(benchmark::State& state) {
             return;
         }
         int ticks = 0;
-        double p50 = 0, p99 = 0, longest = 0;
+        double p50 = 0, p99 = 0, longest = 0, cpu50 = 0, cpu99 = 0, cpuLongest = 0;
         size_t at = report.find("tick work:");
         if (at == std::string::npos ||
-            sscanf(report.c_str() + at, "tick work: %d match ticks, p50 %lf ms, p99 %lf ms, max %lf ms",
-                   &ticks, &p50, &p99, &longest) != 4) {
+            sscanf(report.c_str() + at,
+                   "tick work: %d match ticks, p50 %lf ms, p99 %lf ms, max %lf ms; "
+                   "on the CPU: p50 %lf ms, p99 %lf ms, max %lf ms",
+                   &ticks, &p50, &p99, &longest, &cpu50, &cpu99, &cpuLongest) != 7) {
             fprintf(stderr, "host stderr:\n%s\n", report.c_str());
             state.SkipWithError("no tick report from the host");
             return;
@@ -223,6 +226,9 @@ void dedicatedHostWithTwelveBots(benchmark::State& state) {
         state.counters["tick_p50_ms"] = p50;
         state.counters["tick_p99_ms"] = p99;
         state.counters["tick_max_ms"] = longest;
+        state.counters["tick_cpu_p50_ms"] = cpu50;
+        state.counters["tick_cpu_p99_ms"] = cpu99;
+        state.counters["tick_cpu_max_ms"] = cpuLongest;
         state.counters["host_core_share"] = wall > 0 ? cpu / wall : 0;
         state.counters["deaths"] = (double)countOf(log, " killed ");
     }
