@@ -23,15 +23,34 @@ constexpr int streamCapacity = 8192;
 // with a software rasteriser, clear) a fresh buffer dozens of times a frame.
 constexpr int streamBufferVertices = streamCapacity * 8;
 
+// One program per combination of texture and fog, so that the software
+// rasteriser runs a straight fragment shader with no uniform branches: most
+// of a frame's time is spent shading pixels. Each program remembers what it
+// was last given and is brought up to date only when it is used.
+enum ProgramFlags : int { ProgramTextured = 1, ProgramFogged = 2, programCount = 4 };
+
+struct Program {
+    GLuint id;
+    GLint uWorldView, uProjection, uFogColour, uFogRange, uTexture, uAtFarPlane;
+    uint32_t matrixSerial;  // the device's serial of the matrices uploaded, 0: none yet
+    uint32_t fogArgb;
+    float fogStart, fogEnd;
+    int atFarPlane;  // -1: not uploaded yet
+};
+
 struct Device {
     bool ready;
-    GLuint program;
-    GLint uWorldView, uProjection, uUseTexture, uFogOn, uFogColour, uFogRange, uTexture, uAtFarPlane;
+    Program programs[programCount];
+    int currentProgram;  // -1 before the first draw of a picture
     bool atFarPlane;
+    bool screenSpace;      // 2D: no depth test, everything lies on the near plane
+    bool depthTestOn;      // as the GL has it
+    bool blendOn;          // as the GL has it
+    bool boundOpaque;      // every texel of the bound texture has alpha 255 (true for none)
     GLuint pictureFramebuffer, pictureColour, pictureDepth;
     GLuint streamArray, streamBuffer;
     Mat4 world, view, projection;
-    bool matricesDirty;
+    uint32_t matrixSerial;  // grows with every matrix change
     GLuint boundTexture;
     bool fogOn;
     uint32_t fogArgb;
@@ -44,17 +63,21 @@ struct Device {
 
 Device device;
 
-const char* vertexShaderText = R"(#version 330 core
+const char* vertexShaderText = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColour;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uWorldView;
 uniform mat4 uProjection;
-uniform vec2 uFogRange;
 uniform int uAtFarPlane;
 out vec4 vColour;
+#ifdef TEXTURED
 out vec2 vUv;
+#endif
+#ifdef FOGGED
+uniform vec2 uFogRange;
 out float vFog;
+#endif
 void main() {
     vec4 eye = uWorldView * vec4(aPosition, 1.0);
     vec4 clip = uProjection * eye;
@@ -63,31 +86,43 @@ void main() {
     if (uAtFarPlane != 0) clip.z = clip.w;
     gl_Position = clip;
     vColour = aColour;
+#ifdef TEXTURED
     vUv = aUv;
+#endif
+#ifdef FOGGED
     vFog = clamp((uFogRange.y - eye.z) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+#endif
 }
 )";
 
-const char* fragmentShaderText = R"(#version 330 core
+const char* fragmentShaderText = R"(
 in vec4 vColour;
+#ifdef TEXTURED
 in vec2 vUv;
-in float vFog;
 uniform sampler2D uTexture;
-uniform int uUseTexture;
-uniform int uFogOn;
+#endif
+#ifdef FOGGED
+in float vFog;
 uniform vec3 uFogColour;
+#endif
 out vec4 fragColour;
 void main() {
     vec4 c = vColour;
-    if (uUseTexture != 0) c *= texture(uTexture, vUv);
-    if (uFogOn != 0) c.rgb = mix(uFogColour, c.rgb, vFog);
+#ifdef TEXTURED
+    c *= texture(uTexture, vUv);
+#endif
+#ifdef FOGGED
+    c.rgb = mix(uFogColour, c.rgb, vFog);
+#endif
     fragColour = c;
 }
 )";
 
-GLuint compileShader(GLenum kind, const char* text) {
+GLuint compileShader(GLenum kind, int flags, const char* text) {
+    const char* parts[4] = {"#version 330 core\n", (flags & ProgramTextured) ? "#define TEXTURED\n" : "",
+                            (flags & ProgramFogged) ? "#define FOGGED\n" : "", text};
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &text, nullptr);
+    glShaderSource(s, 4, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -101,32 +136,47 @@ GLuint compileShader(GLenum kind, const char* text) {
     return s;
 }
 
-bool buildProgram() {
-    GLuint vs = compileShader(GL_VERTEX_SHADER, vertexShaderText);
-    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragmentShaderText);
-    if (!vs || !fs) return false;
-    device.program = glCreateProgram();
-    glAttachShader(device.program, vs);
-    glAttachShader(device.program, fs);
-    glLinkProgram(device.program);
+bool buildProgram(int flags) {
+    Program& p = device.programs[flags];
+    GLuint vs = compileShader(GL_VERTEX_SHADER, flags, vertexShaderText);
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, flags, fragmentShaderText);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return false;
+    }
+    p.id = glCreateProgram();
+    glAttachShader(p.id, vs);
+    glAttachShader(p.id, fs);
+    glLinkProgram(p.id);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
-    glGetProgramiv(device.program, GL_LINK_STATUS, &ok);
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
     if (!ok) {
         fprintf(stderr, "renderer: shader program does not link\n");
         return false;
     }
-    device.uWorldView = glGetUniformLocation(device.program, "uWorldView");
-    device.uProjection = glGetUniformLocation(device.program, "uProjection");
-    device.uUseTexture = glGetUniformLocation(device.program, "uUseTexture");
-    device.uFogOn = glGetUniformLocation(device.program, "uFogOn");
-    device.uFogColour = glGetUniformLocation(device.program, "uFogColour");
-    device.uFogRange = glGetUniformLocation(device.program, "uFogRange");
-    device.uTexture = glGetUniformLocation(device.program, "uTexture");
-    device.uAtFarPlane = glGetUniformLocation(device.program, "uAtFarPlane");
-    glUseProgram(device.program);
-    glUniform1i(device.uTexture, 0);
+    p.uWorldView = glGetUniformLocation(p.id, "uWorldView");
+    p.uProjection = glGetUniformLocation(p.id, "uProjection");
+    p.uFogColour = glGetUniformLocation(p.id, "uFogColour");
+    p.uFogRange = glGetUniformLocation(p.id, "uFogRange");
+    p.uTexture = glGetUniformLocation(p.id, "uTexture");
+    p.uAtFarPlane = glGetUniformLocation(p.id, "uAtFarPlane");
+    p.matrixSerial = 0;
+    p.atFarPlane = -1;
+    p.fogStart = p.fogEnd = -1.0f;
+    p.fogArgb = 0;
+    glUseProgram(p.id);
+    if (p.uTexture >= 0) glUniform1i(p.uTexture, 0);
+    if (p.uFogColour >= 0) glUniform3f(p.uFogColour, 0, 0, 0);
+    return true;
+}
+
+bool buildPrograms() {
+    for (int flags = 0; flags < programCount; flags++)
+        if (!buildProgram(flags)) return false;
+    device.currentProgram = -1;
     return true;
 }
 
@@ -177,27 +227,71 @@ void setFixedStates() {
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
+    device.depthTestOn = true;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    device.blendOn = true;
     glViewport(0, 0, pictureWidth, pictureHeight);
     device.world = device.view = device.projection = identityMatrix();
-    device.matricesDirty = true;
+    device.matrixSerial = 1;
     device.fogStart = 5.0f;
     device.fogEnd = 70.0f;
-    glUniform2f(device.uFogRange, device.fogStart, device.fogEnd);
-    glUniform1i(device.uFogOn, 0);
-    glUniform1i(device.uUseTexture, 0);
-    glUniform1i(device.uAtFarPlane, 0);
+    device.fogOn = false;
     device.atFarPlane = false;
+    device.screenSpace = false;
+    device.boundOpaque = true;
 }
 
-void uploadMatrices() {
-    if (!device.matricesDirty) return;
-    Mat4 worldView = multiplyMatrix(device.world, device.view);
-    // Row-vector matrices read column-major are the transposes GLSL multiplies on the left.
-    glUniformMatrix4fv(device.uWorldView, 1, GL_FALSE, &worldView.m[0][0]);
-    glUniformMatrix4fv(device.uProjection, 1, GL_FALSE, &device.projection.m[0][0]);
-    device.matricesDirty = false;
+void matricesChanged() { device.matrixSerial++; }
+
+// Brings the GL up to the draw state: the program for the bound texture and
+// the fog, its uniforms, the depth test and the blending.
+void prepareDraw(bool blend) {
+    int flags = (device.boundTexture != 0 ? ProgramTextured : 0) | (device.fogOn ? ProgramFogged : 0);
+    Program& p = device.programs[flags];
+    if (flags != device.currentProgram) {
+        glUseProgram(p.id);
+        device.currentProgram = flags;
+    }
+    if (p.matrixSerial != device.matrixSerial) {
+        Mat4 worldView = multiplyMatrix(device.world, device.view);
+        // Row-vector matrices read column-major are the transposes GLSL multiplies on the left.
+        glUniformMatrix4fv(p.uWorldView, 1, GL_FALSE, &worldView.m[0][0]);
+        glUniformMatrix4fv(p.uProjection, 1, GL_FALSE, &device.projection.m[0][0]);
+        p.matrixSerial = device.matrixSerial;
+    }
+    if (flags & ProgramFogged) {
+        if (p.fogArgb != device.fogArgb) {
+            uint32_t argb = device.fogArgb;
+            glUniform3f(p.uFogColour, ((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f,
+                        (argb & 255) / 255.0f);
+            p.fogArgb = argb;
+        }
+        if (p.fogStart != device.fogStart || p.fogEnd != device.fogEnd) {
+            glUniform2f(p.uFogRange, device.fogStart, device.fogEnd);
+            p.fogStart = device.fogStart;
+            p.fogEnd = device.fogEnd;
+        }
+    }
+    int far = device.atFarPlane ? 1 : 0;
+    if (p.atFarPlane != far) {
+        glUniform1i(p.uAtFarPlane, far);
+        p.atFarPlane = far;
+    }
+    // Screen-space drawing lies on the near plane and always passes the test
+    // (no 3D drawing after it relies on its depth: the weapon pictures clear
+    // the depth first); without the test the depth buffer is not touched.
+    bool depthTest = !device.screenSpace;
+    if (depthTest != device.depthTestOn) {
+        if (depthTest) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+        device.depthTestOn = depthTest;
+    }
+    // Opaque source pixels replace what is under them either way; without
+    // blending the rasteriser need not read the picture back.
+    if (blend != device.blendOn) {
+        if (blend) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+        device.blendOn = blend;
+    }
 }
 
 }  // namespace
@@ -213,7 +307,7 @@ bool createRendererDevice() {
     int major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
-    bool ok = (major > 3 || (major == 3 && minor >= 3)) && buildProgram() && buildPicture();
+    bool ok = (major > 3 || (major == 3 && minor >= 3)) && buildPrograms() && buildPicture();
     if (!ok) {
         fprintf(stderr, "renderer: OpenGL %d.%d, 3.3 core needed\n", major, minor);
         errorBox("ERROR", "Direct3Dの初期化に失敗しました");
@@ -226,7 +320,8 @@ bool createRendererDevice() {
 }
 
 void releaseRendererDevice() {
-    if (device.program) glDeleteProgram(device.program);
+    for (const Program& p : device.programs)
+        if (p.id) glDeleteProgram(p.id);
     if (device.streamBuffer) glDeleteBuffers(1, &device.streamBuffer);
     if (device.streamArray) glDeleteVertexArrays(1, &device.streamArray);
     if (device.pictureFramebuffer) glDeleteFramebuffers(1, &device.pictureFramebuffer);
@@ -238,7 +333,13 @@ void releaseRendererDevice() {
 void beginPicture(uint32_t clearArgb) {
     glBindFramebuffer(GL_FRAMEBUFFER, device.pictureFramebuffer);
     glViewport(0, 0, pictureWidth, pictureHeight);
-    glUseProgram(device.program);
+    // Others drawing into the window (dialogs) may have left their own
+    // program and states behind: the first draw sets them again.
+    device.currentProgram = -1;
+    glEnable(GL_DEPTH_TEST);
+    device.depthTestOn = true;
+    glEnable(GL_BLEND);
+    device.blendOn = true;
     glClearColor(((clearArgb >> 16) & 255) / 255.0f, ((clearArgb >> 8) & 255) / 255.0f, (clearArgb & 255) / 255.0f,
                  (clearArgb >> 24) / 255.0f);
     glClearDepth(1.0);
@@ -279,19 +380,20 @@ void readPicture(uint8_t* rgba) {
 void setWorldMatrix(const Mat4& m) {
     flushStream();
     device.world = m;
-    device.matricesDirty = true;
+    matricesChanged();
 }
 
 void setViewMatrix(const Mat4& m) {
     flushStream();
     device.view = m;
-    device.matricesDirty = true;
+    matricesChanged();
 }
 
 void setProjectionMatrix(const Mat4& m) {
     flushStream();
     device.projection = m;
-    device.matricesDirty = true;
+    device.screenSpace = false;
+    matricesChanged();
 }
 
 void beginScreenSpace() {
@@ -307,7 +409,8 @@ void beginScreenSpace() {
     p.m[3][1] = 1.0f - 1.0f / pictureHeight;
     p.m[2][2] = 1.0f;
     device.projection = p;
-    device.matricesDirty = true;
+    device.screenSpace = true;
+    matricesChanged();
     setFog(false, device.fogArgb);
 }
 
@@ -316,22 +419,18 @@ void setFog(bool on, uint32_t argb) {
     flushStream();
     device.fogOn = on;
     device.fogArgb = argb;
-    glUniform1i(device.uFogOn, on ? 1 : 0);
-    glUniform3f(device.uFogColour, ((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f, (argb & 255) / 255.0f);
 }
 
 void setFogRange(float start, float end) {
     flushStream();
     device.fogStart = start;
     device.fogEnd = end;
-    glUniform2f(device.uFogRange, start, end);
 }
 
 void setAtFarPlane(bool on) {
     if (on == device.atFarPlane) return;
     flushStream();
     device.atFarPlane = on;
-    glUniform1i(device.uAtFarPlane, on ? 1 : 0);
 }
 
 void clearDepth() {
@@ -340,14 +439,20 @@ void clearDepth() {
     glClear(GL_DEPTH_BUFFER_BIT);
 }
 
-void bindTextureName(uint32_t name) {
-    if (name == device.boundTexture) return;
+void bindTextureName(uint32_t name, bool opaque) {
+    if (name == 0) opaque = true;
+    if (name == device.boundTexture) {
+        device.boundOpaque = opaque;
+        return;
+    }
     flushStream();
     device.boundTexture = name;
+    device.boundOpaque = opaque;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, name);
-    glUniform1i(device.uUseTexture, name != 0 ? 1 : 0);
 }
+
+bool boundTextureOpaque() { return device.boundOpaque; }
 
 void streamVertices(PrimitiveKind kind, const StreamVertex* v, int count) {
     if (!device.ready || count <= 0 || count > streamCapacity) return;
@@ -363,7 +468,9 @@ void flushStream() {
     if (!device.ready || device.streamCount == 0) return;
     int count = device.streamCount;
     device.streamCount = 0;
-    uploadMatrices();
+    // The engine's own primitives (text, panels, effects, marks) carry
+    // translucent colours: always blended.
+    prepareDraw(true);
     glBindVertexArray(device.streamArray);
     glBindBuffer(GL_ARRAY_BUFFER, device.streamBuffer);
     if (device.streamBufferUsed + count > streamBufferVertices) {
@@ -399,6 +506,7 @@ bool createMeshBuffers(MeshBuffers& mesh, const float* vertices, int32_t vertexC
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 20, (void*)12);
     glBindVertexArray(device.streamArray);
+    mesh.opaqueColours = true;
     return true;
 }
 
@@ -411,6 +519,9 @@ bool createColouredBuffers(MeshBuffers& mesh, const void* vertices, int32_t vert
     glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)vertexCount * sizeof(StreamVertex), vertices, GL_STATIC_DRAW);
     setStreamLayout();
+    mesh.opaqueColours = true;
+    const StreamVertex* v = (const StreamVertex*)vertices;
+    for (int32_t i = 0; i < vertexCount && mesh.opaqueColours; i++) mesh.opaqueColours = (v[i].colour >> 24) == 255;
     glBindVertexArray(device.streamArray);
     return true;
 }
@@ -425,7 +536,8 @@ void releaseMeshBuffers(MeshBuffers& mesh) {
 void drawMeshRange(const MeshBuffers& mesh, int32_t firstIndex, int32_t indexCount) {
     if (!mesh.vertexArray || indexCount <= 0) return;
     flushStream();
-    uploadMatrices();
+    // No colour in the mesh (white): the texture alone decides.
+    prepareDraw(!device.boundOpaque);
     glVertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);
     glBindVertexArray(mesh.vertexArray);
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, (void*)((size_t)firstIndex * 4));
@@ -435,7 +547,7 @@ void drawMeshRange(const MeshBuffers& mesh, int32_t firstIndex, int32_t indexCou
 void drawColouredTriangles(const MeshBuffers& mesh, int32_t firstVertex, int32_t vertexCount) {
     if (!mesh.vertexArray || vertexCount <= 0) return;
     flushStream();
-    uploadMatrices();
+    prepareDraw(!(mesh.opaqueColours && device.boundOpaque));
     glBindVertexArray(mesh.vertexArray);
     glDrawArrays(GL_TRIANGLES, firstVertex, vertexCount);
     drawCallCount++;

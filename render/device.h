@@ -39,8 +39,10 @@ void clearDepth();
 // Puts what is drawn next on the far plane, behind everything already drawn
 // and everything drawn later (depth equal to the cleared value).
 void setAtFarPlane(bool on);
-// Binds a GL texture name (0 for none: vertex colour alone).
-void bindTextureName(uint32_t name);
+// Binds a GL texture name (0 for none: vertex colour alone). opaque: every
+// texel's alpha is 255, so meshes drawn with it need no blending.
+void bindTextureName(uint32_t name, bool opaque = false);
+bool boundTextureOpaque();
 
 // Appends vertices to the stream; drawn at the next state change or flush.
 void streamVertices(PrimitiveKind kind, const StreamVertex* v, int count);
@@ -51,6 +53,7 @@ struct MeshBuffers {
     uint32_t vertexArray;
     uint32_t vertexBuffer;
     uint32_t indexBuffer;
+    bool opaqueColours;  // every vertex's alpha is 255 (meshes without colours are white)
 };
 // 20-byte vertices (position, texture coordinate) with 32-bit indices.
 bool createMeshBuffers(MeshBuffers& mesh, const float* vertices, int32_t vertexCount, const uint32_t* indices,

@@ -12,6 +12,9 @@ uint32_t argbOf(int r, int g, int b, int a) {
 }
 
 void quad(float x1, float y1, float x2, float y2, uint32_t argb, float u1, float v1, float u2, float v2) {
+    // Blended with alpha 0 the picture stays as it is: a fade at its end or a
+    // brightness of 0 costs no pass over the screen.
+    if ((argb >> 24) == 0) return;
     // Clockwise on screen, so the culling of counter-clockwise faces keeps it.
     StreamVertex v[6] = {
         {x1, y1, 0, argb, u1, v1}, {x2, y1, 0, argb, u2, v1}, {x2, y2, 0, argb, u2, v2},

@@ -7,6 +7,7 @@
 #include "render/image_files.h"
 
 uint32_t textureNames[textureSlotTotal];
+bool textureOpaque[textureSlotTotal];
 
 namespace {
 
@@ -74,6 +75,9 @@ bool loadTextureSlot(int slot, const char* path, int mipLevels) {
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels);
+    bool opaque = true;
+    const int64_t texels = (int64_t)image.width * image.height;
+    for (int64_t i = 0; i < texels && opaque; i++) opaque = image.pixels[i * 4 + 3] == 255;
     freeImage(image);
     if (mipLevels == 1) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -85,6 +89,7 @@ bool loadTextureSlot(int slot, const char* path, int mipLevels) {
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     textureNames[slot] = name;
+    textureOpaque[slot] = opaque;
     glBindTexture(GL_TEXTURE_2D, 0);
     return true;
 }
@@ -94,6 +99,7 @@ void releaseTextureSlot(int slot) {
     bindTextureName(0);
     glDeleteTextures(1, &textureNames[slot]);
     textureNames[slot] = 0;
+    textureOpaque[slot] = false;
 }
 
 void releaseAllTextures() {
@@ -105,5 +111,9 @@ void loadStartupTextures() {
 }
 
 void setTexture(int slot) {
-    bindTextureName(slot >= 0 && slot < textureSlotTotal ? textureNames[slot] : 0);
+    if (slot < 0 || slot >= textureSlotTotal) {
+        bindTextureName(0);
+        return;
+    }
+    bindTextureName(textureNames[slot], textureOpaque[slot]);
 }

@@ -8,6 +8,8 @@ constexpr int skyTextureSlot = 35;
 
 // The GL texture of each slot, 0 when empty.
 extern uint32_t textureNames[textureSlotTotal];
+// Every texel of the slot's picture has alpha 255 (false when empty).
+extern bool textureOpaque[textureSlotTotal];
 
 // mipLevels 0 asks for the full chain. A file that cannot be read leaves the
 // slot empty and returns false; no message.

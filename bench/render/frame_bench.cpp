@@ -4,21 +4,30 @@
 // most level faces, with a sky) from the generated data tree, 12 humans in
 // view in all poses and all 65 effects alive.
 // Run as: taskset -c 0,1 <build>/bench/bench_render
+// BENCH_RENDER_PICTURE=<file.png> also writes the measured match picture.
+// The CPU column is the whole process (the rasteriser's threads included):
+// steadier than the wall time on a shared machine.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/game_state.h"
+#include "common/units.h"
 #include "fx/effects.h"
 #include "platform/window.h"
 #include "render/device.h"
+#include "render/hud_rules.h"
 #include "render/renderer.h"
+#include "render/screenshot.h"
 #include "sim/cameras.h"
 #include "sim/human.h"
 #include "world/block_geometry.h"
+#include "world/collision.h"
 #include "world/briefing.h"
 #include "world/mission_start.h"
 #include "world/mission_table.h"
@@ -56,6 +65,50 @@ void startBusiestMission() {
     startMission();
 }
 
+// Where the crowd stands, seen from a spot at (0, 0) facing +z: four abreast,
+// three deep, world units.
+Vec3 crowdSpot(int placed) { return Vec3{(float)(placed % 4) * 1.2f - 1.8f, 0.0f, 2.5f + (float)(placed / 4) * 1.5f}; }
+
+Vec3 turnedFrom(Vec3 feet, float yaw, Vec3 local) {
+    float s = sinf(yaw), c = cosf(yaw);
+    return Vec3{feet.x + local.x * c + local.z * s, feet.y + local.y, feet.z - local.x * s + local.z * c};
+}
+
+// A seat and a direction from which the whole crowd stands on open ground in
+// plain sight and no wall is right in front of the eye: the picture is the
+// one a player standing there sees, not the inside of a wall.
+bool openView(Vec3 feet, float yaw) {
+    Vec3 eye = {feet.x, feet.y + eyeHeight, feet.z};
+    if (pointInBlocks(eye) || wallGuardSides(eye.x, eye.y, eye.z, yaw, -0.1f) != 0) return false;
+    for (int placed = 0; placed < 12; placed++) {
+        Vec3 spot = turnedFrom(feet, yaw, crowdSpot(placed));
+        Vec3 chest = {spot.x, spot.y + 1.2f, spot.z};
+        if (pointInBlocks(spot.x, spot.y + 0.3f, spot.z) || pointInBlocks(chest) || segmentBlocked(eye, chest))
+            return false;
+    }
+    return true;
+}
+
+Vec3 viewFeet;
+float viewYaw;
+
+void findOpenView() {
+    viewFeet = Vec3{0, 0, 0};
+    viewYaw = 0;
+    for (int i = 0; i < humanCount; i++) {
+        const Human& h = humans[i];
+        if (h.state == Empty) continue;
+        for (int turn = 0; turn < 16; turn++) {
+            float yaw = h.yaw + (float)turn * 3.14159265f / 8.0f;
+            if (!openView(Vec3{h.x, h.y, h.z}, yaw)) continue;
+            viewFeet = Vec3{h.x, h.y, h.z};
+            viewYaw = yaw;
+            return;
+        }
+    }
+    fprintf(stderr, "no seat has an open view; the crowd stands at the origin\n");
+}
+
 // The seats' humans stand in a crowd ahead of the camera, the effects among them.
 void fillMatch() {
     gameState = Playing;
@@ -70,10 +123,17 @@ void fillMatch() {
         h.health = 100;
         h.controller = -1;
         h.hitDirection = -180;
-        if (i == localSlot) continue;
-        h.x = (float)(placed % 4) * 1.2f - 1.8f;
-        h.z = 2.5f + (float)(placed / 4) * 1.5f;
-        h.y = 0.01f;
+        if (i == localSlot) {
+            h.x = viewFeet.x;
+            h.y = viewFeet.y;
+            h.z = viewFeet.z;
+            h.yaw = h.bodyYaw = viewYaw;
+            continue;
+        }
+        Vec3 spot = turnedFrom(viewFeet, viewYaw, crowdSpot(placed));
+        h.x = spot.x;
+        h.y = spot.y + 0.01f;
+        h.z = spot.z;
         h.yaw = h.bodyYaw = (float)placed * 0.5f;
         h.animFrame = (uint8_t)(placed * 7 % 21);
         h.weapon[0] = (int8_t)(1 + placed % 20);
@@ -83,18 +143,20 @@ void fillMatch() {
     for (int i = 0; i < effectCount; i++) {
         Effect& e = effects[i];
         e = Effect{};
-        e.x = (float)(i % 13) * 0.4f - 2.4f;
-        e.y = 1.0f + (float)(i / 13) * 0.3f;
-        e.z = 2.0f + (float)(i % 5) * 0.7f;
+        Vec3 at = turnedFrom(viewFeet, viewYaw,
+                             Vec3{(float)(i % 13) * 0.4f - 2.4f, 1.0f + (float)(i / 13) * 0.3f, 2.0f + (float)(i % 5) * 0.7f});
+        e.x = at.x;
+        e.y = at.y;
+        e.z = at.z;
         e.size = 0.3f;
         e.alpha = 160;
         e.life = 100;
         e.texture = (uint8_t)(12 + i % 3);
     }
-    cameraX = 0;
-    cameraY = 1.9f;
-    cameraZ = -1.0f;
-    cameraYaw = 0;
+    cameraX = viewFeet.x;
+    cameraY = viewFeet.y + eyeHeight;
+    cameraZ = viewFeet.z;
+    cameraYaw = viewYaw;
     cameraPitch = -0.1f;
 }
 
@@ -105,8 +167,9 @@ bool setUp() {
     if (!createRenderer() || !loadModels()) return false;
     findBusiestMission();
     startBusiestMission();
-    fprintf(stderr, "mission %d (%s): %d level faces, sky %d\n", busiestMission,
-            missionTable[busiestMission].shortName, levelFaces(), skyNumber);
+    findOpenView();
+    fprintf(stderr, "mission %d (%s): %d level faces, sky %d, seen from (%.1f, %.1f, %.1f)\n", busiestMission,
+            missionTable[busiestMission].shortName, levelFaces(), skyNumber, viewFeet.x, viewFeet.y, viewFeet.z);
     ready = true;
     return true;
 }
@@ -122,7 +185,7 @@ void BM_EmptyFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(drawCallCount);
     }
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_MatchFrame(benchmark::State& state) {
     if (!setUp()) {
@@ -137,8 +200,11 @@ void BM_MatchFrame(benchmark::State& state) {
         for (Effect& e : effects) e.life = 100;
     }
     state.counters["draws"] = benchmark::Counter((double)(drawCallCount - before) / (double)state.iterations());
+    // The measured picture, to compare before and after a change to the renderer.
+    const char* dump = getenv("BENCH_RENDER_PICTURE");
+    if (dump != nullptr && !writeScreenshot(dump)) fprintf(stderr, "cannot write %s\n", dump);
 }
-BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Window, device, start-up textures, models, the mission's level, sky and
 // skins, and the first drawn frame, from nothing.

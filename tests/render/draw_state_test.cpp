@@ -1,0 +1,172 @@
+// The draw states the device picks for itself on a real X server: blending
+// only where something can show through, the program for texture and fog,
+// and nothing drawn for a rectangle of alpha 0.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/window.h"
+#include "render/device.h"
+#include "render/draw_2d.h"
+#include "render/renderer.h"
+#include "render/textures.h"
+#include "test_files.h"
+#include "xvfb_display.h"
+
+namespace {
+
+uint8_t picture[640 * 480 * 4];
+
+// Slots the start-up table leaves empty.
+constexpr int opaqueRedSlot = 22, halfRedSlot = 23, clearSlot = 24, greenSlot = 25;
+constexpr uint32_t blue = 0xFF0000FFu;
+
+class DrawState : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(ensureXDisplay()) << "no X server and no Xvfb to start";
+        std::string dir = testing::TempDir() + "render_state_" + std::to_string(getpid());
+        makeParentDirectories(dir + "/data/x");
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        writeSolidDds("./data/red.dds", 16, 16, 0xFFFF0000u);
+        writeSolidDds("./data/halfred.dds", 16, 16, 0x80FF0000u);
+        writeSolidDds("./data/clear.dds", 16, 16, 0x00FFFFFFu);
+        writeSolidDds("./data/green.dds", 16, 16, 0xFF00C000u);
+        ASSERT_TRUE(platformStart(false));
+        ASSERT_TRUE(createMainWindow(false, 1));
+        ASSERT_TRUE(createRenderer());
+        ASSERT_TRUE(loadTextureSlot(opaqueRedSlot, "./data/red.dds", 1));
+        ASSERT_TRUE(loadTextureSlot(halfRedSlot, "./data/halfred.dds", 1));
+        ASSERT_TRUE(loadTextureSlot(clearSlot, "./data/clear.dds", 1));
+        ASSERT_TRUE(loadTextureSlot(greenSlot, "./data/green.dds", 1));
+    }
+    static void TearDownTestSuite() {
+        releaseRenderer();
+        platformStop();
+    }
+    static void read() { readPicture(picture); }
+    static void expectPixel(int x, int y, int r, int g, int b) {
+        const uint8_t* p = picture + ((size_t)y * 640 + x) * 4;
+        EXPECT_NEAR(p[0], r, 2) << "red at " << x << ", " << y;
+        EXPECT_NEAR(p[1], g, 2) << "green at " << x << ", " << y;
+        EXPECT_NEAR(p[2], b, 2) << "blue at " << x << ", " << y;
+    }
+};
+
+TEST_F(DrawState, TextureOpacityIsTakenFromEveryTexel) {
+    EXPECT_TRUE(textureOpaque[opaqueRedSlot]);
+    EXPECT_FALSE(textureOpaque[halfRedSlot]);
+    EXPECT_FALSE(textureOpaque[clearSlot]);
+    writeSolidDds("./data/gone.dds", 16, 16, 0xFFFFFFFFu);
+    ASSERT_TRUE(loadTextureSlot(26, "./data/gone.dds", 1));
+    EXPECT_TRUE(textureOpaque[26]);
+    releaseTextureSlot(26);
+    EXPECT_FALSE(textureOpaque[26]);
+    // A file that cannot be read leaves the slot empty, and an empty slot is not opaque.
+    EXPECT_FALSE(loadTextureSlot(26, "./data/missing.dds", 1));
+    EXPECT_FALSE(textureOpaque[26]);
+}
+
+// A mesh over the blue clear colour shows blue through a translucent
+// texture or translucent vertex colours and covers it with opaque ones.
+TEST_F(DrawState, MeshesBlendOnlyWhereSomethingShowsThrough) {
+    const float meshVertices[4 * 5] = {100, 100, 0, 0, 0, 200, 100, 0, 1, 0, 200, 200, 0, 1, 1, 100, 200, 0, 0, 1};
+    const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    MeshBuffers mesh;
+    ASSERT_TRUE(createMeshBuffers(mesh, meshVertices, 4, indices, 6));
+    EXPECT_TRUE(mesh.opaqueColours);
+    auto colouredQuad = [](float x, uint32_t argb, StreamVertex out[6]) {
+        const StreamVertex a = {x, 300, 0, argb, 0, 0}, b = {x + 100, 300, 0, argb, 1, 0},
+                           c = {x + 100, 400, 0, argb, 1, 1}, d = {x, 400, 0, argb, 0, 1};
+        const StreamVertex fan[6] = {a, b, c, a, c, d};
+        for (int i = 0; i < 6; i++) out[i] = fan[i];
+    };
+    StreamVertex coloured[12];
+    colouredQuad(100, 0xFFFFFFFFu, coloured);
+    colouredQuad(300, 0x80FFFFFFu, coloured + 6);
+    MeshBuffers solid, seeThrough;
+    ASSERT_TRUE(createColouredBuffers(solid, coloured, 6));
+    ASSERT_TRUE(createColouredBuffers(seeThrough, coloured, 12));
+    EXPECT_TRUE(solid.opaqueColours);
+    EXPECT_FALSE(seeThrough.opaqueColours);
+
+    struct Case {
+        int slot;
+        int r, g, b;
+    } cases[] = {{opaqueRedSlot, 255, 0, 0}, {halfRedSlot, 128, 0, 127}, {clearSlot, 0, 0, 255}, {-1, 255, 255, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        beginPicture(blue);
+        beginScreenSpace();
+        setTexture(c.slot);
+        drawMeshRange(mesh, 0, 6);
+        setTexture(opaqueRedSlot);
+        drawColouredTriangles(solid, 0, 6);
+        drawColouredTriangles(seeThrough, 6, 6);
+        read();
+        expectPixel(150, 150, c.r, c.g, c.b);
+        expectPixel(150, 350, 255, 0, 0);
+        expectPixel(350, 350, 128, 0, 127);
+        expectPixel(250, 150, 0, 0, 255);
+    }
+    releaseMeshBuffers(mesh);
+    releaseMeshBuffers(solid);
+    releaseMeshBuffers(seeThrough);
+}
+
+// Each combination of texture and fog has its own program; all four give
+// the colour the fog formula asks for, in any order and after the others.
+TEST_F(DrawState, EveryProgramMixesTextureAndFog) {
+    struct Case {
+        bool textured, fog;
+        int r, g, b;
+    } cases[] = {
+        {true, true, 0, 96, 128},     // half way from the fog's blue to the green texel
+        {false, true, 128, 128, 255},  // half way to white
+        {true, false, 0, 192, 0},
+        {false, false, 255, 255, 255},
+    };
+    for (int round = 0; round < 2; round++) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.textured << c.fog << round);
+            beginPicture(0xFF000000u);
+            beginScreenSpace();
+            // Eye depth 0.5 halfway through a fog from 0 to 1.
+            setFogRange(0.0f, 1.0f);
+            setFog(c.fog, blue);
+            setTexture(c.textured ? greenSlot : -1);
+            const StreamVertex a = {100, 100, 0.5f, 0xFFFFFFFFu, 0, 0}, b = {300, 100, 0.5f, 0xFFFFFFFFu, 1, 0},
+                               d = {300, 300, 0.5f, 0xFFFFFFFFu, 1, 1}, e = {100, 300, 0.5f, 0xFFFFFFFFu, 0, 1};
+            const StreamVertex fan[6] = {a, b, d, a, d, e};
+            streamVertices(PrimTriangles, fan, 6);
+            read();
+            expectPixel(200, 200, c.r, c.g, c.b);
+            expectPixel(400, 200, 0, 0, 0);
+        }
+    }
+    setFogRange(5.0f, 70.0f);
+}
+
+TEST_F(DrawState, RectangleOfAlphaZeroDrawsNothing) {
+    beginPicture(blue);
+    beginScreenSpace();
+    flushStream();
+    int32_t before = drawCallCount;
+    drawRect(0, 0, 640, 480, 255, 255, 255, 0);
+    drawPicture(0, 0, 640, 480, 0, opaqueRedSlot);
+    flushStream();
+    EXPECT_EQ(drawCallCount, before);
+    read();
+    expectPixel(320, 240, 0, 0, 255);
+    // The faintest one still draws.
+    drawRect(0, 0, 640, 480, 255, 255, 255, 1);
+    flushStream();
+    EXPECT_EQ(drawCallCount, before + 1);
+    read();
+    expectPixel(320, 240, 1, 1, 255);
+}
+
+}  // namespace
