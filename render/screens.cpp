@@ -292,14 +292,23 @@ void drawHostLines() {
 }
 
 void drawPlaying() {
-    drawScene();
-    if (validMission(currentMission) && missionTable[currentMission].nightTint[0] == '1')
-        drawRect(0, 0, 640, 480, 0, 0, 20, 60);
-    if (zoomOn == 1 && firstPersonView == 1) drawPicture(0, 0, 640, 480, 255, 10);
     static Human nobody;
     const Human& h = validHumanSlot(localSlot) ? humans[localSlot] : nobody;
-    if (netRole == 1 && h.state != Empty && h.state != Dead) {
-        uint8_t sides = wallGuardSides(cameraX, cameraY, cameraZ, cameraYaw, cameraPitch);
+    bool guarded = netRole == 1 && h.state != Empty && h.state != Dead;
+    uint8_t sides = guarded ? wallGuardSides(cameraX, cameraY, cameraZ, cameraYaw, cameraPitch) : 0;
+    // The opaque guard bands of two opposite sides overlap and cover the whole
+    // picture: the scene, the tint and the scope under them would not show.
+    bool covered = (sides & (GuardUp | GuardDown)) == (GuardUp | GuardDown) ||
+                   (sides & (GuardLeft | GuardRight)) == (GuardLeft | GuardRight);
+    if (covered) {
+        beginScreenSpace();
+    } else {
+        drawScene();
+        if (validMission(currentMission) && missionTable[currentMission].nightTint[0] == '1')
+            drawRect(0, 0, 640, 480, 0, 0, 20, 60);
+        if (zoomOn == 1 && firstPersonView == 1) drawPicture(0, 0, 640, 480, 255, 10);
+    }
+    if (guarded) {
         if (sides & GuardUp) drawRect(0, 0, 640, 250, 0, 0, 0, 255);
         if (sides & GuardDown) drawRect(0, 230, 640, 480, 0, 0, 0, 255);
         if (sides & GuardLeft) drawRect(0, 0, 335, 480, 0, 0, 0, 255);

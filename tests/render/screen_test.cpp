@@ -283,6 +283,26 @@ TEST_F(Screen, MatchShowsLevelHumanCrosshairAndPanel) {
     EXPECT_LT(noPanel.r, panel.r - 40);
 }
 
+// With the eye inside a wall the guard bands black out the whole picture
+// (the scene under them is left out), and the panel and crosshair still show.
+TEST_F(Screen, EyeInsideAWallShowsBlackUnderThePanel) {
+    gameState = Playing;
+    buildRoom();
+    cameraAtEyes();
+    frame();
+    Rgb panel = at(15 + 16, 375 + 16);
+
+    cameraZ = 3.5f;  // in the wall ahead (file units 30 to 40)
+    frame();
+    EXPECT_PIXEL(100, 100, 0, 0, 0);
+    EXPECT_PIXEL(320, 150, 0, 0, 0);
+    EXPECT_PIXEL(600, 300, 0, 0, 0);
+    Rgb guardedPanel = at(15 + 16, 375 + 16);
+    EXPECT_GT(guardedPanel.r, 100);  // white glyphs at alpha 0x96 over black
+    EXPECT_LT(guardedPanel.r, panel.r + 1);
+    EXPECT_PIXEL(310, 240, 255, 0, 0);  // the crosshair
+}
+
 TEST_F(Screen, MatchFadeInStartsBlack) {
     gameState = Playing;
     buildRoom();
