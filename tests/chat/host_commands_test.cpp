@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/chat/game_process.h"
+#include "tests/support/game_process.h"
 
 namespace fs = std::filesystem;
 

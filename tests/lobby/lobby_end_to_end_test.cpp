@@ -18,64 +18,24 @@
 namespace {
 
 bool canConnect(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons((uint16_t)port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = connect(fd, (sockaddr*)&a, sizeof a) == 0;
-    close(fd);
-    return ok;
+    int fd = connectLoopback(port);
+    if (fd >= 0) close(fd);
+    return fd >= 0;
 }
 
 // A whole answer to one HTTP/1.0 request.
 std::string httpGet(int port, const std::string& target) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons((uint16_t)port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int fd = connectLoopback(port);
     std::string answer;
-    if (connect(fd, (sockaddr*)&a, sizeof a) == 0) {
+    if (fd >= 0) {
         std::string request = "GET " + target + " HTTP/1.0\r\n\r\n";
         send(fd, request.data(), request.size(), MSG_NOSIGNAL);
         char buffer[4096];
         ssize_t n;
         while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, (size_t)n);
-    }
-    close(fd);
-    return answer;
-}
-
-int freeFourDigitPort() {
-    for (int attempt = 0; attempt < 200; attempt++) {
-        int port = 2000 + (int)(std::chrono::steady_clock::now().time_since_epoch().count() % 7999);
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons((uint16_t)port);
-        bool free = bind(fd, (sockaddr*)&a, sizeof a) == 0;
         close(fd);
-        if (free) return port;
     }
-    return 1092;
-}
-
-pid_t startProcess(const std::vector<std::string>& argv, const std::string& workingDirectory,
-                   const std::string& output) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(workingDirectory.c_str()) != 0) _exit(126);
-        int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        std::vector<char*> args;
-        for (const std::string& s : argv) args.push_back(strdup(s.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
+    return answer;
 }
 
 class LobbyWebServer : public ScratchDirectory {
@@ -91,18 +51,15 @@ protected:
         replaceAll(config, "@CGI_DIR@", script.substr(0, script.rfind('/')));
         replaceAll(config, "@DB@", (dir / "lobby.sqlite").string());
         writeFile("lighttpd.conf", config);
-        server = startProcess({"/usr/sbin/lighttpd", "-D", "-f", (dir / "lighttpd.conf").string()}, dir.string(),
-                              (dir / "lighttpd.out").string());
+        server = startProcess({"/usr/sbin/lighttpd", "-D", "-f", (dir / "lighttpd.conf").string()}, dir,
+                              {"lighttpd.out", "lighttpd.out"});
         for (int i = 0; i < 100 && !canConnect(port); i++)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(canConnect(port)) << readFile("lighttpd.out");
         snprintf(lobbyHost, sizeof lobbyHost, "127.0.0.1:%d", port);
     }
     void TearDown() override {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
+        stopGame(server);
         ScratchDirectory::TearDown();
     }
     static void replaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -117,7 +74,7 @@ protected:
         return -1;
     }
     int port = 0;
-    pid_t server = -1;
+    GameProcess server;
 };
 
 TEST_F(LobbyWebServer, AnnouncedHostIsFetchedUntilItWithdraws) {
@@ -165,27 +122,24 @@ TEST_F(LobbyWebServer, BrowserPageShowsTheServersEscaped) {
 
 TEST_F(LobbyWebServer, DedicatedPublicHostAppearsAndLeaves) {
     // Game ports are typed with at most four digits.
-    int gamePort = freeFourDigitPort();
+    int gamePort = freeShortPort();
+    ASSERT_GT(gamePort, 0);
     std::string name = "E2E dedicated " + std::to_string(gamePort);
-    pid_t host = startProcess({KORVANE_PROGRAM, "--dedicated", "--public", "--lobby", lobbyHost, "--port",
-                               std::to_string(gamePort), "--server-name", name},
-                              KORVANE_RUN_DIR, (dir / "host.out").string());
+    GameProcess host = startProcess({KORVANE_PROGRAM, "--dedicated", "--public", "--lobby", lobbyHost, "--port",
+                                     std::to_string(gamePort), "--server-name", name},
+                                    KORVANE_RUN_DIR, {(dir / "host.out").string(), (dir / "host.out").string()});
     int found = -1;
-    int status = 0;
     for (int i = 0; i < 50 && found < 0; i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (waitpid(host, &status, WNOHANG) == host) {
-            host = -1;
-            break;
-        }
+        if (hasEnded(host)) break;
         found = fetchAndFind(name);
     }
     ASSERT_GE(found, 0) << "host output:\n" << readFile("host.out");
     EXPECT_STREQ(serverList[found].address, "127.0.0.1");
     EXPECT_EQ(std::string(serverList[found].port), std::to_string(gamePort));
     EXPECT_EQ(std::string(serverList[found].name), name + " (E/10)");
-    kill(host, SIGTERM);
-    ASSERT_EQ(waitpid(host, &status, 0), host);
+    // Ended by the signal, not killed after the time-out.
+    ASSERT_NE(stopGame(host), -1);
     EXPECT_EQ(fetchAndFind(name), -1) << "host output:\n" << readFile("host.out");
 }
 

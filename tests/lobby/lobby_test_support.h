@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the lobby tests: a private working directory, child processes,
-// free loopback ports and a canned HTTP server.
+// Helpers of the lobby tests: a private working directory, child processes
+// and a canned HTTP server.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -17,6 +17,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/game_process.h"
 
 // Runs the test inside a fresh directory with a data/ folder, as the game runs in its run directory.
 class ScratchDirectory : public ::testing::Test {
@@ -54,19 +56,6 @@ protected:
     std::filesystem::path dir;
 };
 
-// A loopback port that nothing listens on at the moment of the call.
-inline int freeLoopbackPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, (sockaddr*)&a, sizeof a);
-    socklen_t length = sizeof a;
-    getsockname(fd, (sockaddr*)&a, &length);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 // Answers each accepted connection with the next canned response, after
 // reading the request up to its blank line, and keeps the requests.
 struct CannedHttpServer {
@@ -81,9 +70,7 @@ struct CannedHttpServer {
         listener = socket(AF_INET, SOCK_STREAM, 0);
         int on = 1;
         setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in a = loopbackAddress(0);
         ASSERT_EQ(bind(listener, (sockaddr*)&a, sizeof a), 0);
         ASSERT_EQ(listen(listener, 8), 0);
         socklen_t length = sizeof a;

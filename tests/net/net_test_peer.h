@@ -11,31 +11,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <thread>
 
 #include "common/network_settings.h"
 #include "net/transport.h"
+#include "tests/support/loopback.h"
 
-// The port text holds four characters, so ports come from 2000..9999; one
-// that binds now is free for the test.
-inline int32_t pickFreePort() {
-    std::random_device device;
-    std::mt19937 generator(device());
-    std::uniform_int_distribution<int> pick(2000, 9999);
-    for (int attempt = 0; attempt < 200; attempt++) {
-        int port = pick(generator);
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        close(fd);
-        if (ok) return port;
-    }
-    return -1;
-}
+// The port text holds four characters: ports come from 2000..9999.
+inline int32_t pickFreePort() { return freeShortPort(); }
 
 inline void usePort(int32_t port) { snprintf(serverPortText, sizeof serverPortText, "%d", port); }
 
@@ -49,15 +32,18 @@ bool waitUntil(Predicate predicate, int32_t ms = 2000) {
     return predicate();
 }
 
-inline int rawConnect(int32_t port, int receiveBuffer = 0) {
+// A TCP socket with one option (level, name) on and, when asked, a small receive buffer.
+inline int rawSocket(int level, int option, int receiveBuffer) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    setsockopt(fd, level, option, &one, sizeof one);
     if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return fd;
+}
+
+inline int rawConnect(int32_t port, int receiveBuffer = 0) {
+    int fd = rawSocket(IPPROTO_TCP, TCP_NODELAY, receiveBuffer);
+    sockaddr_in a = loopbackAddress(port);
     if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         close(fd);
         return -1;
@@ -66,14 +52,8 @@ inline int rawConnect(int32_t port, int receiveBuffer = 0) {
 }
 
 inline int rawListen(int32_t port, int receiveBuffer = 0) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int fd = rawSocket(SOL_SOCKET, SO_REUSEADDR, receiveBuffer);
+    sockaddr_in a = loopbackAddress(port);
     if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 4) != 0) {
         close(fd);
         return -1;

@@ -6,10 +6,6 @@
 
 #include <png.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <netinet/in.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,7 +20,8 @@
 #include "render/draw_2d.h"
 #include "render/image_files.h"
 #include "world/mission_table.h"
-#include "xvfb_display.h"
+#include "tests/render/xvfb_display.h"
+#include "tests/support/game_process.h"
 
 namespace {
 
@@ -67,65 +64,6 @@ bool readPng(const std::string& path, Picture& out) {
     return ok;
 }
 
-struct Process {
-    pid_t pid = -1;
-};
-
-Process startGame(const std::string& dir, const std::vector<std::string>& args, const std::string& logName) {
-    Process p;
-    p.pid = fork();
-    if (p.pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        FILE* log = fopen(logName.c_str(), "w");
-        if (log) {
-            dup2(fileno(log), 1);
-            dup2(fileno(log), 2);
-        }
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::vector<char*> argv;
-        std::string exe = KORVANE_BINARY_DIR "/korvane";
-        argv.push_back(exe.data());
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    return p;
-}
-
-// Exit status, or -1 when it had to be killed.
-int waitGame(Process& p, int ms) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    int status = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        if (waitpid(p.pid, &status, WNOHANG) == p.pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(p.pid, SIGKILL);
-    waitpid(p.pid, &status, 0);
-    return -1;
-}
-
-void stopGame(Process& p) {
-    if (p.pid <= 0) return;
-    kill(p.pid, SIGTERM);
-    if (waitGame(p, 5000) == -1) fprintf(stderr, "game %d had to be killed\n", (int)p.pid);
-    p.pid = -1;
-}
-
-// A port nothing listens on: bound to learn a free number, then closed.
-int closedPort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, (sockaddr*)&a, sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, (sockaddr*)&a, &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 // Alpha of the atlas at texture coordinate (u, v), filtered as the device does.
 float sampleAlpha(const Image& image, float u, float v) {
     float x = u * (float)image.width - 0.5f, y = v * (float)image.height - 0.5f;
@@ -141,31 +79,16 @@ float sampleAlpha(const Image& image, float u, float v) {
     return top * (1 - fy) + bottom * fy;
 }
 
-std::string fileText(const std::string& path) {
-    std::string text;
-    if (FILE* f = fopen(path.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-        fclose(f);
-    }
-    return text;
-}
-
 class GamePicture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(startOwnXServer()) << "no Xvfb to start"; }
 
     void SetUp() override {
-        char tmpl[] = "/tmp/korvane_picture_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        std::string cmd = std::string(KORVANE_BINARY_DIR "/korvane-config init ") + dir + "/config.dat";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-        ASSERT_EQ(symlink(KORVANE_RUN_DIR "/data", (dir + "/data").c_str()), 0);
+        dir = freshRunDir("korvane_picture").string();
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override {
-        for (Process& p : others) stopGame(p);
+        for (GameProcess& p : others) stopGame(p, SIGTERM, 5000);
     }
 
     // Runs the windowed program until it has written its picture.
@@ -173,11 +96,11 @@ protected:
         std::vector<std::string> all = args;
         all.push_back("--screenshot");
         all.push_back(std::to_string(tick) + ":shot.png");
-        Process p = startGame(dir, all, "window.log");
+        GameProcess p = startGame(dir, all, {"window.log", "window.log"}, {"SDL_AUDIODRIVER=dummy"});
         windowPid = p.pid;
         afterStart();
-        waitGame(p, 60000);
-        ASSERT_TRUE(readPng(dir + "/shot.png", out)) << fileText(dir + "/window.log");
+        waitForExit(p, 60000);
+        ASSERT_TRUE(readPng(dir + "/shot.png", out)) << readText(dir + "/window.log");
         ASSERT_EQ(out.width, 640);
         ASSERT_EQ(out.height, 480);
         if (const char* keep = getenv("RENDER_TEST_DUMP")) {
@@ -192,13 +115,13 @@ protected:
 
     std::string dir;
     pid_t windowPid = -1;
-    std::vector<Process> others;
+    std::vector<GameProcess> others;
 };
 
 // Rows of the message log are 18 pixels apart from y = 10, glyphs 14 wide from x = 10.
 TEST_F(GamePicture, ClientWithoutHostWaitsWithConnectingInTheLog) {
     Picture pic;
-    takePicture({"--join", "127.0.0.1", "--port", std::to_string(closedPort())}, 40, pic);
+    takePicture({"--join", "127.0.0.1", "--port", std::to_string(freeLoopbackPort())}, 40, pic);
     const Rgb orange = {255, 128, 0};
     int firstRow = -1, lastX = -1, firstX = 640;
     for (int row = 0; row < 10 && firstRow < 0; row++) {
@@ -282,7 +205,7 @@ TEST_P(MenuPicture, HostMenuRowsTakeTheirColoursAndTheRowUnderThePointerStandsOu
         std::string cmd = std::string(KORVANE_BINARY_DIR "/korvane-config set full-screen on ") + dir + "/config.dat";
         ASSERT_EQ(system((cmd + " >/dev/null").c_str()), 0);
     }
-    std::vector<std::string> args = {"--host", "--port", std::to_string(closedPort())};
+    std::vector<std::string> args = {"--host", "--port", std::to_string(freeLoopbackPort())};
     args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
     Picture pic;
     takePicture(args, 150, pic);
@@ -326,20 +249,20 @@ protected:
     void startHostAndBot(int port) {
         others.push_back(startGame(dir, {"--dedicated", "--port", std::to_string(port), "--mission", "0",
                                          "--time-limit", "60"},
-                                   "host.log"));
+                                   {"host.log", "host.log"}, {"SDL_AUDIODRIVER=dummy"}));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         others.push_back(startGame(dir, {"--headless", "--join", "127.0.0.1", "--port", std::to_string(port),
                                          "--bot", "--name", "B"},
-                                   "bot.log"));
+                                   {"bot.log", "bot.log"}, {"SDL_AUDIODRIVER=dummy"}));
     }
 };
 
 TEST_F(MatchPicture, ClientInAMatchSeesTheLevelPanelAndCrosshair) {
-    int port = closedPort();
+    int port = freeLoopbackPort();
     startHostAndBot(port);
     Picture pic;
     takePicture({"--join", "127.0.0.1", "--port", std::to_string(port), "--name", "Shot"}, 200, pic);
-    std::string hostLog = fileText(dir + "/host.log");
+    std::string hostLog = readText(dir + "/host.log");
     ASSERT_NE(hostLog.find("START - BUILDING"), std::string::npos) << "the match never started:\n" << hostLog;
 
     // The crosshair of the first style: red lines left, above, right and below the centre.

@@ -1,0 +1,58 @@
+#pragma once
+// Loopback addresses and ports for tests and benchmarks that open real TCP
+// connections: only 127.0.0.1, and ports nothing listens on, so that parallel
+// runs do not collide.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <random>
+
+inline sockaddr_in loopbackAddress(int port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+// A port on 127.0.0.1 that nothing listens on just now: the kernel's pick.
+inline int freeLoopbackPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = loopbackAddress(0);
+    socklen_t n = sizeof a;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+        port = ntohs(a.sin_port);
+    close(fd);
+    return port;
+}
+
+// The same from 2000..9999, for settings that hold four digits; -1 when none is found.
+inline int freeShortPort() {
+    std::mt19937 generator(std::random_device{}());
+    std::uniform_int_distribution<int> pick(2000, 9999);
+    for (int attempt = 0; attempt < 200; attempt++) {
+        int port = pick(generator);
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = loopbackAddress(port);
+        bool free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(fd);
+        if (free) return port;
+    }
+    return -1;
+}
+
+// A connected TCP socket to 127.0.0.1:port, or -1.
+inline int connectLoopback(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = loopbackAddress(port);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
