@@ -41,6 +41,8 @@ struct Connection {
     std::atomic<int32_t> ioRunning{0};
     std::atomic<int32_t> filled{0};
     std::atomic<bool> sendBusy{false};
+    // The kernel refused more data on the last try: the peer is not reading.
+    std::atomic<bool> socketFull{false};
     int socket = -1;
     int wake = -1;
     sockaddr_in peer{};
@@ -163,9 +165,11 @@ bool sendPending(Connection& conn, bool& contended) {
                          static_cast<size_t>(conn.sendLength - conn.sendPosition),
                          MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) conn.socketFull.store(true);
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
             return false;
         }
+        conn.socketFull.store(false);
         conn.sendPosition += static_cast<int32_t>(n);
         if (conn.sendPosition >= conn.sendLength) {
             conn.sendBusy.store(false);
@@ -439,6 +443,7 @@ void resetConnection(int32_t c) {
         clearQueue(conn.incoming);
     }
     conn.sendBusy.store(false);
+    conn.socketFull.store(false);
     clearFrameReader(conn.reader);
 }
 
@@ -507,7 +512,12 @@ static int32_t appendMessage(const void* payload, int32_t length, uint8_t kind, 
             continue;
         }
         signal(conn.wake);
-        if (host && std::chrono::steady_clock::now() >= deadline) {
+        auto now = std::chrono::steady_clock::now();
+        // A peer that has stopped reading is given up once the short wait is
+        // over; a thread that is merely waiting for a core gets a little longer.
+        bool givingUp = conn.socketFull.load() ? now >= deadline
+                                               : now >= deadline + std::chrono::milliseconds(starvedQueueWaitMs);
+        if (host && givingUp) {
             // The client stopped reading: lose it rather than the host's tick.
             conn.filled.store(1);
             int32_t open = ConnOpen;

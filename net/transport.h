@@ -21,6 +21,9 @@ constexpr int32_t sendBufferSize = 8192;
 // the message is dropped and the slot is marked for closing as filled up, so
 // a client that stops reading cannot stall the host's tick.
 constexpr int32_t fullQueueWaitMs = 4;
+// When the kernel still takes that client's data and only its thread has not
+// run yet (a machine short of cores), the wait may go on this much longer.
+constexpr int32_t starvedQueueWaitMs = 12;
 
 // Connection status of a slot.
 enum ConnStatus : int32_t {
