@@ -202,10 +202,10 @@ void attackStep() {
 
 // How much the weapon in hand is worth keeping.
 int rateWeapon(int w, int slot) {
-    const WeaponSpec& spec = weaponTable[w];
-    int s = spec.singleShot == 0 ? 3 : 1;
-    if (spec.damage >= 55) s += 1;
-    if (spec.damage < 40) s -= 1;
+    const WeaponSpec& gun = weaponTable[w];
+    int s = gun.singleShot == 0 ? 3 : 1;
+    if (gun.damage >= 55) s += 1;
+    if (gun.damage < 40) s -= 1;
     if (w == WeaponShotgun) s += 1;
     if (w == WeaponGrenade) s += 1;
     int a = (int)self->magazine[slot] + (int)self->reserve[slot];

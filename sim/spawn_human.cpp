@@ -14,9 +14,9 @@ int spawnHuman(float x, float y, float z, float yaw, int character, int team, in
     // Rows and teams come from point files and the network: a value outside
     // its table would index past the character or weapon table.
     if (!validCharacter(character) || team < 0 || team > 1) return -1;
-    const CharacterSpec& spec = characterTable[character];
-    if (weaponA == -1) weaponA = spec.weapon0;
-    if (weaponB == -1) weaponB = spec.weapon1;
+    const CharacterSpec& soldier = characterTable[character];
+    if (weaponA == -1) weaponA = soldier.weapon0;
+    if (weaponB == -1) weaponB = soldier.weapon1;
     if (!validWeapon(weaponA) || !validWeapon(weaponB)) return -1;
 
     for (int i = 0; i < humanCount; i++) {
@@ -38,7 +38,7 @@ int spawnHuman(float x, float y, float z, float yaw, int character, int team, in
         h.stateTimer = 0;
         h.character = (int8_t)character;
         h.team = (uint8_t)team;
-        h.health = spec.health;
+        h.health = soldier.health;
         h.activeSlot = 1;
         h.fireCooldown = 0;
         h.recoilSpread = 0;

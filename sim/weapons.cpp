@@ -95,12 +95,12 @@ static void fire(Human& h, int slot) {
     int hand = handSlot(h);
     if (!(h.input & IN_FIRE) || w == WeaponNone || w == WeaponGrenade || w == WeaponCase) return;
     if (h.state != Ready || h.magazine[hand] == 0 || h.fireCooldown != 0) return;
-    const WeaponSpec& spec = weaponTable[w];
+    const WeaponSpec& gun = weaponTable[w];
     bool local = slot == localSlot;
     // A sniper rifle fired without its sight goes wide.
-    if (spec.scope == 2 && zoomOn == 0 && local) h.recoilSpread = 20;
+    if (gun.scope == 2 && zoomOn == 0 && local) h.recoilSpread = 20;
     h.magazine[hand] -= 1;
-    h.fireCooldown = (int8_t)spec.fireInterval;
+    h.fireCooldown = (int8_t)gun.fireInterval;
     fireEffects(slot);
     float aimYaw, aimPitch;
     aim(h, aimYaw, aimPitch);
@@ -109,18 +109,18 @@ static void fire(Human& h, int slot) {
         sendShotgunBlast(eyePoint(h), aimYaw, aimPitch, seed, slot);
     } else {
         int32_t tag = randomTag();
-        sendShot(eyePoint(h), aimYaw, aimPitch, spec.bulletSpeed, spec.penetration, h.team,
-                 shotLifetime, spec.damage, slot, tag);
+        sendShot(eyePoint(h), aimYaw, aimPitch, gun.bulletSpeed, gun.penetration, h.team,
+                 shotLifetime, gun.damage, slot, tag);
     }
     // The scoped cases kick the view instead of widening the spread.
-    if (spec.scope == 2) {
+    if (gun.scope == 2) {
         h.pitch += ((float)(gameRand() % 13 - 6) * 0.1f + 3.0f) * degree;
         h.yaw += (float)(gameRand() % 13 - 6) * 0.0017453289f;
-    } else if (spec.scope == 1 && zoomOn == 1 && local) {
+    } else if (gun.scope == 1 && zoomOn == 1 && local) {
         h.pitch += ((float)(gameRand() % 9 - 4) * 0.1f + 1.6f) * degree;
         h.yaw += (float)(gameRand() % 9 - 4) * 0.0017453289f;
     } else {
-        h.recoilSpread = (int8_t)(h.recoilSpread + spec.recoil);
+        h.recoilSpread = (int8_t)(h.recoilSpread + gun.recoil);
     }
 }
 
@@ -147,12 +147,12 @@ static void reload(Human& h) {
     }
     if (h.state != Reloading) return;
     h.armAngle = armsLowered;
-    const WeaponSpec& spec = weaponTable[w];
-    if (h.stateTimer < spec.reloadTime) return;
+    const WeaponSpec& gun = weaponTable[w];
+    if (h.stateTimer < gun.reloadTime) return;
     // The rounds left in the old magazine are thrown away with it.
-    if (h.reserve[hand] >= spec.magazineSize) {
-        h.magazine[hand] = (uint8_t)spec.magazineSize;
-        h.reserve[hand] = (uint8_t)(h.reserve[hand] - spec.magazineSize);
+    if (h.reserve[hand] >= gun.magazineSize) {
+        h.magazine[hand] = (uint8_t)gun.magazineSize;
+        h.reserve[hand] = (uint8_t)(h.reserve[hand] - gun.magazineSize);
     } else {
         h.magazine[hand] = h.reserve[hand];
         h.reserve[hand] = 0;
@@ -199,9 +199,9 @@ void applyWeaponActions(int slot) {
         else if (h.weapon[hand] == WeaponGlockFull)
             h.weapon[hand] = WeaponGlockSemi;
     }
-    const WeaponSpec& spec = weaponTable[weaponInHand(h)];
+    const WeaponSpec& gun = weaponTable[weaponInHand(h)];
     int s = h.recoilSpread - 1;
-    if (s < spec.spreadMin) s = spec.spreadMin;
-    if (s > spec.spreadMax) s = spec.spreadMax;
+    if (s < gun.spreadMin) s = gun.spreadMin;
+    if (s > gun.spreadMax) s = gun.spreadMax;
     h.recoilSpread = (int8_t)s;
 }

@@ -24,7 +24,7 @@ int placeArticle(float x, float y, float z, float yaw, int type, int drop) {
         }
     }
     if (slot < 0) return -1;
-    const ArticleType& spec = articleTypes[type];
+    const ArticleType& kind = articleTypes[type];
     Article& a = articles[slot];
     a.x = x;
     a.y = y;
@@ -33,19 +33,19 @@ int placeArticle(float x, float y, float z, float yaw, int type, int drop) {
         Vec3 floor;
         if (segmentNearestHit(Vec3{x, y, z}, Vec3{x, y - 100.0f, z}, &floor) >= 0) {
             a.x = floor.x;
-            a.y = floor.y + (float)spec.size * 0.01f;
+            a.y = floor.y + (float)kind.size * 0.01f;
             a.z = floor.z;
         }
     }
     a.tumble = 0;
     a.yaw = yaw;
     a.type = (int8_t)type;
-    a.health = spec.health;
+    a.health = kind.health;
     // The break motion is drawn now so that every machine breaks it alike.
     a.tumbleSpeed = (int8_t)(gameRand() % 41 - 20);
     a.yawSpeed = (int8_t)(gameRand() % 21 - 10);
     a.fallX = (int8_t)(gameRand() % 7 - 3);
-    a.fallY = (int8_t)(gameRand() % 3 + spec.lift);
+    a.fallY = (int8_t)(gameRand() % 3 + kind.lift);
     a.fallZ = (int8_t)(gameRand() % 7 - 3);
     return slot;
 }

@@ -221,7 +221,7 @@ static const GunModel guns[] = {
     {"model/weapon/mk23sd.x", "mk23.bmp", GunKind::SilencedPistol, 11, 60, 15, 96, 50},
 };
 
-// Parts are laid out in world units round the hand and then divided by the
+// Gun pieces are laid out in world units round the hand and then divided by the
 // drawing scale, so every gun has its true size and its muzzle where the
 // weapon table puts the muzzle.
 static void buildGun(const GunModel& g) {
