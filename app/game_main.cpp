@@ -32,11 +32,11 @@ int gameMain(int argc, char** argv) {
         fputs(usageText, stdout);
         return 0;
     }
-    replayMode = 0;
-    applyCommandLine(line);
+    // A headless run must already say its failures on stderr, config.dat's too.
+    headlessRun = line.headless;
     logEcho = headlessRun;
     if (!readConfig("config.dat")) return 0;
-    applyCommandLine(line);  // the name given on the command line wins over the file's
+    applyCommandLine(line);  // after the file: the name given here wins over the file's
     if (!platformStart(headlessRun != 0)) {
         errorBox("error", "platform start failed");
         return 0;

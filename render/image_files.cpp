@@ -1,4 +1,5 @@
 #include "render/image_files.h"
+#include "render/whole_file.h"
 
 #include <SDL.h>
 
@@ -153,18 +154,10 @@ bool decodeDds(const uint8_t* data, int64_t size, Image& out) {
 
 bool loadDdsFile(const char* path, Image& out) {
     out = Image{};
-    FILE* f = fopen(path, "rb");
-    if (!f) return false;
-    fseek(f, 0, SEEK_END);
-    long size = ftell(f);
-    fseek(f, 0, SEEK_SET);
-    bool ok = false;
-    if (size > 0 && size < 128L * 1024 * 1024) {
-        uint8_t* data = (uint8_t*)malloc((size_t)size);
-        if (data && fread(data, 1, (size_t)size, f) == (size_t)size) ok = decodeDds(data, size, out);
-        free(data);
-    }
-    fclose(f);
+    long size = 0;
+    uint8_t* data = readWholeFile(path, 128L * 1024 * 1024, &size);
+    bool ok = data && decodeDds(data, size, out);
+    free(data);
     return ok;
 }
 

@@ -1,4 +1,5 @@
 #include "render/x_mesh_file.h"
+#include "render/whole_file.h"
 
 #include <cmath>
 #include <cstdio>
@@ -350,19 +351,14 @@ bool parseXMesh(const char* text, int64_t length, MeshData& out) {
 
 bool loadXMeshFile(const char* path, MeshData& out) {
     out = MeshData{};
-    FILE* f = fopen(path, "rb");
-    if (!f) return false;
-    fseek(f, 0, SEEK_END);
-    long size = ftell(f);
-    fseek(f, 0, SEEK_SET);
+    long size = 0;
+    char* text = (char*)readWholeFile(path, 64L * 1024 * 1024, &size);
     bool ok = false;
-    if (size > 0 && size < 64L * 1024 * 1024) {
-        char* text = (char*)malloc((size_t)size);
-        if (text && fread(text, 1, (size_t)size, f) == (size_t)size) ok = parseXMesh(text, size, out);
+    if (text) {
+        ok = parseXMesh(text, size, out);
         if (!ok) fprintf(stderr, "x mesh: cannot use %s\n", path);
         free(text);
     }
-    fclose(f);
     return ok;
 }
 

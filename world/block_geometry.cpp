@@ -22,22 +22,6 @@ int32_t slotFaceCount[textureSlotCount];
 
 static Vec3 corner(const Block& b, int i) { return Vec3{b.cornerX[i], b.cornerY[i], b.cornerZ[i]}; }
 
-bool isProperTriangle(Vec3 a, Vec3 b, Vec3 c) {
-    float d = length3(sub3(a, b));
-    float h = length3(sub3(c, a));
-    float u = length3(sub3(b, c));
-    float excess;
-    if (d > h && d > u)
-        excess = d - h - u;
-    else if (h > d && h > u)
-        excess = h - d - u;
-    else if (u > d && u > h)
-        excess = u - d - h;
-    else
-        return true;  // no strictly longest side
-    return fabsf(excess) >= 0.0001f;
-}
-
 static int bandOf(float v, float m) {
     if (v < -m) return 0;
     if (v <= 0) return 1;
@@ -74,9 +58,7 @@ static void buildNormalsAndPlanes() {
             const uint8_t* t = blockFaceCorners[f];
             Vec3 t0 = corner(blocks[b], t[0]), t1 = corner(blocks[b], t[1]);
             Vec3 t2 = corner(blocks[b], t[2]), t3 = corner(blocks[b], t[3]);
-            Vec3 n = isProperTriangle(t3, t2, t1) ? cross3(sub3(t2, t3), sub3(t1, t2))
-                                                  : cross3(sub3(t1, t2), sub3(t0, t1));
-            normalize3(n);
+            Vec3 n = faceNormalOfCorners(t0, t1, t2, t3);
             int id = faceIdOf(b, f);
             faceNormals[id] = n;
             Vec3 c = scale3(scale3(add3(add3(add3(t0, t1), t2), t3), 0.25f), 0.1f);

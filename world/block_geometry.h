@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/face_normal.h"
 #include "common/vector3.h"
 
 constexpr int maxBlocks = 160;
@@ -85,7 +86,3 @@ void buildBlockGeometry();
 uint16_t computeBlockChecksum(const char* directory, const uint8_t* data, size_t size);
 // Forgets the level: no blocks, no faces in any slot.
 void clearBlockGeometry();
-
-// True unless the triangle's strictly longest side is within 0.0001 of the sum
-// of the other two (a degenerate, collinear corner triple).
-bool isProperTriangle(Vec3 a, Vec3 b, Vec3 c);

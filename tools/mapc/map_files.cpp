@@ -1,5 +1,7 @@
 #include "tools/mapc/map_files.h"
 
+#include "common/face_normal.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,22 +9,9 @@
 const int blockFaceCorners[6][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}, {4, 5, 1, 0},
                                     {5, 6, 2, 1}, {6, 7, 3, 2}, {7, 4, 0, 3}};
 
-static bool isProperTriangle(Vec3 a, Vec3 b, Vec3 c) {
-    float d = length3(sub3(a, b)), h = length3(sub3(c, a)), u = length3(sub3(b, c));
-    float rest;
-    if (d > h && d > u) rest = d - h - u;
-    else if (h > d && h > u) rest = h - d - u;
-    else if (u > d && u > h) rest = u - d - h;
-    else return true;
-    return fabsf(rest) >= 0.0001f;
-}
-
 Vec3 blockFaceNormal(const LevelBlock& b, int face) {
     const int* t = blockFaceCorners[face];
-    Vec3 t0 = b.corner[t[0]], t1 = b.corner[t[1]], t2 = b.corner[t[2]], t3 = b.corner[t[3]];
-    Vec3 n = isProperTriangle(t3, t2, t1) ? cross3(sub3(t2, t3), sub3(t1, t2)) : cross3(sub3(t1, t2), sub3(t0, t1));
-    normalize3(n);
-    return n;
+    return faceNormalOfCorners(b.corner[t[0]], b.corner[t[1]], b.corner[t[2]], b.corner[t[3]]);
 }
 
 Vec3 blockFaceCentre(const LevelBlock& b, int face) {
