@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 
 #include "platform/message_box.h"
@@ -394,6 +395,32 @@ void setProjectionMatrix(const Mat4& m) {
     device.projection = m;
     device.screenSpace = false;
     matricesChanged();
+}
+
+bool sphereMayBeSeen(float x, float y, float z, float radius) {
+    if (device.screenSpace) return true;
+    // Clip coordinates of row vectors: component j is column j of view x projection.
+    // Inside: -w <= x <= w, -w <= y <= w, 0 <= z <= w.
+    Mat4 m = multiplyMatrix(device.view, device.projection);
+    float column[4][4];
+    for (int j = 0; j < 4; j++)
+        for (int i = 0; i < 4; i++) column[j][i] = m.m[i][j];
+    float planes[6][4];
+    for (int i = 0; i < 4; i++) {
+        planes[0][i] = column[3][i] + column[0][i];
+        planes[1][i] = column[3][i] - column[0][i];
+        planes[2][i] = column[3][i] + column[1][i];
+        planes[3][i] = column[3][i] - column[1][i];
+        planes[4][i] = column[2][i];
+        planes[5][i] = column[3][i] - column[2][i];
+    }
+    for (const float* p : planes) {
+        float length = sqrtf(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        if (!(length > 0.0f)) continue;
+        float distance = (p[0] * x + p[1] * y + p[2] * z + p[3]) / length;
+        if (distance < -radius) return false;
+    }
+    return true;
 }
 
 void beginScreenSpace() {

@@ -31,6 +31,9 @@ void readPicture(uint8_t* rgba);
 void setWorldMatrix(const Mat4& m);
 void setViewMatrix(const Mat4& m);
 void setProjectionMatrix(const Mat4& m);
+// False when a sphere in world space lies wholly outside the view volume of
+// the current view and projection: nothing of it would be drawn.
+bool sphereMayBeSeen(float x, float y, float z, float radius);
 // Pre-transformed screen pixels: view and projection map (x, y) to the picture.
 void beginScreenSpace();
 void setFog(bool on, uint32_t argb);

@@ -1,5 +1,6 @@
 #include "render/models.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 
 Model models[modelSlotCount];
 float modelExtents[modelSlotCount][3];
+float modelRadius[modelSlotCount];
 
 const InBetweenFrame inBetweenFrames[inBetweenCount] = {
     {47, 17, 18}, {48, 18, 19}, {49, 19, 20}, {50, 20, 17}, {51, 2, 3},
@@ -53,6 +55,8 @@ void buildModelTable(MeshData meshes[modelSlotCount]) {
     for (int s = 0; s < modelSlotCount; s++) {
         MeshData& m = meshes[s];
         meshExtents(m, modelExtents[s]);
+        const float* e = modelExtents[s];
+        modelRadius[s] = sqrtf(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
         Model& model = models[s];
         releaseMeshBuffers(model.buffers);
         model = Model{};

@@ -18,6 +18,8 @@ struct Model {
 extern Model models[modelSlotCount];
 // Largest absolute x, y, z of each slot's vertices; sent to the host on joining.
 extern float modelExtents[modelSlotCount][3];
+// Radius of the sphere about the model's origin that holds all its vertices.
+extern float modelRadius[modelSlotCount];
 
 // The file of a loaded slot, null for the generated and unused ones.
 const char* modelPath(int slot);

@@ -35,22 +35,27 @@ int32_t levelSlotVertices[textureSlotCount];
 const float halfTurn = kPi;
 
 void placeModel(int slot, float x, float y, float z, float pitch, float yaw, float roll, float scale) {
+    // Whatever lies wholly outside the view costs the rasteriser its vertices only: not sent at all.
+    if (slot < 0 || slot >= modelSlotCount || !sphereMayBeSeen(x, y, z, fabsf(scale) * modelRadius[slot])) return;
     setWorldMatrix(worldMatrix(x, y, z, pitch, yaw, roll, scale));
     drawModel(slot);
 }
 
-void drawHuman(int slot) {
+int weaponRowInHand(const Human& h) {
+    int row = h.activeSlot == 0 || h.activeSlot == 1 ? h.weapon[h.activeSlot] : 0;
+    return validWeapon(row) ? row : 0;
+}
+
+void drawHuman(int slot, int skinTexture) {
     const Human& h = humans[slot];
     const CharacterSpec& c = characterTable[validCharacter(h.character) ? h.character : 0];
-    int skin = c.skin;
-    if (skin >= 0 && skin < skinCount && skinTextureEntry[skin] >= 0) setTexture(skinTextureEntry[skin]);
+    setTexture(skinTexture);
     bool ownFirstPerson = slot == localSlot && firstPersonView == 1 && h.state != Dead;
     if (!ownFirstPerson) {
         placeModel(c.upperModel, h.x, h.y - 0.02f, h.z, h.deathTilt, h.yaw + halfTurn, 0, 0.9f);
         placeModel(legPoseModel(h.animFrame), h.x, h.y, h.z, h.deathTilt, h.bodyYaw + halfTurn, 0, 0.9f);
     }
-    int row = h.activeSlot == 0 || h.activeSlot == 1 ? h.weapon[h.activeSlot] : 0;
-    if (!validWeapon(row)) row = 0;
+    int row = weaponRowInHand(h);
     const WeaponSpec& w = weaponTable[row];
     Vec3 shoulder = turnByPitchYaw(Vec3{0, shoulderHeight, 0}, h.deathTilt, h.yaw);
     float armPitch = h.armAngle + h.deathTilt + h.pitch;
@@ -64,6 +69,69 @@ void drawHuman(int slot) {
         placeModel(w.weaponMesh, h.x + offset.x, h.y + offset.y, h.z + offset.z, armPitch, h.yaw + halfTurn, 0,
                    w.weaponScale * 0.01f);
     }
+}
+
+// The humans of this frame: which are drawn, with which skin texture, and
+// whether they cover what is behind them.
+struct HumanDraw {
+    int8_t slot;
+    int8_t skinTexture;
+    bool opaque;
+    float distance;  // squared, from the eye
+};
+HumanDraw humanDraws[humanCount];
+int humanDrawCount;
+
+// A human whose skin has no texture of its own is drawn with the texture the
+// drawing before it left bound, as if the humans came straight after the
+// level and the sky: the previous human's weapon or skin, the sky, or the
+// last level slot. Working that out first lets the humans that cover what is
+// behind them be drawn before the level without changing their look.
+void planHumans(int boundBefore) {
+    humanDrawCount = 0;
+    int bound = boundBefore;
+    for (int i = 0; i < humanCount; i++) {
+        const Human& h = humans[i];
+        if (h.state == Empty) continue;
+        if (i == localSlot && firstPersonView == 1 && h.state != Dead && showOwnBody == 0) continue;
+        const CharacterSpec& c = characterTable[validCharacter(h.character) ? h.character : 0];
+        int skin = c.skin;
+        int skinTexture = skin >= 0 && skin < skinCount && skinTextureEntry[skin] >= 0 ? skinTextureEntry[skin] : bound;
+        int row = weaponRowInHand(h);
+        bool opaque = textureSlotOpaque(skinTexture) && (row == 0 || textureSlotOpaque(weaponTable[row].weaponTexture));
+        bound = row != 0 ? weaponTable[row].weaponTexture : skinTexture;
+        float dx = h.x - cameraX, dy = h.y - cameraY, dz = h.z - cameraZ;
+        humanDraws[humanDrawCount++] = HumanDraw{(int8_t)i, (int8_t)skinTexture, opaque, dx * dx + dy * dy + dz * dz};
+    }
+}
+
+// Opaque humans nearest first, so that the ones behind fail the depth test
+// before they are shaded.
+void drawOpaqueHumans() {
+    HumanDraw order[humanCount];
+    int n = 0;
+    for (int k = 0; k < humanDrawCount; k++) {
+        if (!humanDraws[k].opaque) continue;
+        int at = n++;
+        while (at > 0 && order[at - 1].distance > humanDraws[k].distance) {
+            order[at] = order[at - 1];
+            at--;
+        }
+        order[at] = humanDraws[k];
+    }
+    for (int k = 0; k < n; k++) drawHuman(order[k].slot, order[k].skinTexture);
+}
+
+void drawHumans(bool opaque) {
+    for (int k = 0; k < humanDrawCount; k++)
+        if (humanDraws[k].opaque == opaque) drawHuman(humanDraws[k].slot, humanDraws[k].skinTexture);
+}
+
+bool levelOpaque() {
+    if (!levelBuffer.opaqueColours) return false;
+    for (int k = 0; k < textureSlotCount; k++)
+        if (levelSlotVertices[k] != 0 && !textureSlotOpaque(k)) return false;
+    return true;
 }
 
 void drawWallMarks() {
@@ -174,8 +242,22 @@ void setCameraView() {
     setViewMatrix(lookAtMatrix(eye, add3(eye, forward), up));
 }
 
+int skipMaskValue;
 void drawScene() {
+    int boundBefore = lastTextureSlot();
+    for (int k = 0; k < textureSlotCount; k++)
+        if (levelSlotVertices[k] != 0) boundBefore = k;
+    if (skyNumber != 0) boundBefore = skyTextureSlot;
+    planHumans(boundBefore);
+
     setFog(true, skyFogColour(skyNumber));
+    // Humans that cover what is behind them go first when the level is
+    // opaque as well: the walls behind them then fail the depth test instead
+    // of being shaded and painted over. Behind a translucent level face a
+    // human must be drawn later, as it is seen through the face.
+    bool humansFirst = levelOpaque();
+    if (humansFirst) drawOpaqueHumans();
+
     setWorldMatrix(scaleMatrix(worldScale));
     for (int k = 0; k < textureSlotCount; k++) {
         if (levelSlotVertices[k] == 0) continue;
@@ -183,10 +265,10 @@ void drawScene() {
         drawColouredTriangles(levelBuffer, levelSlotFirst[k], levelSlotVertices[k]);
     }
 
-    // The sky never hides anything. Drawn on the far plane after the level,
-    // it fills only what the level left uncovered (the level's bitmaps are
-    // opaque, so the picture is the same as sky first and a depth clear) and
-    // the screen is not shaded twice where walls stand.
+    // The sky never hides anything. Drawn on the far plane after the opaque
+    // level and humans, it fills only what they left uncovered (the picture
+    // is the same as sky first and a depth clear) and the screen is not
+    // shaded twice where walls stand.
     if (skyNumber != 0) {
         setFog(false, 0);
         setAtFarPlane(true);
@@ -196,11 +278,10 @@ void drawScene() {
         setFog(true, skyFogColour(skyNumber));
     }
 
-    for (int i = 0; i < humanCount; i++) {
-        const Human& h = humans[i];
-        if (h.state == Empty) continue;
-        if (i == localSlot && firstPersonView == 1 && h.state != Dead && showOwnBody == 0) continue;
-        drawHuman(i);
+    if (humansFirst) {
+        drawHumans(false);
+    } else {
+        for (int k = 0; k < humanDrawCount; k++) drawHuman(humanDraws[k].slot, humanDraws[k].skinTexture);
     }
 
     for (const Grenade& g : grenades) {

@@ -110,7 +110,16 @@ void loadStartupTextures() {
     for (const StartupTexture& t : startupTextures) loadTextureSlot(t.slot, t.path, t.slot == glyphAtlasSlot ? 1 : 0);
 }
 
+namespace {
+int lastSetSlot = -1;
+}
+
+int lastTextureSlot() { return lastSetSlot; }
+
+bool textureSlotOpaque(int slot) { return slot < 0 || slot >= textureSlotTotal || textureNames[slot] == 0 || textureOpaque[slot]; }
+
 void setTexture(int slot) {
+    lastSetSlot = slot;
     if (slot < 0 || slot >= textureSlotTotal) {
         bindTextureName(0);
         return;

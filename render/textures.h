@@ -20,5 +20,10 @@ void releaseAllTextures();
 void loadStartupTextures();
 // An empty or out-of-range slot draws untextured.
 void setTexture(int slot);
+// The slot last given to setTexture (-1 before the first).
+int lastTextureSlot();
+// Drawing with the slot covers what is behind: an opaque picture, or none
+// (untextured, white).
+bool textureSlotOpaque(int slot);
 // The file each start-up slot is loaded from, null for the others.
 const char* startupTexturePath(int slot);

@@ -13,6 +13,7 @@
 #include "render/draw_2d.h"
 #include "render/renderer.h"
 #include "render/textures.h"
+#include "render/transforms.h"
 #include "test_files.h"
 #include "xvfb_display.h"
 
@@ -170,3 +171,34 @@ TEST_F(DrawState, RectangleOfAlphaZeroDrawsNothing) {
 }
 
 }  // namespace
+
+// Models wholly outside the view are not sent: the test is made against the
+// view and projection in force, with the sphere's radius.
+TEST_F(DrawState, SphereOutsideTheViewIsLeftOut) {
+    setViewMatrix(lookAtMatrix(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0}));
+    setProjectionMatrix(perspectiveMatrix(65.0f * 3.14159265f / 180.0f, 1.3333334f, 0.08f, 80.0f));
+    struct Case {
+        const char* what;
+        float x, y, z, radius;
+        bool seen;
+    } cases[] = {
+        {"ahead", 0, 0, 5, 0.5f, true},
+        {"behind", 0, 0, -5, 0.5f, false},
+        {"behind, reaching past the eye", 0, 0, -0.3f, 0.5f, true},
+        {"far to the right", 20, 0, 5, 0.5f, false},
+        {"right of the edge, its radius reaching in", 5.0f, 0, 5, 1.0f, true},
+        {"right of the edge by more than its radius", 5.0f, 0, 5, 0.3f, false},
+        {"far above", 0, 30, 5, 1.0f, false},
+        {"beyond the far plane", 0, 0, 90, 1.0f, false},
+        {"across the far plane", 0, 0, 80.5f, 1.0f, true},
+        {"the eye inside it", 0, 0, 0, 20.0f, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sphereMayBeSeen(c.x, c.y, c.z, c.radius), c.seen) << c.what;
+    // Narrower when zoomed: the edge case above falls outside.
+    setProjectionMatrix(perspectiveMatrix(15.0f * 3.14159265f / 180.0f, 1.3333334f, 0.08f, 80.0f));
+    EXPECT_FALSE(sphereMayBeSeen(5.0f, 0, 5, 1.0f));
+    EXPECT_TRUE(sphereMayBeSeen(0.2f, 0, 5, 0.1f));
+    // Screen-space drawing has no view volume to leave.
+    beginScreenSpace();
+    EXPECT_TRUE(sphereMayBeSeen(0, 0, -5, 0.5f));
+}
