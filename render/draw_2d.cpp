@@ -7,6 +7,15 @@
 
 namespace {
 
+// Texture rectangle of each cell that can show anything; all cells whole
+// until an atlas is measured.
+struct GlyphInk {
+    float u1, v1, u2, v2;
+    bool visible;
+};
+GlyphInk glyphInks[256];
+bool inkMeasured = false;
+
 uint32_t argbOf(int r, int g, int b, int a) {
     return ((uint32_t)(a & 255) << 24) | ((uint32_t)(r & 255) << 16) | ((uint32_t)(g & 255) << 8) | (uint32_t)(b & 255);
 }
@@ -42,6 +51,59 @@ void glyphCell(uint8_t c, float out[4]) {
     out[3] = row / 16.0f + 0.0625f - 0.0005f;
 }
 
+void forgetGlyphInk() { inkMeasured = false; }
+
+void measureGlyphInk(const uint8_t* rgba, int width, int height) {
+    inkMeasured = false;
+    if (rgba == nullptr || width < 16 || height < 16) return;
+    for (int c = 0; c < 256; c++) {
+        float cell[4];
+        glyphCell((uint8_t)c, cell);
+        // Texels the cell's rectangle can filter from: one more on every side,
+        // wrapping round the atlas as the texture repeats.
+        int tx1 = (int)(cell[0] * width) - 1, tx2 = (int)(cell[2] * width) + 1;
+        int ty1 = (int)(cell[1] * height) - 1, ty2 = (int)(cell[3] * height) + 1;
+        int inkX1 = tx2 + 1, inkX2 = tx1 - 1, inkY1 = ty2 + 1, inkY2 = ty1 - 1;
+        for (int ty = ty1; ty <= ty2; ty++)
+            for (int tx = tx1; tx <= tx2; tx++) {
+                int wx = ((tx % width) + width) % width, wy = ((ty % height) + height) % height;
+                if (rgba[((size_t)wy * width + wx) * 4 + 3] == 0) continue;
+                if (tx < inkX1) inkX1 = tx;
+                if (tx > inkX2) inkX2 = tx;
+                if (ty < inkY1) inkY1 = ty;
+                if (ty > inkY2) inkY2 = ty;
+            }
+        GlyphInk& g = glyphInks[c];
+        g.visible = inkX1 <= inkX2;
+        if (!g.visible) continue;
+        // A sample takes texels up to one and a half texels from it: a margin
+        // of two keeps every sample that can see ink.
+        g.u1 = (float)(inkX1 - 2) / (float)width;
+        g.u2 = (float)(inkX2 + 3) / (float)width;
+        g.v1 = (float)(inkY1 - 2) / (float)height;
+        g.v2 = (float)(inkY2 + 3) / (float)height;
+        if (g.u1 < cell[0]) g.u1 = cell[0];
+        if (g.u2 > cell[2]) g.u2 = cell[2];
+        if (g.v1 < cell[1]) g.v1 = cell[1];
+        if (g.v2 > cell[3]) g.v2 = cell[3];
+        g.visible = g.u1 < g.u2 && g.v1 < g.v2;
+    }
+    inkMeasured = true;
+}
+
+bool glyphInk(uint8_t c, float out[4]) {
+    if (!inkMeasured) {
+        glyphCell(c, out);
+        return true;
+    }
+    const GlyphInk& g = glyphInks[c];
+    out[0] = g.u1;
+    out[1] = g.v1;
+    out[2] = g.u2;
+    out[3] = g.v2;
+    return g.visible;
+}
+
 void drawPicture(float x1, float y1, float x2, float y2, int alpha, int slot) {
     setTexture(slot);
     quad(x1, y1, x2, y2, argbOf(255, 255, 255, alpha), 0, 0, 1, 1);
@@ -59,10 +121,16 @@ void drawLine(float x1, float y1, float x2, float y2, uint32_t argb) {
 }
 
 void drawGlyph(uint8_t c, float x, float y, float w, float h, uint32_t argb) {
-    float t[4];
+    float t[4], ink[4];
     glyphCell(c, t);
     setTexture(glyphAtlasSlot);
-    quad(x, y, x + w, y + h, argb, t[0], t[1], t[2], t[3]);
+    // Only the part of the cell with something to show is drawn; the rest of
+    // the rectangle would blend alpha 0 over the picture. The texture keeps
+    // the same place on the screen, so the picture is unchanged.
+    if (!glyphInk(c, ink)) return;
+    float sx = w / (t[2] - t[0]), sy = h / (t[3] - t[1]);
+    quad(x + (ink[0] - t[0]) * sx, y + (ink[1] - t[1]) * sy, x + (ink[2] - t[0]) * sx, y + (ink[3] - t[1]) * sy, argb,
+         ink[0], ink[1], ink[2], ink[3]);
 }
 
 void drawText(const char* text, float x, float y, float w, float h, uint32_t argb) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "render/device.h"
+#include "render/draw_2d.h"
 #include "render/gl_api.h"
 #include "render/image_files.h"
 
@@ -78,6 +79,7 @@ bool loadTextureSlot(int slot, const char* path, int mipLevels) {
     bool opaque = true;
     const int64_t texels = (int64_t)image.width * image.height;
     for (int64_t i = 0; i < texels && opaque; i++) opaque = image.pixels[i * 4 + 3] == 255;
+    if (slot == glyphAtlasSlot) measureGlyphInk(image.pixels, image.width, image.height);
     freeImage(image);
     if (mipLevels == 1) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -100,6 +102,7 @@ void releaseTextureSlot(int slot) {
     glDeleteTextures(1, &textureNames[slot]);
     textureNames[slot] = 0;
     textureOpaque[slot] = false;
+    if (slot == glyphAtlasSlot) forgetGlyphInk();
 }
 
 void releaseAllTextures() {

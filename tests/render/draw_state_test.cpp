@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/window.h"
 #include "render/device.h"
@@ -201,4 +202,65 @@ TEST_F(DrawState, SphereOutsideTheViewIsLeftOut) {
     // Screen-space drawing has no view volume to leave.
     beginScreenSpace();
     EXPECT_TRUE(sphereMayBeSeen(0, 0, -5, 0.5f));
+}
+
+// A glyph is drawn over the part of its cell that can show anything: the
+// picture is the one the whole cell gives, and a blank cell draws nothing.
+TEST_F(DrawState, GlyphsDrawnOverTheirInkGiveTheWholeCellPicture) {
+    // Cell 'E': a blob in the middle, between the blank 'D' and 'F'; 'B': a
+    // texel in a corner and one on the right edge, next to cell 'C' with ink
+    // all along its left edge; ' ' blank.
+    std::vector<unsigned> atlas(512 * 512, 0x00FFFFFFu);
+    auto ink = [&](int c, int x, int y, unsigned argb) { atlas[(size_t)((c / 16) * 32 + y) * 512 + (c % 16) * 32 + x] = argb; };
+    for (int y = 8; y < 24; y++)
+        for (int x = 10; x < 20; x++) ink('E', x, y, (unsigned)(0x40 + 8 * (x + y)) << 24 | 0xFFFFFF);
+    ink('B', 0, 0, 0xFFFFFFFFu);
+    ink('B', 31, 16, 0xFF00FF00u);
+    for (int y = 0; y < 32; y++) ink('C', 0, y, 0xC0FF8000u);
+    writeDds("./data/atlas.dds", 512, 512, atlas.data());
+    ASSERT_TRUE(loadTextureSlot(glyphAtlasSlot, "./data/atlas.dds", 1));
+
+    float part[4], cell[4];
+    EXPECT_FALSE(glyphInk(' ', part));
+    EXPECT_FALSE(glyphInk('D', part));
+    ASSERT_TRUE(glyphInk('E', part));
+    glyphCell('E', cell);
+    EXPECT_GT(part[0], cell[0]);
+    EXPECT_LT(part[2], cell[2]);
+    EXPECT_LT((part[2] - part[0]) * (part[3] - part[1]), 0.4f * (cell[2] - cell[0]) * (cell[3] - cell[1]));
+    // 'B' reaches both edges of its cell; filtering takes 'C's edge in as well.
+    ASSERT_TRUE(glyphInk('B', part));
+    glyphCell('B', cell);
+    EXPECT_FLOAT_EQ(part[0], cell[0]);
+    EXPECT_FLOAT_EQ(part[2], cell[2]);
+    EXPECT_FLOAT_EQ(part[1], cell[1]);
+    EXPECT_FLOAT_EQ(part[3], cell[3]);
+
+    auto drawAll = [&]() {
+        beginPicture(0xFF204060u);
+        beginScreenSpace();
+        drawRect(0, 0, 320, 480, 200, 30, 30, 255);
+        drawText("EBC DE", 10.3f, 20.7f, 32, 32, 0xFFFFFFFFu);
+        drawText("EBCEBC", 5, 100, 13, 18, 0xC8FFFF00u);
+        drawText("CBE", 300, 200, 70, 90, 0x96FFFFFFu);
+        drawText("EBC", 100, 400, 7.5f, 9.5f, 0xFFFFFFFFu);
+        flushStream();
+        read();
+    };
+    drawAll();
+    std::vector<uint8_t> trimmed(picture, picture + sizeof picture);
+    forgetGlyphInk();
+    drawAll();
+    int differing = 0, worst = 0;
+    for (size_t i = 0; i < sizeof picture; i++) {
+        int d = abs((int)picture[i] - (int)trimmed[i]);
+        if (d > 0) differing++;
+        if (d > worst) worst = d;
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_LT(differing, 20);
+    // The text did draw something: the big 'E' is lighter than the background.
+    const uint8_t* p = picture + ((size_t)(200 + 45) * 640 + 300 + 140 + 35) * 4;
+    EXPECT_GT(p[2], 0x60 + 20);
+    releaseTextureSlot(glyphAtlasSlot);
 }

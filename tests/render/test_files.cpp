@@ -12,6 +12,11 @@ void makeParentDirectories(const std::string& path) {
 }
 
 void writeSolidDds(const std::string& path, int width, int height, unsigned argb) {
+    std::vector<unsigned> texels((size_t)width * height, argb);
+    writeDds(path, width, height, texels.data());
+}
+
+void writeDds(const std::string& path, int width, int height, const unsigned* argb) {
     makeParentDirectories(path);
     std::vector<unsigned char> d(128 + (size_t)width * height * 4, 0);
     auto put = [&](size_t at, unsigned v) {
@@ -30,7 +35,7 @@ void writeSolidDds(const std::string& path, int width, int height, unsigned argb
     put(96, 0x0000FF00);
     put(100, 0x000000FF);
     put(104, 0xFF000000);
-    for (int i = 0; i < width * height; i++) put(128 + (size_t)i * 4, argb);
+    for (int i = 0; i < width * height; i++) put(128 + (size_t)i * 4, argb[i]);
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) return;
     fwrite(d.data(), 1, d.size(), f);
