@@ -40,14 +40,12 @@ static const UpperBodyStyle upperBodies[] = {
     {"model/up5.x", 0.26f, 0.17f, Headgear::Hood, true, false},
 };
 
-// The head: a skin-coloured block with the face painted on its front, a nose,
-// ears and a chin, then the headgear of the style round its top.
+// The head: a skin-coloured block with the face painted on its front, then
+// the headgear of the style round its top. Details smaller than a few pixels
+// at fighting distance (nose, ears) are painted, not modelled: every small
+// face costs the rasteriser as much as a large one.
 static void addHead(Headgear head) {
-    addBoxFront(mesh, {-0.105f, 1.90f, -0.115f}, {0.105f, 2.22f, 0.10f}, skinHand, skinFace);
-    addBox(mesh, {-0.085f, 1.87f, -0.105f}, {0.085f, 1.91f, 0.05f}, skinHand);    // jaw
-    addBox(mesh, {-0.016f, 2.00f, -0.145f}, {0.016f, 2.06f, -0.115f}, skinHand);  // nose
-    addBox(mesh, {-0.125f, 2.02f, -0.02f}, {-0.105f, 2.09f, 0.03f}, skinHand);    // ears
-    addBox(mesh, {0.105f, 2.02f, -0.02f}, {0.125f, 2.09f, 0.03f}, skinHand);
+    addBoxFront(mesh, {-0.105f, 1.88f, -0.115f}, {0.105f, 2.22f, 0.10f}, skinHand, skinFace);
     switch (head) {
     case Headgear::Helmet: {
         // A rounded steel helmet over the ears, its rim standing off the head.
@@ -60,7 +58,6 @@ static void addHead(Headgear head) {
         UvRect shell[6] = {skinHelmet, skinHelmet, skinHelmet, skinHelmet, skinHelmet, skinHelmet};
         addHexahedron(mesh, dome, shell);
         addBox(mesh, {-0.16f, 2.10f, -0.17f}, {0.16f, 2.14f, 0.16f}, skinHelmet);
-        addBox(mesh, {-0.09f, 2.04f, 0.09f}, {0.09f, 2.12f, 0.15f}, skinHelmet);  // the neck guard
         break;
     }
     case Headgear::Cap:
@@ -115,16 +112,13 @@ static void buildUpperBody(const UpperBodyStyle& s) {
     addBox(mesh, {-w - 0.04f, 1.63f, -0.10f}, {-w + 0.07f, 1.79f, 0.10f}, skinBand);
     addBox(mesh, {w - 0.07f, 1.63f, -0.10f}, {w + 0.04f, 1.79f, 0.10f}, skinBand);
     if (s.vest) {
-        // Load-bearing vest: straps over the shoulders and magazine pouches in front.
+        // Load-bearing vest: a row of magazine pouches in front and straps up
+        // to the shoulders, front and back.
         addBox(mesh, {-w + 0.05f, 1.20f, -d - 0.035f}, {w - 0.05f, 1.36f, -d + 0.01f}, skinBelt);
-        for (int k = 0; k < 3; k++) {
-            float x = -0.13f + 0.09f * k;
-            addBox(mesh, {x, 1.36f, -d - 0.05f}, {x + 0.075f, 1.46f, -d - 0.01f}, skinBelt);
-        }
+        addBox(mesh, {-0.13f, 1.36f, -d - 0.05f}, {0.125f, 1.46f, -d - 0.01f}, skinBelt);
         for (float x : {-w + 0.05f, w - 0.11f}) {
             addBox(mesh, {x, 1.36f, -d - 0.025f}, {x + 0.06f, 1.80f, -d + 0.01f}, skinBelt);
             addBox(mesh, {x, 1.30f, d - 0.01f}, {x + 0.06f, 1.80f, d + 0.025f}, skinBelt);
-            addBox(mesh, {x, 1.80f, -d + 0.01f}, {x + 0.06f, 1.83f, d - 0.01f}, skinBelt);
         }
     }
     if (s.pack) addBox(mesh, {-0.16f, 1.22f, d + 0.02f}, {0.16f, 1.70f, d + 0.16f}, skinBelt);
@@ -145,12 +139,9 @@ static void addLeg(float side, float hip, float knee) {
     float shin = hip - knee;
     Vec3 shinDir = {0, -cosf(shin), -sinf(shin)};
     Vec3 ankle = add3(kneeJoint, scale3(shinDir, 0.46f));
-    // The thigh is thick at the hip; the knee is a pad standing out in front.
+    // The thigh is thick at the hip.
     addBeam(mesh, hipJoint, kneeJoint, 0.17f, 0.19f, skinTrousers);
     addBeam(mesh, kneeJoint, ankle, 0.14f, 0.15f, skinTrousers);
-    Vec3 kneeFront = add3(kneeJoint, Vec3{0, sinf(shin) * 0.08f, -cosf(shin) * 0.08f});
-    addBeam(mesh, add3(kneeFront, scale3(shinDir, -0.05f)), add3(kneeFront, scale3(shinDir, 0.07f)), 0.13f, 0.04f,
-            skinBelt);
     // Boot: a shaft up the shin and the foot, its toe ahead of the ankle.
     addBeam(mesh, add3(ankle, scale3(shinDir, -0.16f)), ankle, 0.155f, 0.165f, skinBoot);
     Vec3 footForward = {0, sinf(shin), -cosf(shin)};
@@ -178,8 +169,7 @@ static void addArm(float side, Vec3 hand) {
     addBeam(mesh, elbow, hand, 0.105f, 0.105f, skinSleeve);
     Vec3 dir = sub3(hand, elbow);
     normalize3(dir);
-    // A glove-coloured cuff, then the hand closing round the grip.
-    addBeam(mesh, sub3(hand, scale3(dir, 0.05f)), hand, 0.115f, 0.115f, skinBelt);
+    // The hand closing round the grip.
     addBeam(mesh, sub3(hand, scale3(dir, 0.01f)), add3(hand, scale3(dir, 0.09f)), 0.085f, 0.075f, skinHand);
 }
 
