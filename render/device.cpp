@@ -64,6 +64,10 @@ struct Device {
 
 Device device;
 
+// The query counting shaded pixels, and whether the driver has one (-1: not asked yet).
+GLuint shadedQuery = 0;
+int statisticsKnown = -1;
+
 const char* vertexShaderText = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColour;
@@ -321,6 +325,9 @@ bool createRendererDevice() {
 }
 
 void releaseRendererDevice() {
+    if (shadedQuery) glDeleteQueries(1, &shadedQuery);
+    shadedQuery = 0;
+    statisticsKnown = -1;
     for (const Program& p : device.programs)
         if (p.id) glDeleteProgram(p.id);
     if (device.streamBuffer) glDeleteBuffers(1, &device.streamBuffer);
@@ -489,6 +496,39 @@ void streamVertices(PrimitiveKind kind, const StreamVertex* v, int count) {
     }
     memcpy(device.stream + device.streamCount, v, (size_t)count * sizeof(StreamVertex));
     device.streamCount += count;
+}
+
+namespace {
+
+bool hasPipelineStatistics() {
+    if (statisticsKnown < 0) {
+        statisticsKnown = 0;
+        GLint count = 0;
+        glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+        for (GLint i = 0; i < count; i++) {
+            const char* name = (const char*)glGetStringi(GL_EXTENSIONS, (GLuint)i);
+            if (name && strcmp(name, "GL_ARB_pipeline_statistics_query") == 0) statisticsKnown = 1;
+        }
+    }
+    return statisticsKnown == 1;
+}
+}  // namespace
+
+bool startCountingShadedPixels() {
+    if (!device.ready || !hasPipelineStatistics()) return false;
+    flushStream();
+    if (shadedQuery == 0) glGenQueries(1, &shadedQuery);
+    glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, shadedQuery);
+    return true;
+}
+
+uint64_t stopCountingShadedPixels() {
+    if (!device.ready || shadedQuery == 0 || statisticsKnown != 1) return 0;
+    flushStream();
+    glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    GLuint64 n = 0;
+    glGetQueryObjectui64v(shadedQuery, GL_QUERY_RESULT, &n);
+    return n;
 }
 
 void flushStream() {

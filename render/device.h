@@ -51,6 +51,12 @@ bool boundTextureOpaque();
 void streamVertices(PrimitiveKind kind, const StreamVertex* v, int count);
 void flushStream();
 
+// Counts the pixels the fragment stage runs for from the start to the stop
+// (the driver's pipeline statistics), for measurements. Start returns false
+// and stop 0 when the driver keeps no such count.
+bool startCountingShadedPixels();
+uint64_t stopCountingShadedPixels();
+
 // Drawing from vertex buffers owned by others.
 struct MeshBuffers {
     uint32_t vertexArray;

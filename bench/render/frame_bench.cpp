@@ -18,6 +18,7 @@
 
 #include "common/game_state.h"
 #include "common/units.h"
+#include "fx/effect_presets.h"
 #include "fx/effects.h"
 #include "platform/window.h"
 #include "render/device.h"
@@ -109,8 +110,45 @@ void findOpenView() {
     fprintf(stderr, "no seat has an open view; the crowd stands at the origin\n");
 }
 
+// All 65 effect slots alive among the crowd. A firefight's sprites come from
+// the game's own kinds (blood, puffs, dust, flashes, smoke, cases) in turn,
+// with their own sizes; large: every one the size of the largest of them (a
+// bullet's hit puff), a heavier picture than gunfire makes.
+void fillEffects(bool large) {
+    clearEffects();
+    Vec3 step = {0, 0, 0.25f}, up = {0, 0.01f, 0};
+    for (int kind = 0; effects[effectCount - 1].life == 0 && kind < 4 * effectCount; kind++) {
+        Vec3 at = {0, 1, 0};
+        switch (kind % 8) {
+        case 0: spawnBloodSpray(at, step, 0.03f); break;
+        case 1: spawnBloodDrop(at); break;
+        case 2: spawnHitPuff(at, step); break;
+        case 3: spawnWallDust(at, step); break;
+        case 4: spawnImpactPuffs(at, step); break;
+        case 5: spawnMuzzleFlash(at, 30, false); break;
+        case 6: spawnGunSmoke(at, step, 30); break;
+        default: spawnEmptyCase(at, up, 30); break;
+        }
+    }
+    for (int i = 0; i < effectCount; i++) {
+        Effect& e = effects[i];
+        Vec3 at = turnedFrom(viewFeet, viewYaw,
+                             Vec3{(float)(i % 13) * 0.4f - 2.4f, 1.0f + (float)(i / 13) * 0.3f, 2.0f + (float)(i % 5) * 0.7f});
+        e.x = at.x;
+        e.y = at.y;
+        e.z = at.z;
+        e.life = 100;
+        if (large) {
+            e.size = 0.3f;
+            e.alpha = 160;
+            e.darkness = 0;
+            e.texture = (uint8_t)(12 + i % 3);
+        }
+    }
+}
+
 // The seats' humans stand in a crowd ahead of the camera, the effects among them.
-void fillMatch() {
+void fillMatch(bool largeEffects = false) {
     gameState = Playing;
     localSlot = 12;
     firstPersonView = 1;
@@ -140,19 +178,7 @@ void fillMatch() {
         h.activeSlot = 0;
         placed++;
     }
-    for (int i = 0; i < effectCount; i++) {
-        Effect& e = effects[i];
-        e = Effect{};
-        Vec3 at = turnedFrom(viewFeet, viewYaw,
-                             Vec3{(float)(i % 13) * 0.4f - 2.4f, 1.0f + (float)(i / 13) * 0.3f, 2.0f + (float)(i % 5) * 0.7f});
-        e.x = at.x;
-        e.y = at.y;
-        e.z = at.z;
-        e.size = 0.3f;
-        e.alpha = 160;
-        e.life = 100;
-        e.texture = (uint8_t)(12 + i % 3);
-    }
+    fillEffects(largeEffects);
     cameraX = viewFeet.x;
     cameraY = viewFeet.y + eyeHeight;
     cameraZ = viewFeet.z;
@@ -187,24 +213,37 @@ void BM_EmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-void BM_MatchFrame(benchmark::State& state) {
+void matchFrames(benchmark::State& state, bool largeEffects) {
     if (!setUp()) {
         state.SkipWithError("no OpenGL window or no data tree");
         return;
     }
-    fillMatch();
+    fillMatch(largeEffects);
     int32_t before = drawCallCount;
+    uint64_t shaded = 0;
+    bool counting = true;
     for (auto _ : state) {
+        counting = startCountingShadedPixels() && counting;
         drawFrame();
+        shaded += stopCountingShadedPixels();
         // Effects stay alive: the frame must draw all 65 every time.
         for (Effect& e : effects) e.life = 100;
     }
-    state.counters["draws"] = benchmark::Counter((double)(drawCallCount - before) / (double)state.iterations());
+    const double frames = (double)state.iterations();
+    state.counters["draws"] = benchmark::Counter((double)(drawCallCount - before) / frames);
+    // Pixels the rasteriser shaded per frame, in whole pictures: steady from
+    // run to run, unlike the times on a shared machine.
+    if (counting) state.counters["pictures"] = benchmark::Counter((double)shaded / frames / (640.0 * 480.0));
     // The measured picture, to compare before and after a change to the renderer.
-    const char* dump = getenv("BENCH_RENDER_PICTURE");
+    const char* dump = getenv(largeEffects ? "BENCH_RENDER_PICTURE_LARGE" : "BENCH_RENDER_PICTURE");
     if (dump != nullptr && !writeScreenshot(dump)) fprintf(stderr, "cannot write %s\n", dump);
 }
+
+void BM_MatchFrame(benchmark::State& state) { matchFrames(state, false); }
 BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_MatchFrameLargeEffects(benchmark::State& state) { matchFrames(state, true); }
+BENCHMARK(BM_MatchFrameLargeEffects)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Window, device, start-up textures, models, the mission's level, sky and
 // skins, and the first drawn frame, from nothing.
