@@ -49,6 +49,9 @@ struct Device {
     bool blendOn;          // as the GL has it
     bool boundOpaque;      // every texel of the bound texture has alpha 255 (true for none)
     GLuint pictureFramebuffer, pictureColour, pictureDepth;
+    // Where the picture is drawn: the window's own buffers when the window
+    // shows it pixel for pixel (no copy needed), else the picture framebuffer.
+    GLuint drawFramebuffer;
     GLuint streamArray, streamBuffer;
     Mat4 world, view, projection;
     uint32_t matrixSerial;  // grows with every matrix change
@@ -194,7 +197,7 @@ bool buildPicture() {
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenRenderbuffers(1, &device.pictureDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, device.pictureDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, pictureWidth, pictureHeight);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, pictureWidth, pictureHeight);
     glGenFramebuffers(1, &device.pictureFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, device.pictureFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, device.pictureColour, 0);
@@ -339,7 +342,10 @@ void releaseRendererDevice() {
 }
 
 void beginPicture(uint32_t clearArgb) {
-    glBindFramebuffer(GL_FRAMEBUFFER, device.pictureFramebuffer);
+    int dw, dh;
+    drawableSize(&dw, &dh);
+    device.drawFramebuffer = dw == pictureWidth && dh == pictureHeight ? 0 : device.pictureFramebuffer;
+    glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
     glViewport(0, 0, pictureWidth, pictureHeight);
     // Others drawing into the window (dialogs) may have left their own
     // program and states behind: the first draw sets them again.
@@ -358,6 +364,10 @@ void beginPicture(uint32_t clearArgb) {
 
 void presentPicture() {
     flushStream();
+    if (device.drawFramebuffer == 0) {
+        swapWindowBuffers();
+        return;
+    }
     int vx, vy, vw, vh, dw, dh;
     pictureViewport(&vx, &vy, &vw, &vh);
     drawableSize(&dw, &dh);
@@ -375,7 +385,8 @@ void presentPicture() {
 
 void readPicture(uint8_t* rgba) {
     flushStream();
-    glBindFramebuffer(GL_FRAMEBUFFER, device.pictureFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
+    if (device.drawFramebuffer == 0) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     static uint8_t rows[pictureWidth * pictureHeight * 4];
     glReadPixels(0, 0, pictureWidth, pictureHeight, GL_RGBA, GL_UNSIGNED_BYTE, rows);

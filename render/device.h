@@ -24,7 +24,8 @@ bool rendererReady();
 // The picture the frame is drawn into; presentPicture scales it into the window.
 void beginPicture(uint32_t clearArgb);
 void presentPicture();
-// Reads the 640 x 480 picture, rows from the top, bytes R, G, B, A.
+// Reads the 640 x 480 picture being drawn, rows from the top, bytes R, G, B,
+// A; after presentPicture the window's buffer may hold anything.
 void readPicture(uint8_t* rgba);
 
 // Per-draw state; each change first flushes the vertices streamed so far.

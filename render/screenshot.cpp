@@ -15,6 +15,7 @@ namespace {
 int requestedTick = -1;
 char requestedPath[256];
 int shotNumber = 0;
+unsigned char* captureTarget = nullptr;
 uint8_t pictureBytes[pictureWidth * pictureHeight * 4];
 
 // The game's key for a picture of the screen: free in every screen state.
@@ -57,7 +58,13 @@ bool writeScreenshot(const char* path) {
     return writePng(path, pictureBytes, pictureWidth, pictureHeight);
 }
 
+void capturePicture(unsigned char* rgba) { captureTarget = rgba; }
+
 void takeScreenshots() {
+    if (captureTarget != nullptr) {
+        readPicture(captureTarget);
+        captureTarget = nullptr;
+    }
     if (keyPressed(screenshotKey)) {
         // Pictures of earlier runs stay: the next free number is taken.
         char name[32];

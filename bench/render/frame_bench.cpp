@@ -236,7 +236,12 @@ void matchFrames(benchmark::State& state, bool largeEffects) {
     if (counting) state.counters["pictures"] = benchmark::Counter((double)shaded / frames / (640.0 * 480.0));
     // The measured picture, to compare before and after a change to the renderer.
     const char* dump = getenv(largeEffects ? "BENCH_RENDER_PICTURE_LARGE" : "BENCH_RENDER_PICTURE");
-    if (dump != nullptr && !writeScreenshot(dump)) fprintf(stderr, "cannot write %s\n", dump);
+    if (dump != nullptr) {
+        static unsigned char picture[640 * 480 * 4];
+        capturePicture(picture);
+        drawFrame();
+        if (!writePng(dump, picture, 640, 480)) fprintf(stderr, "cannot write %s\n", dump);
+    }
 }
 
 void BM_MatchFrame(benchmark::State& state) { matchFrames(state, false); }

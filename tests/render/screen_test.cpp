@@ -102,12 +102,12 @@ protected:
     }
 
     static void frame() {
+        capturePicture(picture);
         drawFrame();
-        readPicture(picture);
         // RENDER_TEST_DUMP=dir keeps each checked picture for a look.
         if (const char* dir = getenv("RENDER_TEST_DUMP")) {
             std::string path = std::string(dir) + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
-            writeScreenshot(path.c_str());
+            writePng(path.c_str(), picture, 640, 480);
         }
     }
     static Rgb at(int x, int y) {
