@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "common/game_state.h"
 #include "common/units.h"
@@ -222,6 +223,8 @@ void matchFrames(benchmark::State& state, bool largeEffects) {
     int32_t before = drawCallCount;
     uint64_t shaded = 0;
     bool counting = true;
+    timespec threadStart, threadEnd;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &threadStart);
     for (auto _ : state) {
         counting = startCountingShadedPixels() && counting;
         drawFrame();
@@ -229,7 +232,13 @@ void matchFrames(benchmark::State& state, bool largeEffects) {
         // Effects stay alive: the frame must draw all 65 every time.
         for (Effect& e : effects) e.life = 100;
     }
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &threadEnd);
     const double frames = (double)state.iterations();
+    // The drawing thread's own share (vertices, set-up, binning, the program's
+    // code); the rest of the CPU column is the rasteriser's threads.
+    state.counters["main_ms"] = benchmark::Counter(
+        ((double)(threadEnd.tv_sec - threadStart.tv_sec) * 1e3 + (double)(threadEnd.tv_nsec - threadStart.tv_nsec) / 1e6) /
+        frames);
     state.counters["draws"] = benchmark::Counter((double)(drawCallCount - before) / frames);
     // Pixels the rasteriser shaded per frame, in whole pictures: steady from
     // run to run, unlike the times on a shared machine.
