@@ -32,11 +32,12 @@ enum ProgramFlags : int { ProgramTextured = 1, ProgramFogged = 2, programCount =
 
 struct Program {
     GLuint id;
-    GLint uWorldView, uProjection, uFogColour, uFogRange, uTexture, uAtFarPlane;
+    GLint uWorldView, uProjection, uFogColour, uFogRange, uTexture, uAtFarPlane, uLayer;
     uint32_t matrixSerial;  // the device's serial of the matrices uploaded, 0: none yet
     uint32_t fogArgb;
     float fogStart, fogEnd;
     int atFarPlane;  // -1: not uploaded yet
+    int layer;       // -1: not uploaded yet
 };
 
 struct Device {
@@ -56,6 +57,7 @@ struct Device {
     Mat4 world, view, projection;
     uint32_t matrixSerial;  // grows with every matrix change
     GLuint boundTexture;
+    int boundLayer;
     bool fogOn;
     uint32_t fogArgb;
     float fogStart, fogEnd;
@@ -80,7 +82,9 @@ uniform mat4 uProjection;
 uniform int uAtFarPlane;
 out vec4 vColour;
 #ifdef TEXTURED
+uniform float uLayer;
 out vec2 vUv;
+flat out float vLayer;
 #endif
 #ifdef FOGGED
 uniform vec2 uFogRange;
@@ -96,6 +100,7 @@ void main() {
     vColour = aColour;
 #ifdef TEXTURED
     vUv = aUv;
+    vLayer = uLayer;
 #endif
 #ifdef FOGGED
     vFog = clamp((uFogRange.y - eye.z) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
@@ -107,7 +112,8 @@ const char* fragmentShaderText = R"(
 in vec4 vColour;
 #ifdef TEXTURED
 in vec2 vUv;
-uniform sampler2D uTexture;
+flat in float vLayer;
+uniform sampler2DArray uTexture;
 #endif
 #ifdef FOGGED
 in float vFog;
@@ -117,7 +123,7 @@ out vec4 fragColour;
 void main() {
     vec4 c = vColour;
 #ifdef TEXTURED
-    c *= texture(uTexture, vUv);
+    c *= texture(uTexture, vec3(vUv, vLayer));
 #endif
 #ifdef FOGGED
     c.rgb = mix(uFogColour, c.rgb, vFog);
@@ -171,6 +177,8 @@ bool buildProgram(int flags) {
     p.uFogRange = glGetUniformLocation(p.id, "uFogRange");
     p.uTexture = glGetUniformLocation(p.id, "uTexture");
     p.uAtFarPlane = glGetUniformLocation(p.id, "uAtFarPlane");
+    p.uLayer = glGetUniformLocation(p.id, "uLayer");
+    p.layer = -1;
     p.matrixSerial = 0;
     p.atFarPlane = -1;
     p.fogStart = p.fogEnd = -1.0f;
@@ -280,6 +288,12 @@ void prepareDraw(bool blend) {
             p.fogStart = device.fogStart;
             p.fogEnd = device.fogEnd;
         }
+    }
+    // The layer goes to the vertex stage, which passes it on unchanged: a new
+    // layer leaves the fragment stage's state as it is.
+    if ((flags & ProgramTextured) && p.layer != device.boundLayer) {
+        glUniform1f(p.uLayer, (float)device.boundLayer);
+        p.layer = device.boundLayer;
     }
     int far = device.atFarPlane ? 1 : 0;
     if (p.atFarPlane != far) {
@@ -484,17 +498,25 @@ void clearDepth() {
     glClear(GL_DEPTH_BUFFER_BIT);
 }
 
-void bindTextureName(uint32_t name, bool opaque) {
-    if (name == 0) opaque = true;
+void bindTextureName(uint32_t name, bool opaque, int layer) {
+    if (name == 0) {
+        opaque = true;
+        layer = 0;
+    }
     if (name == device.boundTexture) {
+        if (layer != device.boundLayer) {
+            flushStream();
+            device.boundLayer = layer;
+        }
         device.boundOpaque = opaque;
         return;
     }
     flushStream();
     device.boundTexture = name;
+    device.boundLayer = layer;
     device.boundOpaque = opaque;
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, name);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, name);
 }
 
 bool boundTextureOpaque() { return device.boundOpaque; }

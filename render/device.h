@@ -43,9 +43,11 @@ void clearDepth();
 // Puts what is drawn next on the far plane, behind everything already drawn
 // and everything drawn later (depth equal to the cleared value).
 void setAtFarPlane(bool on);
-// Binds a GL texture name (0 for none: vertex colour alone). opaque: every
-// texel's alpha is 255, so meshes drawn with it need no blending.
-void bindTextureName(uint32_t name, bool opaque = false);
+// Binds a GL array texture and the layer drawn from it (name 0 for none:
+// vertex colour alone). opaque: every texel of the layer has alpha 255, so
+// meshes drawn with it need no blending. Another layer of the texture bound
+// already costs no change of the fragment stage's state.
+void bindTextureName(uint32_t name, bool opaque = false, int layer = 0);
 bool boundTextureOpaque();
 
 // Appends vertices to the stream; drawn at the next state change or flush.

@@ -1,6 +1,7 @@
 #include "render/textures.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "render/device.h"
 #include "render/draw_2d.h"
@@ -63,46 +64,135 @@ const char* startupTexturePath(int slot) {
     return nullptr;
 }
 
+namespace {
+
+// Textures of one size and one number of mipmap levels share a page: an
+// array texture with a layer for each. Drawing with another slot of the
+// same page changes only the layer the vertices carry, not the texture
+// bound to the fragment stage (which costs a software rasteriser dearly).
+struct TexturePage {
+    GLuint name;  // 0: the page is free
+    int32_t width, height, levels;
+    bool stale;   // a slot came or went: the array is built again before use
+};
+TexturePage pages[textureSlotTotal];
+int8_t slotPage[textureSlotTotal];
+int16_t slotLayer[textureSlotTotal];
+// Each slot's picture (rows from the top, R, G, B, A), kept to build its page again.
+uint8_t* slotPixels[textureSlotTotal];
+bool pagesReady = false;
+
+void preparePages() {
+    if (pagesReady) return;
+    for (int s = 0; s < textureSlotTotal; s++) slotPage[s] = -1;
+    pagesReady = true;
+}
+
+int fullMipChain(int width, int height) {
+    int side = width > height ? width : height, levels = 1;
+    while (side > 1) {
+        side /= 2;
+        levels++;
+    }
+    return levels;
+}
+
+int pageFor(int width, int height, int levels) {
+    int free = -1;
+    for (int p = 0; p < textureSlotTotal; p++) {
+        const TexturePage& page = pages[p];
+        if (page.name == 0) {
+            if (free < 0) free = p;
+            continue;
+        }
+        if (page.width == width && page.height == height && page.levels == levels) return p;
+    }
+    if (free < 0) return -1;
+    TexturePage& page = pages[free];
+    glGenTextures(1, &page.name);
+    page.width = width;
+    page.height = height;
+    page.levels = levels;
+    page.stale = true;
+    return page.name ? free : -1;
+}
+
+// Uploads every slot of the page as a layer, in slot order, and makes the
+// page's mipmaps the way a texture of its own makes them.
+void buildPage(int p) {
+    TexturePage& page = pages[p];
+    page.stale = false;
+    int layers = 0;
+    for (int s = 0; s < textureSlotTotal; s++)
+        if (slotPage[s] == p) slotLayer[s] = (int16_t)layers++;
+    bindTextureName(0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, page.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, page.width, page.height, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    for (int s = 0; s < textureSlotTotal; s++)
+        if (slotPage[s] == p)
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, slotLayer[s], page.width, page.height, 1, GL_RGBA,
+                            GL_UNSIGNED_BYTE, slotPixels[s]);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, page.levels - 1);
+    if (page.levels == 1) {
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    } else {
+        glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    }
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+}
+
+}  // namespace
+
 bool loadTextureSlot(int slot, const char* path, int mipLevels) {
     if (slot < 0 || slot >= textureSlotTotal) return false;
+    preparePages();
     releaseTextureSlot(slot);
     if (!rendererReady() || path == nullptr) return false;
     Image image;
     if (!loadImageFile(path, image)) return false;
-    // The draw state remembers the bound name; leave it at none while uploading.
-    bindTextureName(0);
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels);
+    int full = fullMipChain(image.width, image.height);
+    int levels = mipLevels <= 0 || mipLevels > full ? full : mipLevels;
+    int p = pageFor(image.width, image.height, levels);
+    if (p < 0) {
+        freeImage(image);
+        return false;
+    }
     bool opaque = true;
     const int64_t texels = (int64_t)image.width * image.height;
     for (int64_t i = 0; i < texels && opaque; i++) opaque = image.pixels[i * 4 + 3] == 255;
     if (slot == glyphAtlasSlot) measureGlyphInk(image.pixels, image.width, image.height);
-    freeImage(image);
-    if (mipLevels == 1) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    } else {
-        if (mipLevels > 1) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, mipLevels - 1);
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    textureNames[slot] = name;
+    slotPixels[slot] = image.pixels;
+    slotPage[slot] = (int8_t)p;
+    pages[p].stale = true;
+    textureNames[slot] = pages[p].name;
     textureOpaque[slot] = opaque;
-    glBindTexture(GL_TEXTURE_2D, 0);
     return true;
 }
 
 void releaseTextureSlot(int slot) {
     if (slot < 0 || slot >= textureSlotTotal || textureNames[slot] == 0) return;
+    preparePages();
     bindTextureName(0);
-    glDeleteTextures(1, &textureNames[slot]);
+    int p = slotPage[slot];
+    free(slotPixels[slot]);
+    slotPixels[slot] = nullptr;
+    slotPage[slot] = -1;
     textureNames[slot] = 0;
     textureOpaque[slot] = false;
     if (slot == glyphAtlasSlot) forgetGlyphInk();
+    if (p < 0) return;
+    bool used = false;
+    for (int s = 0; s < textureSlotTotal && !used; s++) used = slotPage[s] == p;
+    if (used) {
+        pages[p].stale = true;
+    } else {
+        glDeleteTextures(1, &pages[p].name);
+        pages[p] = TexturePage{};
+    }
 }
 
 void releaseAllTextures() {
@@ -123,9 +213,11 @@ bool textureSlotOpaque(int slot) { return slot < 0 || slot >= textureSlotTotal |
 
 void setTexture(int slot) {
     lastSetSlot = slot;
-    if (slot < 0 || slot >= textureSlotTotal) {
+    if (slot < 0 || slot >= textureSlotTotal || textureNames[slot] == 0 || slotPage[slot] < 0) {
         bindTextureName(0);
         return;
     }
-    bindTextureName(textureNames[slot], textureOpaque[slot]);
+    int p = slotPage[slot];
+    if (pages[p].stale) buildPage(p);
+    bindTextureName(textureNames[slot], textureOpaque[slot], slotLayer[slot]);
 }
