@@ -46,7 +46,8 @@ int weaponRowInHand(const Human& h) {
     return validWeapon(row) ? row : 0;
 }
 
-void drawHuman(int slot, int skinTexture) {
+// Body, legs and arms, in the skin.
+void drawHumanBody(int slot, int skinTexture) {
     const Human& h = humans[slot];
     const CharacterSpec& c = characterTable[validCharacter(h.character) ? h.character : 0];
     setTexture(skinTexture);
@@ -55,20 +56,31 @@ void drawHuman(int slot, int skinTexture) {
         placeModel(c.upperModel, h.x, h.y - 0.02f, h.z, h.deathTilt, h.yaw + halfTurn, 0, 0.9f);
         placeModel(legPoseModel(h.animFrame), h.x, h.y, h.z, h.deathTilt, h.bodyYaw + halfTurn, 0, 0.9f);
     }
-    int row = weaponRowInHand(h);
-    const WeaponSpec& w = weaponTable[row];
+    const WeaponSpec& w = weaponTable[weaponRowInHand(h)];
     Vec3 shoulder = turnByPitchYaw(Vec3{0, shoulderHeight, 0}, h.deathTilt, h.yaw);
     float armPitch = h.armAngle + h.deathTilt + h.pitch;
     placeModel(w.holdPose, h.x + shoulder.x, h.y + shoulder.y, h.z + shoulder.z, armPitch, h.yaw + halfTurn, 0, 0.9f);
-    if (row != 0) {
-        Vec3 offset = {w.handOffset[0] * 0.01f, w.handOffset[1] * 0.01f, w.handOffset[2] * 0.01f};
-        offset = turnByPitchYaw(offset, h.armAngle + h.pitch, 0.0f);
-        offset.y += shoulderHeight;
-        offset = turnByPitchYaw(offset, h.deathTilt, h.yaw);
-        setTexture(w.weaponTexture);
-        placeModel(w.weaponMesh, h.x + offset.x, h.y + offset.y, h.z + offset.z, armPitch, h.yaw + halfTurn, 0,
-                   w.weaponScale * 0.01f);
-    }
+}
+
+// The weapon in the hands, if any.
+void drawHumanWeapon(int slot) {
+    const Human& h = humans[slot];
+    int row = weaponRowInHand(h);
+    if (row == 0) return;
+    const WeaponSpec& w = weaponTable[row];
+    float armPitch = h.armAngle + h.deathTilt + h.pitch;
+    Vec3 offset = {w.handOffset[0] * 0.01f, w.handOffset[1] * 0.01f, w.handOffset[2] * 0.01f};
+    offset = turnByPitchYaw(offset, h.armAngle + h.pitch, 0.0f);
+    offset.y += shoulderHeight;
+    offset = turnByPitchYaw(offset, h.deathTilt, h.yaw);
+    setTexture(w.weaponTexture);
+    placeModel(w.weaponMesh, h.x + offset.x, h.y + offset.y, h.z + offset.z, armPitch, h.yaw + halfTurn, 0,
+               w.weaponScale * 0.01f);
+}
+
+void drawHuman(int slot, int skinTexture) {
+    drawHumanBody(slot, skinTexture);
+    drawHumanWeapon(slot);
 }
 
 // The humans of this frame: which are drawn, with which skin texture, and
@@ -119,7 +131,11 @@ void drawOpaqueHumans() {
         }
         order[at] = humanDraws[k];
     }
-    for (int k = 0; k < n; k++) drawHuman(order[k].slot, order[k].skinTexture);
+    // Covering what is behind them, they can go in any order: all bodies
+    // first, then all weapons, so that the texture changes only between the
+    // two and not twice for every human.
+    for (int k = 0; k < n; k++) drawHumanBody(order[k].slot, order[k].skinTexture);
+    for (int k = 0; k < n; k++) drawHumanWeapon(order[k].slot);
 }
 
 void drawHumans(bool opaque) {
