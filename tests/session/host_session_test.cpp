@@ -256,7 +256,12 @@ TEST_F(HostSession, SilentClientTimesOutWhileAnAnsweringOneStays) {
 
 TEST_F(HostSession, ClientThatStopsReadingIsDroppedForFill) {
     ScriptedClient talker, stuck;
-    join(talker, "talker");
+    // The talker gets the relayed chat too; its large buffer keeps it from
+    // filling up in turn when the test is not scheduled for a while.
+    ASSERT_TRUE(talker.connectTo(testHostPort(), 4 << 20));
+    talker.sendJoin("talker");
+    waitFor(talker, Welcome);
+    ASSERT_EQ(talker.count(Welcome), 1);
     ASSERT_TRUE(stuck.connectTo(testHostPort(), 4096));
     stuck.sendJoin("stuck");
     waitFor(stuck, Welcome);
