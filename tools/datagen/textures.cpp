@@ -356,11 +356,13 @@ static void paintBlood(uint32_t seed) {
         }
 }
 
+// The same size as the other effect sprites, so that all of them share one
+// array texture and a frame full of effects never changes texture.
 static void paintCaseSprite() {
-    clearImage(image, 32, 32, 0);
-    fillRect(image, 12, 6, 20, 26, 0xFFD8B048);
-    fillRect(image, 12, 6, 14, 26, 0xFFF0D070);
-    fillRect(image, 11, 24, 21, 27, 0xFFB08830);
+    clearImage(image, 64, 64, 0);
+    fillRect(image, 24, 12, 40, 52, 0xFFD8B048);
+    fillRect(image, 24, 12, 28, 52, 0xFFF0D070);
+    fillRect(image, 22, 48, 42, 54, 0xFFB08830);
 }
 
 static void paintScope() {
