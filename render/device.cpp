@@ -28,7 +28,9 @@ constexpr int streamBufferVertices = streamCapacity * 8;
 // rasteriser runs a straight fragment shader with no uniform branches: most
 // of a frame's time is spent shading pixels. Each program remembers what it
 // was last given and is brought up to date only when it is used.
-enum ProgramFlags : int { ProgramTextured = 1, ProgramFogged = 2, programCount = 4 };
+// White: the vertices carry no colour (meshes), so none is passed on to be
+// interpolated for every pixel.
+enum ProgramFlags : int { ProgramTextured = 1, ProgramFogged = 2, ProgramWhite = 4, programCount = 8 };
 
 struct Program {
     GLuint id;
@@ -80,7 +82,9 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uWorldView;
 uniform mat4 uProjection;
 uniform int uAtFarPlane;
+#ifndef WHITE
 out vec4 vColour;
+#endif
 #ifdef TEXTURED
 uniform float uLayer;
 out vec2 vUv;
@@ -97,7 +101,9 @@ void main() {
     clip.z = 2.0 * clip.z - clip.w;
     if (uAtFarPlane != 0) clip.z = clip.w;
     gl_Position = clip;
+#ifndef WHITE
     vColour = aColour;
+#endif
 #ifdef TEXTURED
     vUv = aUv;
     vLayer = uLayer;
@@ -109,7 +115,9 @@ void main() {
 )";
 
 const char* fragmentShaderText = R"(
+#ifndef WHITE
 in vec4 vColour;
+#endif
 #ifdef TEXTURED
 in vec2 vUv;
 flat in float vLayer;
@@ -121,7 +129,11 @@ uniform vec3 uFogColour;
 #endif
 out vec4 fragColour;
 void main() {
+#ifdef WHITE
+    vec4 c = vec4(1.0);
+#else
     vec4 c = vColour;
+#endif
 #ifdef TEXTURED
     c *= texture(uTexture, vec3(vUv, vLayer));
 #endif
@@ -133,10 +145,11 @@ void main() {
 )";
 
 GLuint compileShader(GLenum kind, int flags, const char* text) {
-    const char* parts[4] = {"#version 330 core\n", (flags & ProgramTextured) ? "#define TEXTURED\n" : "",
-                            (flags & ProgramFogged) ? "#define FOGGED\n" : "", text};
+    const char* parts[5] = {"#version 330 core\n", (flags & ProgramTextured) ? "#define TEXTURED\n" : "",
+                            (flags & ProgramFogged) ? "#define FOGGED\n" : "", (flags & ProgramWhite) ? "#define WHITE\n" : "",
+                            text};
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 4, parts, nullptr);
+    glShaderSource(s, 5, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -262,8 +275,9 @@ void matricesChanged() { device.matrixSerial++; }
 
 // Brings the GL up to the draw state: the program for the bound texture and
 // the fog, its uniforms, the depth test and the blending.
-void prepareDraw(bool blend) {
-    int flags = (device.boundTexture != 0 ? ProgramTextured : 0) | (device.fogOn ? ProgramFogged : 0);
+void prepareDraw(bool blend, bool white = false) {
+    int flags = (device.boundTexture != 0 ? ProgramTextured : 0) | (device.fogOn ? ProgramFogged : 0) |
+                (white ? ProgramWhite : 0);
     Program& p = device.programs[flags];
     if (flags != device.currentProgram) {
         glUseProgram(p.id);
@@ -637,8 +651,7 @@ void drawMeshRange(const MeshBuffers& mesh, int32_t firstIndex, int32_t indexCou
     if (!mesh.vertexArray || indexCount <= 0) return;
     flushStream();
     // No colour in the mesh (white): the texture alone decides.
-    prepareDraw(!device.boundOpaque);
-    glVertexAttrib4f(1, 1.0f, 1.0f, 1.0f, 1.0f);
+    prepareDraw(!device.boundOpaque, true);
     glBindVertexArray(mesh.vertexArray);
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, (void*)((size_t)firstIndex * 4));
     drawCallCount++;
