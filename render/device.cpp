@@ -218,7 +218,7 @@ bool buildPicture() {
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenRenderbuffers(1, &device.pictureDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, device.pictureDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, pictureWidth, pictureHeight);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32, pictureWidth, pictureHeight);
     glGenFramebuffers(1, &device.pictureFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, device.pictureFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, device.pictureColour, 0);
