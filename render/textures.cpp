@@ -98,23 +98,23 @@ int fullMipChain(int width, int height) {
 }
 
 int pageFor(int width, int height, int levels) {
-    int free = -1;
+    int unused = -1;
     for (int p = 0; p < textureSlotTotal; p++) {
         const TexturePage& page = pages[p];
         if (page.name == 0) {
-            if (free < 0) free = p;
+            if (unused < 0) unused = p;
             continue;
         }
         if (page.width == width && page.height == height && page.levels == levels) return p;
     }
-    if (free < 0) return -1;
-    TexturePage& page = pages[free];
+    if (unused < 0) return -1;
+    TexturePage& page = pages[unused];
     glGenTextures(1, &page.name);
     page.width = width;
     page.height = height;
     page.levels = levels;
     page.stale = true;
-    return page.name ? free : -1;
+    return page.name ? unused : -1;
 }
 
 // Uploads every slot of the page as a layer, in slot order, and makes the

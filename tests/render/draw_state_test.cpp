@@ -264,3 +264,47 @@ TEST_F(DrawState, GlyphsDrawnOverTheirInkGiveTheWholeCellPicture) {
     EXPECT_GT(p[2], 0x60 + 20);
     releaseTextureSlot(glyphAtlasSlot);
 }
+
+// Textures of one size and mipmap count are layers of one array texture; each
+// slot still draws its own picture, also after another layer has gone.
+TEST_F(DrawState, TexturesOfOneSizeShareAnArrayAndKeepTheirOwnPictures) {
+    EXPECT_EQ(textureNames[opaqueRedSlot], textureNames[greenSlot]);
+    writeSolidDds("./data/blue32.dds", 32, 32, 0xFF0000FFu);
+    writeSolidDds("./data/white16.dds", 16, 16, 0xFFFFFFFFu);
+    ASSERT_TRUE(loadTextureSlot(27, "./data/blue32.dds", 1));
+    ASSERT_TRUE(loadTextureSlot(28, "./data/white16.dds", 0));
+    EXPECT_NE(textureNames[27], textureNames[greenSlot]) << "another size";
+    EXPECT_NE(textureNames[28], textureNames[greenSlot]) << "another number of mipmap levels";
+
+    auto drawFour = [&]() {
+        beginPicture(0xFF000000u);
+        beginScreenSpace();
+        drawPicture(0, 0, 100, 100, 255, opaqueRedSlot);
+        drawPicture(100, 0, 200, 100, 255, greenSlot);
+        drawPicture(200, 0, 300, 100, 255, 27);
+        drawPicture(300, 0, 400, 100, 255, 28);
+        drawPicture(400, 0, 500, 100, 255, opaqueRedSlot);
+        flushStream();
+        read();
+    };
+    drawFour();
+    expectPixel(50, 50, 255, 0, 0);
+    expectPixel(150, 50, 0, 0xC0, 0);
+    expectPixel(250, 50, 0, 0, 255);
+    expectPixel(350, 50, 255, 255, 255);
+    expectPixel(450, 50, 255, 0, 0);
+
+    // The red slot's layer goes: green moves down a layer and still shows green.
+    releaseTextureSlot(opaqueRedSlot);
+    drawFour();
+    expectPixel(50, 50, 255, 255, 255);  // an empty slot draws untextured: the white vertex colour
+    expectPixel(150, 50, 0, 0xC0, 0);
+    expectPixel(250, 50, 0, 0, 255);
+
+    ASSERT_TRUE(loadTextureSlot(opaqueRedSlot, "./data/red.dds", 1));
+    releaseTextureSlot(27);
+    releaseTextureSlot(28);
+    drawFour();
+    expectPixel(50, 50, 255, 0, 0);
+    expectPixel(150, 50, 0, 0xC0, 0);
+}
