@@ -408,6 +408,9 @@ void hostConnectionStep() {
             }
         }
         if (status == ConnClosing) {
+            // A send to this client may have given up on it earlier in this
+            // step, while another connection's message was relayed.
+            if (connectionFilled(c) && hc.quitReason[0] == 0) strcpy(hc.quitReason, "(fill)");
             if (c != slots && sessionTable[c].active) announceLeave(c);
             closeConnection(c);
             hc.closeAfterFlush = 0;

@@ -272,7 +272,9 @@ TEST_F(HostSession, ClientThatStopsReadingIsDroppedForFill) {
         hostTick();
         talker.poll();
     }
-    EXPECT_TRUE(talker.sawNotice("stuck quit (fill)"));
+    std::string seen;
+    for (const std::string& n : talker.notices()) seen += "[" + n + "] ";
+    EXPECT_TRUE(talker.sawNotice("stuck quit (fill)")) << seen;
     EXPECT_EQ(sessionTable[0].active, 1);
     EXPECT_FALSE(talker.closedByPeer);
 }
