@@ -202,20 +202,22 @@ void drawCrosshair(const Human& h) {
 }
 
 void drawWeaponPictures(const Human& h) {
-    clearDepth();
     setViewMatrix(lookAtMatrix(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0}));
     setProjectionMatrix(perspectiveMatrix(1.0471973f, 1.3333334f, 0.1f, 10.0f));
     int other = h.activeSlot == 1 ? 0 : 1;
     int otherRow = validWeapon(h.weapon[other]) ? h.weapon[other] : 0;
+    // Each picture is drawn over a cleared depth buffer; with no weapon to
+    // draw, its clear would change nothing that shows.
     if (otherRow != 0) {
+        clearDepth();
         const WeaponSpec& w = weaponTable[otherRow];
         setTexture(w.weaponTexture);
         setWorldMatrix(worldMatrix(1.5f, -1.3f, 2.5f, 0, kPi / 2, 0, w.weaponScale * 0.005f));
         drawModel(w.weaponMesh);
     }
-    clearDepth();
     int row = weaponInHand(h);
     if (row != 0) {
+        clearDepth();
         const WeaponSpec& w = weaponTable[row];
         setTexture(w.weaponTexture);
         float yaw = (float)(frameCount % 180) * 2.0f * kPi / 180.0f;
