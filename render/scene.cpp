@@ -95,9 +95,9 @@ HumanDraw humanDraws[humanCount];
 int humanDrawCount;
 
 // A human whose skin has no texture of its own is drawn with the texture the
-// drawing before it left bound, as if the humans came straight after the
-// level and the sky: the previous human's weapon or skin, the sky, or the
-// last level slot. Working that out first lets the humans that cover what is
+// drawing before it left set, as if the humans came straight after the sky
+// and the level: the previous human's weapon or skin, else the last level
+// slot, else the sky. Working that out first lets the humans that cover what is
 // behind them be drawn before the level without changing their look.
 void planHumans(int boundBefore) {
     humanDrawCount = 0;
@@ -260,10 +260,11 @@ void setCameraView() {
 
 int skipMaskValue;
 void drawScene() {
+    // What the sky and then the level leave set, in the order they come first.
     int boundBefore = lastTextureSlot();
+    if (skyNumber != 0) boundBefore = skyTextureSlot;
     for (int k = 0; k < textureSlotCount; k++)
         if (levelSlotVertices[k] != 0) boundBefore = k;
-    if (skyNumber != 0) boundBefore = skyTextureSlot;
     planHumans(boundBefore);
 
     setFog(true, skyFogColour(skyNumber));

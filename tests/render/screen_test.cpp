@@ -283,6 +283,25 @@ TEST_F(Screen, MatchShowsLevelHumanCrosshairAndPanel) {
     EXPECT_LT(noPanel.r, panel.r - 40);
 }
 
+// A human whose skin has no texture is drawn with the texture the drawing
+// before it left set: the last level group's, drawn after the sky, and not
+// the sky's, whatever order the renderer draws them in.
+TEST_F(Screen, HumanWithoutSkinTextureTakesTheLevelsLastTexture) {
+    gameState = Playing;
+    buildRoom();
+    writeSolidDds("./data/red.dds", 16, 16, 0xFFFF0000u);
+    ASSERT_TRUE(loadTextureSlot(0, "./data/green.dds", 4));
+    ASSERT_TRUE(loadTextureSlot(skyTextureSlot, "./data/red.dds", 0));
+    skyNumber = 1;
+    cameraAtEyes();
+    standHuman(0, 1.5f);
+    frame();
+    // The figure is white and untextured-white would show as (255, 255, 255);
+    // the level's green texture shows as it is, the floor's shading aside.
+    EXPECT_PIXEL(320, 400, 0, 0xC0, 0);
+    releaseTextureSlot(skyTextureSlot);
+}
+
 // With the eye inside a wall the guard bands black out the whole picture
 // (the scene under them is left out), and the panel and crosshair still show.
 TEST_F(Screen, EyeInsideAWallShowsBlackUnderThePanel) {
