@@ -302,6 +302,39 @@ TEST_F(Screen, HumanWithoutSkinTextureTakesTheLevelsLastTexture) {
     releaseTextureSlot(skyTextureSlot);
 }
 
+// Behind a translucent level face a human stays hidden, as when the level
+// is drawn before the humans: the face's depth keeps the human out.
+TEST_F(Screen, HumanBehindATranslucentLevelFaceStaysHidden) {
+    gameState = Playing;
+    buildRoom();
+    // A glass pane 0.5 ahead of the camera, between it and the human.
+    Block& pane = blocks[2];
+    memset(&pane, 0, sizeof pane);
+    const float xs[4] = {-200, 200, 200, -200}, zs[4] = {5, 5, 6, 6};
+    for (int k = 0; k < 4; k++) {
+        pane.cornerX[k] = pane.cornerX[k + 4] = xs[k];
+        pane.cornerZ[k] = pane.cornerZ[k + 4] = zs[k];
+        pane.cornerY[k] = 60;
+        pane.cornerY[k + 4] = 0;
+    }
+    for (int f = 0; f < 6; f++) pane.faceTexture[f] = 1;
+    blockCount = 3;
+    buildBlockGeometry();
+    uploadLevelVertices();
+    writeSolidDds("./data/halfred.dds", 16, 16, 0x80FF0000u);
+    ASSERT_TRUE(loadTextureSlot(1, "./data/halfred.dds", 4));
+    cameraAtEyes();
+    standHuman(0, 1.5f);
+    loadSkinTexture(20, "./data/skin.dds");
+    skinTextureEntry[characterTable[0].skin] = 20;
+    frame();
+    // Red glass over the dark floor, not over the light figure.
+    Rgb c = at(320, 400);
+    EXPECT_GT(c.r, 100);
+    EXPECT_LT(c.g, 60) << c.r << " " << c.g << " " << c.b;
+    releaseTextureSlot(1);
+}
+
 // With the eye inside a wall the guard bands black out the whole picture
 // (the scene under them is left out), and the panel and crosshair still show.
 TEST_F(Screen, EyeInsideAWallShowsBlackUnderThePanel) {
