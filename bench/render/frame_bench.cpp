@@ -6,7 +6,8 @@
 // Run as: taskset -c 0,1 <build>/bench/bench_render
 // BENCH_RENDER_PICTURE=<file.png> also writes the measured match picture.
 // The CPU column is the whole process (the rasteriser's threads included):
-// steadier than the wall time on a shared machine.
+// steadier than the wall time on a shared machine. Five runs of each frame
+// benchmark; the median is the figure to read, the others show the spread.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -212,7 +213,7 @@ void BM_EmptyFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(drawCallCount);
     }
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 void matchFrames(benchmark::State& state, bool largeEffects) {
     if (!setUp()) {
@@ -254,10 +255,10 @@ void matchFrames(benchmark::State& state, bool largeEffects) {
 }
 
 void BM_MatchFrame(benchmark::State& state) { matchFrames(state, false); }
-BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_MatchFrameLargeEffects(benchmark::State& state) { matchFrames(state, true); }
-BENCHMARK(BM_MatchFrameLargeEffects)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_MatchFrameLargeEffects)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Window, device, start-up textures, models, the mission's level, sky and
 // skins, and the first drawn frame, from nothing.
