@@ -33,6 +33,7 @@
 #include "world/mission_resources.h"
 #include "world/mission_start.h"
 #include "test_files.h"
+#include "tests/support/block_box.h"
 #include "xvfb_display.h"
 
 namespace {
@@ -192,20 +193,8 @@ TEST_F(Screen, MenuFadesInOverFrames) {
 // A floor under the camera and a wall 3 units ahead.
 void buildRoom() {
     clearBlockGeometry();
-    auto box = [](int i, float x0, float y0, float z0, float x1, float y1, float z1) {
-        Block& b = blocks[i];
-        memset(&b, 0, sizeof b);
-        const float xs[4] = {x0, x1, x1, x0}, zs[4] = {z0, z0, z1, z1};
-        for (int k = 0; k < 4; k++) {
-            b.cornerX[k] = b.cornerX[k + 4] = xs[k];
-            b.cornerZ[k] = b.cornerZ[k + 4] = zs[k];
-            b.cornerY[k] = y1;
-            b.cornerY[k + 4] = y0;
-        }
-        for (int f = 0; f < 6; f++) b.faceTexture[f] = 0;
-    };
-    box(0, -200, -20, -200, 200, 0, 200);
-    box(1, -200, 0, 30, 200, 60, 40);
+    blocks[0] = boxBlock(-200, -20, -200, 200, 0, 200);
+    blocks[1] = boxBlock(-200, 0, 30, 200, 60, 40);
     blockCount = 2;
     buildBlockGeometry();
     uploadLevelVertices();
@@ -224,6 +213,13 @@ void standHuman(float x, float z) {
     h.controller = -1;
     h.hitDirection = -180;
     h.yaw = 0;
+}
+
+// The same in its own light skin.
+void standSkinnedHuman(float x, float z) {
+    standHuman(x, z);
+    loadSkinTexture(20, "./data/skin.dds");
+    skinTextureEntry[characterTable[0].skin] = 20;
 }
 
 void cameraAtEyes() {
@@ -265,9 +261,7 @@ TEST_F(Screen, MatchShowsLevelHumanCrosshairAndPanel) {
     memcpy(without, picture, sizeof without);
 
     // A human 2.5 units ahead, in its light skin, where the floor was.
-    standHuman(0, 1.5f);
-    loadSkinTexture(20, "./data/skin.dds");
-    skinTextureEntry[characterTable[0].skin] = 20;
+    standSkinnedHuman(0, 1.5f);
     frame();
     Rgb body = at(320, 400);
     EXPECT_GT(body.r, 200);
@@ -308,25 +302,14 @@ TEST_F(Screen, HumanBehindATranslucentLevelFaceStaysHidden) {
     gameState = Playing;
     buildRoom();
     // A glass pane 0.5 ahead of the camera, between it and the human.
-    Block& pane = blocks[2];
-    memset(&pane, 0, sizeof pane);
-    const float xs[4] = {-200, 200, 200, -200}, zs[4] = {5, 5, 6, 6};
-    for (int k = 0; k < 4; k++) {
-        pane.cornerX[k] = pane.cornerX[k + 4] = xs[k];
-        pane.cornerZ[k] = pane.cornerZ[k + 4] = zs[k];
-        pane.cornerY[k] = 60;
-        pane.cornerY[k + 4] = 0;
-    }
-    for (int f = 0; f < 6; f++) pane.faceTexture[f] = 1;
+    blocks[2] = boxBlock(-200, 0, 5, 200, 60, 6, 1);
     blockCount = 3;
     buildBlockGeometry();
     uploadLevelVertices();
     writeSolidDds("./data/halfred.dds", 16, 16, 0x80FF0000u);
     ASSERT_TRUE(loadTextureSlot(1, "./data/halfred.dds", 4));
     cameraAtEyes();
-    standHuman(0, 1.5f);
-    loadSkinTexture(20, "./data/skin.dds");
-    skinTextureEntry[characterTable[0].skin] = 20;
+    standSkinnedHuman(0, 1.5f);
     frame();
     // Red glass over the dark floor, not over the light figure.
     Rgb c = at(320, 400);
