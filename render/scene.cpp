@@ -258,7 +258,6 @@ void setCameraView() {
     setViewMatrix(lookAtMatrix(eye, add3(eye, forward), up));
 }
 
-int skipMaskValue;
 void drawScene() {
     // What the sky and then the level leave set, in the order they come first.
     int boundBefore = lastTextureSlot();
