@@ -138,11 +138,6 @@ void drawOpaqueHumans() {
     for (int k = 0; k < n; k++) drawHumanWeapon(order[k].slot);
 }
 
-void drawHumans(bool opaque) {
-    for (int k = 0; k < humanDrawCount; k++)
-        if (humanDraws[k].opaque == opaque) drawHuman(humanDraws[k].slot, humanDraws[k].skinTexture);
-}
-
 bool levelOpaque() {
     if (!levelBuffer.opaqueColours) return false;
     for (int k = 0; k < textureSlotCount; k++)
@@ -294,11 +289,9 @@ void drawScene() {
         setFog(true, skyFogColour(skyNumber));
     }
 
-    if (humansFirst) {
-        drawHumans(false);
-    } else {
-        for (int k = 0; k < humanDrawCount; k++) drawHuman(humanDraws[k].slot, humanDraws[k].skinTexture);
-    }
+    // The rest, in slot order: all of them when the level showed through.
+    for (int k = 0; k < humanDrawCount; k++)
+        if (!humansFirst || !humanDraws[k].opaque) drawHuman(humanDraws[k].slot, humanDraws[k].skinTexture);
 
     for (const Grenade& g : grenades) {
         if (g.active == 0) continue;

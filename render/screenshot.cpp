@@ -1,6 +1,5 @@
 #include "render/screenshot.h"
 
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +7,7 @@
 
 #include "common/game_state.h"
 #include "common/input_state.h"
+#include "common/png_file.h"
 #include "render/device.h"
 
 namespace {
@@ -28,34 +28,11 @@ void requestScreenshotAtTick(int tick, const char* path) {
     snprintf(requestedPath, sizeof requestedPath, "%s", path ? path : "");
 }
 
-bool writePng(const char* path, const unsigned char* rgba, int width, int height) {
-    FILE* f = fopen(path, "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
-    // The picture is opaque; alpha is left out.
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
-    for (int y = 0; y < height; y++) png_write_row(png, (png_bytep)(rgba + (size_t)y * width * 4));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return fclose(f) == 0;
-}
-
 bool writeScreenshot(const char* path) {
     if (!rendererReady()) return false;
     readPicture(pictureBytes);
     for (int i = 0; i < pictureWidth * pictureHeight; i++) pictureBytes[i * 4 + 3] = 255;
-    return writePng(path, pictureBytes, pictureWidth, pictureHeight);
+    return writePng(path, pictureBytes, pictureWidth, pictureHeight, 4);
 }
 
 void capturePicture(unsigned char* rgba) { captureTarget = rgba; }

@@ -6,8 +6,6 @@
 void requestScreenshotAtTick(int tick, const char* path);
 // Writes the current 640 x 480 picture; false when the file cannot be written.
 bool writeScreenshot(const char* path);
-// Writes RGBA rows (top first) as an 8-bit RGB PNG.
-bool writePng(const char* path, const unsigned char* rgba, int width, int height);
 // The next frame drawn is also read into rgba (640 x 480, rows from the top,
 // bytes R, G, B, A) before it goes to the window.
 void capturePicture(unsigned char* rgba);

@@ -80,13 +80,8 @@ int8_t slotPage[textureSlotTotal];
 int16_t slotLayer[textureSlotTotal];
 // Each slot's picture (rows from the top, R, G, B, A), kept to build its page again.
 uint8_t* slotPixels[textureSlotTotal];
-bool pagesReady = false;
-
-void preparePages() {
-    if (pagesReady) return;
-    for (int s = 0; s < textureSlotTotal; s++) slotPage[s] = -1;
-    pagesReady = true;
-}
+// The slot holds a picture and it is a layer of page p.
+bool inPage(int slot, int p) { return textureNames[slot] != 0 && slotPage[slot] == p; }
 
 int fullMipChain(int width, int height) {
     int side = width > height ? width : height, levels = 1;
@@ -124,14 +119,14 @@ void buildPage(int p) {
     page.stale = false;
     int layers = 0;
     for (int s = 0; s < textureSlotTotal; s++)
-        if (slotPage[s] == p) slotLayer[s] = (int16_t)layers++;
+        if (inPage(s, p)) slotLayer[s] = (int16_t)layers++;
     bindTextureName(0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, page.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, page.width, page.height, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  nullptr);
     for (int s = 0; s < textureSlotTotal; s++)
-        if (slotPage[s] == p)
+        if (inPage(s, p))
             glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, slotLayer[s], page.width, page.height, 1, GL_RGBA,
                             GL_UNSIGNED_BYTE, slotPixels[s]);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, page.levels - 1);
@@ -149,7 +144,6 @@ void buildPage(int p) {
 
 bool loadTextureSlot(int slot, const char* path, int mipLevels) {
     if (slot < 0 || slot >= textureSlotTotal) return false;
-    preparePages();
     releaseTextureSlot(slot);
     if (!rendererReady() || path == nullptr) return false;
     Image image;
@@ -175,18 +169,15 @@ bool loadTextureSlot(int slot, const char* path, int mipLevels) {
 
 void releaseTextureSlot(int slot) {
     if (slot < 0 || slot >= textureSlotTotal || textureNames[slot] == 0) return;
-    preparePages();
     bindTextureName(0);
     int p = slotPage[slot];
     free(slotPixels[slot]);
     slotPixels[slot] = nullptr;
-    slotPage[slot] = -1;
     textureNames[slot] = 0;
     textureOpaque[slot] = false;
     if (slot == glyphAtlasSlot) forgetGlyphInk();
-    if (p < 0) return;
     bool used = false;
-    for (int s = 0; s < textureSlotTotal && !used; s++) used = slotPage[s] == p;
+    for (int s = 0; s < textureSlotTotal && !used; s++) used = inPage(s, p);
     if (used) {
         pages[p].stale = true;
     } else {
@@ -213,7 +204,7 @@ bool textureSlotOpaque(int slot) { return slot < 0 || slot >= textureSlotTotal |
 
 void setTexture(int slot) {
     lastSetSlot = slot;
-    if (slot < 0 || slot >= textureSlotTotal || textureNames[slot] == 0 || slotPage[slot] < 0) {
+    if (slot < 0 || slot >= textureSlotTotal || textureNames[slot] == 0) {
         bindTextureName(0);
         return;
     }

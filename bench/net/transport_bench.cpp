@@ -55,18 +55,25 @@ void RawTcpPingPong(benchmark::State& state) {
 }
 BENCHMARK(RawTcpPingPong)->Iterations(20000)->UseRealTime();
 
-// The transport's host side: sendMessage -> its thread -> TCP -> an echoing
-// peer -> TCP -> its thread -> takeMessage. Each direction passes one of
-// the transport's two halves, so half the round trip is one sendMessage to
-// takeMessage trip.
-void TransportPingPong(benchmark::State& state) {
+// The host side of the transport listening on a free loopback port for up to
+// that many players; returns the port.
+int32_t startListeningHost(int32_t players) {
     debugMode = 0;
-    maxPlayers = 2;
+    maxPlayers = players;
     resetNetwork();
     int32_t port = pickFreePort();
     usePort(port);
     startNetwork(0);
     waitUntil([] { return netState == 2; });
+    return port;
+}
+
+// The transport's host side: sendMessage -> its thread -> TCP -> an echoing
+// peer -> TCP -> its thread -> takeMessage. Each direction passes one of
+// the transport's two halves, so half the round trip is one sendMessage to
+// takeMessage trip.
+void TransportPingPong(benchmark::State& state) {
+    int32_t port = startListeningHost(2);
     int peer = rawConnect(port);
     waitUntil([] { return connStatus(0) == ConnOpen; });
     std::thread echo([&] {
@@ -94,13 +101,7 @@ BENCHMARK(TransportPingPong)->Iterations(20000)->UseRealTime();
 // 12 connections, 40 messages each per 30 ms tick; counts what the peers
 // received against what was sent. Arg 1000 ticks is 30 s of play.
 void TwelveConnectionsFortyPerTick(benchmark::State& state) {
-    debugMode = 0;
-    maxPlayers = 12;
-    resetNetwork();
-    int32_t port = pickFreePort();
-    usePort(port);
-    startNetwork(0);
-    waitUntil([] { return netState == 2; });
+    int32_t port = startListeningHost(12);
     int peers[12];
     std::atomic<int64_t> received{0};
     std::vector<std::thread> readers;
@@ -142,13 +143,7 @@ double processCpuMs() {
 
 // 12 open, silent connections: the CPU their threads use together.
 void IdleThreads(benchmark::State& state) {
-    debugMode = 0;
-    maxPlayers = 12;
-    resetNetwork();
-    int32_t port = pickFreePort();
-    usePort(port);
-    startNetwork(0);
-    waitUntil([] { return netState == 2; });
+    int32_t port = startListeningHost(12);
     int peers[12];
     for (int32_t c = 0; c < 12; c++) {
         peers[c] = rawConnect(port);

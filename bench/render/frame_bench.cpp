@@ -18,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/png_file.h"
 #include "common/game_state.h"
 #include "common/units.h"
 #include "fx/effect_presets.h"
@@ -250,7 +251,7 @@ void matchFrames(benchmark::State& state, bool largeEffects) {
         static unsigned char picture[640 * 480 * 4];
         capturePicture(picture);
         drawFrame();
-        if (!writePng(dump, picture, 640, 480)) fprintf(stderr, "cannot write %s\n", dump);
+        if (!writePng(dump, picture, 640, 480, 4)) fprintf(stderr, "cannot write %s\n", dump);
     }
 }
 

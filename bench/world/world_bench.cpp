@@ -11,6 +11,7 @@
 
 #include "common/game_state.h"
 #include "common/random.h"
+#include "tests/support/block_box.h"
 #include "world/block_geometry.h"
 #include "world/collision.h"
 #include "world/mission_start.h"
@@ -21,18 +22,8 @@ namespace {
 int benchMission = -1;
 
 Block gridBlock(int i) {
-    Block b{};
-    float x0 = (float)(i % 16) * 60 - 480, z0 = (float)(i / 16) * 60 - 300;
-    float x1 = x0 + 40, z1 = z0 + 40, y0 = (i % 3) * 5.0f - 10, y1 = y0 + 30;
-    const float rx[4] = {x0, x1, x1, x0}, rz[4] = {z0, z0, z1, z1};
-    for (int k = 0; k < 4; k++) {
-        b.cornerX[k] = b.cornerX[k + 4] = rx[k];
-        b.cornerZ[k] = b.cornerZ[k + 4] = rz[k];
-        b.cornerY[k] = y1;
-        b.cornerY[k + 4] = y0;
-    }
-    for (int f = 0; f < 6; f++) b.faceTexture[f] = i % 10;
-    return b;
+    float x0 = (float)(i % 16) * 60 - 480, z0 = (float)(i / 16) * 60 - 300, y0 = (i % 3) * 5.0f - 10;
+    return boxBlock(x0, y0, z0, x0 + 40, y0 + 30, z0 + 40, i % 10);
 }
 
 void loadLevel() {

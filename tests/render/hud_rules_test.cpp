@@ -5,6 +5,7 @@
 
 #include "render/hud_rules.h"
 #include "render/models.h"
+#include "tests/support/block_box.h"
 #include "world/block_geometry.h"
 
 namespace {
@@ -126,17 +127,7 @@ TEST(SkyFog, SixColoursThenBlack) {
 
 // A box of blocks (file units) from lo to hi.
 void placeBox(int index, float x0, float y0, float z0, float x1, float y1, float z1) {
-    Block& b = blocks[index];
-    memset(&b, 0, sizeof b);
-    // Corners 0..3 the top face, 4..7 the bottom one, corner i above corner i + 4.
-    const float xs[4] = {x0, x1, x1, x0}, zs[4] = {z0, z0, z1, z1};
-    for (int i = 0; i < 4; i++) {
-        b.cornerX[i] = b.cornerX[i + 4] = xs[i];
-        b.cornerZ[i] = b.cornerZ[i + 4] = zs[i];
-        b.cornerY[i] = y1;
-        b.cornerY[i + 4] = y0;
-    }
-    for (int f = 0; f < 6; f++) b.faceTexture[f] = 0;
+    blocks[index] = boxBlock(x0, y0, z0, x1, y1, z1);
 }
 
 class WallGuard : public ::testing::Test {

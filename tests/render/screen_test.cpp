@@ -11,6 +11,7 @@
 #include <string>
 
 #include "chat/message_log.h"
+#include "common/png_file.h"
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
@@ -108,7 +109,7 @@ protected:
         // RENDER_TEST_DUMP=dir keeps each checked picture for a look.
         if (const char* dir = getenv("RENDER_TEST_DUMP")) {
             std::string path = std::string(dir) + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
-            writePng(path.c_str(), picture, 640, 480);
+            writePng(path.c_str(), picture, 640, 480, 4);
         }
     }
     static Rgb at(int x, int y) {

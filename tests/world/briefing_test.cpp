@@ -31,20 +31,10 @@ TEST(BriefingSky, ThirdLineDigitAfterAnyHeader) {
 
 class BriefingFileTest : public TempDirTest {
 protected:
-    std::string savedCwd;
     void SetUp() override {
         TempDirTest::SetUp();
-        char buf[4096];
-        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-        savedCwd = buf;
-        mkdir((dir + "data").c_str(), 0755);
-        mkdir((dir + "data/map3").c_str(), 0755);  // mission 1
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        enterAsRunDirectory("map3");  // mission 1
         currentMission = 1;
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(savedCwd.c_str()), 0);
-        TempDirTest::TearDown();
     }
 };
 

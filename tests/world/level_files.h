@@ -3,6 +3,9 @@
 // directory per test so that the loaders read real files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +55,7 @@ inline std::vector<uint8_t> pointFile(const std::vector<Point>& list, int stored
 class TempDirTest : public ::testing::Test {
 protected:
     std::string dir;
+    std::string savedCwd;  // set while the test runs inside dir
 
     void SetUp() override {
         headlessRun = 1;
@@ -63,6 +67,9 @@ protected:
         dir = std::string(buf.data()) + "/";
     }
     void TearDown() override {
+        if (!savedCwd.empty()) {
+            EXPECT_EQ(chdir(savedCwd.c_str()), 0);
+        }
         std::string cmd = "rm -rf '" + dir + "'";
         (void)!system(cmd.c_str());
     }
@@ -75,6 +82,16 @@ protected:
             fclose(f);
         }
         return path;
+    }
+    // Makes dir the run directory with an empty data/MAP/ mission directory in
+    // it; TearDown goes back.
+    void enterAsRunDirectory(const std::string& map) {
+        char buf[4096];
+        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+        mkdir((dir + "data").c_str(), 0755);
+        mkdir((dir + "data/" + map).c_str(), 0755);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        savedCwd = buf;
     }
     std::string writeText(const std::string& name, const std::string& text) {
         return write(name, std::vector<uint8_t>(text.begin(), text.end()));

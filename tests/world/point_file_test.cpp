@@ -74,25 +74,14 @@ TEST_F(PointFileTest, MissingFileEndsTheProgramWithEmptyTable) {
 // through the real startMission of mission 0.
 class MissionStartTest : public TempDirTest {
 protected:
-    std::string savedCwd;
-
     void SetUp() override {
         TempDirTest::SetUp();
-        char buf[4096];
-        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-        savedCwd = buf;
-        mkdir((dir + "data").c_str(), 0755);
-        mkdir((dir + "data/map1").c_str(), 0755);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        enterAsRunDirectory("map1");
         // A floor from y -1 to 0 over x, z in -10..10 (world units).
         write("data/map1/temp.bd1", blockFile({boxBlock(-100, -10, -100, 100, 0, 100)}));
         currentMission = 0;
         skyNumber = 0;
         replayMode = 0;
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(savedCwd.c_str()), 0);
-        TempDirTest::TearDown();
     }
     void start(const std::vector<Point>& list) {
         write("data/map1/temp.pd1", pointFile(list));

@@ -3,12 +3,11 @@
 // seats drawn in their team colour with a tick for their facing, weapons as
 // yellow squares and articles as white diamonds.
 //   korvane_mappic <mission directory> <picture.png>
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "common/png_file.h"
 #include "tools/mapc/map_files.h"
 
 constexpr int maxSide = 1024;
@@ -32,26 +31,6 @@ static void disc(float x, float z, float radius, int r, int g, int b) {
     for (int dy = -rp; dy <= rp; dy++)
         for (int dx = -rp; dx <= rp; dx++)
             if (dx * dx + dy * dy <= rp * rp) put(cx + dx, cy + dy, r, g, b);
-}
-
-static bool writePng(const char* path) {
-    FILE* f = fopen(path, "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; y++) png_write_row(png, picture + y * width * 3);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return fclose(f) == 0;
 }
 
 int main(int argc, char** argv) {
@@ -133,7 +112,7 @@ int main(int argc, char** argv) {
                     if (abs(dx) + abs(dy) <= 4) put(cx + dx, cy + dy, abs(dx) + abs(dy) == 4 ? 0 : 240, abs(dx) + abs(dy) == 4 ? 0 : 240, abs(dx) + abs(dy) == 4 ? 0 : 240);
         }
     }
-    if (!writePng(argv[2])) {
+    if (!writePng(argv[2], picture, width, height, 3)) {
         fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
     }
