@@ -9,9 +9,10 @@
 #include "sim/human.h"
 #include "sim/weapon_table.h"
 
-void sampleKeyboard() {
+void sampleKeyboard(bool foreground) {
     memcpy(keysBefore, keysNow, sizeof keysNow);
     readKeyboardState(keysNow);
+    if (!foreground) memset(keysNow, 0, sizeof keysNow);
 }
 
 static bool boundDown(int field) {

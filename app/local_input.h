@@ -2,8 +2,9 @@
 #include <cstdint>
 // The local player's keyboard and mouse, turned into its input word.
 
-// Copies keysNow to keysBefore and reads the whole keyboard state.
-void sampleKeyboard();
+// Copies keysNow to keysBefore and reads the whole keyboard state; a window
+// in the background reads as no key down, so nothing typed elsewhere acts here.
+void sampleKeyboard(bool foreground);
 // Builds the input word of human localSlot, handles zoom, F2 and Home, reads the mouse.
 void sampleLocalInput();
 // End of every tick: zoom off without a scope or while reloading; the mouse scale.

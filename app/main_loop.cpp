@@ -3,6 +3,7 @@
 #include <csignal>
 #include <ctime>
 
+#include "app/escape_prompt.h"
 #include "app/local_input.h"
 #include "app/mission_menu.h"
 #include "app/tick_pacer.h"
@@ -136,7 +137,7 @@ void runWorldSteps() {
 
 void runTick() {
     bool foreground = isForegroundWindow();
-    sampleKeyboard();
+    sampleKeyboard(foreground);
     if (gameState == Playing) updateEffects();
     networkStep();
     if (foreground) chatKeys();
@@ -182,7 +183,9 @@ void runTick() {
     // The cursor is pinned only while the local human is steered by the mouse.
     if (!sampled) setMouseCaptured(false);
     finishTick();
-    if (foreground && !(configFlag(CfgFrameSkip) && frameCount % 3 == 0)) drawFrame();
+    // A window behind others goes on drawing: on a desktop it would otherwise
+    // show whatever covered it. Only a minimised window has nothing to show.
+    if (isWindowShown() && !(configFlag(CfgFrameSkip) && frameCount % 3 == 0)) drawFrame();
     paceTick();
     measureTickRate();
 }
@@ -190,7 +193,7 @@ void runTick() {
 void finishTick() {
     frameCount += 1;
     updateZoomAndMouseScale();
-    if (keyPressed(VK_ESCAPE)) {
+    if (keyPressed(VK_ESCAPE) && escapeConfirmed(frameCount)) {
         if (gameState == MissionSelect || gameState == Waiting || netRole == 1) {
             running = 0;
         } else {

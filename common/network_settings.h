@@ -4,7 +4,7 @@
 #include <cstdint>
 
 extern char serverAddress[128];   // host name or dotted address a client joins
-extern char serverPortText[8];    // port as typed, at most 4 characters read
+extern char serverPortText[8];    // port as typed, at most 5 digits
 extern int32_t maxPlayers;        // host: 2..12
 extern int32_t timeLimitTicks;    // host: match length in ticks
 extern int32_t announceOn;        // host: announced on the public lobby
@@ -13,6 +13,6 @@ extern char lobbyHost[128];       // lobby web server, "host" or "host:port"
 extern int32_t autoStartMission;  // headless host: mission started once two players are in, -1 none
 
 // The port as the transport reads it: the decimal value of the leading digits
-// of serverPortText (the dialog keeps at most four), 0 when there are none or
+// of serverPortText (the dialog keeps at most five), 0 when there are none or
 // it is beyond 65535.
 int32_t serverPort();

@@ -48,6 +48,20 @@ bool japaneseSystem() {
 
 }  // namespace
 
+bool dialogPortValid(const char* text, char* digits) {
+    int32_t i = 0;
+    while (text[i] == ' ' || text[i] == '\t') i++;
+    int32_t first = i, value = 0;
+    while (text[i] >= '0' && text[i] <= '9' && i - first < 6) value = value * 10 + (text[i++] - '0');
+    int32_t count = i - first;
+    while (text[i] == ' ' || text[i] == '\t') i++;
+    if (text[i] != 0 || count == 0 || count > 5 || value < 1 || value > 65535) return false;
+    if (digits) snprintf(digits, 6, "%.*s", (int)count, text + first);
+    return true;
+}
+
+const char* dialogPortProblem(const char* text) { return dialogPortValid(text) ? "" : "PORT 1-65535"; }
+
 void formatDefaultServerName(char* dst, int32_t size) {
     char player[21];
     const char* name = configPlayerName();
@@ -113,8 +127,12 @@ void openNetworkDialog() {
 void pressStart() {
     std::lock_guard<std::mutex> hold(dialogLock);
     NetworkDialog& d = networkDialog;
+    // A port the transport cannot use is refused here, where it can still be
+    // typed again, rather than cut to a different port that nobody asked for.
+    char digits[6];
+    if (!dialogPortValid(d.port, digits)) return;
     snprintf(serverAddress, sizeof serverAddress, "%.127s", d.address);
-    snprintf(serverPortText, sizeof serverPortText, "%.4s", d.port);
+    snprintf(serverPortText, sizeof serverPortText, "%s", digits);
     if (d.serverTicked) {
         netRole = 0;
         int32_t players = decimalValue(d.maxPlayersText, 4);

@@ -50,6 +50,11 @@ void pressExit();
 void closeNetworkDialog();
 void pressGetServerList();
 void selectServer(int32_t index);
+// The port text START accepts: 1..65535, at most five digits, blanks around
+// it allowed. Writes the digits alone to digits (6 bytes) when given.
+bool dialogPortValid(const char* text, char* digits = nullptr);
+// What the dialog says next to the port field: "" for a port START takes.
+const char* dialogPortProblem(const char* text);
 // Reads ./data/rwt.dat into fetchCountdown: 10 when missing, 0 when negative.
 void loadFetchCountdown();
 // "%s's korvane online test%s server%s" for the configured player name.

@@ -107,6 +107,14 @@ void buildDialog() {
         edit("##address", d.address, 5, 15, 240);
         label("PORT", 190, 30);
         edit("##port", d.port, 190, 40, 55);
+        const char* portProblem = dialogPortProblem(d.port);
+        bool portOk = portProblem[0] == 0;
+        if (!portOk) {
+            // Said next to the field, right-aligned against it.
+            float width = ImGui::CalcTextSize(portProblem).x;
+            ImGui::SetCursorPos(ImVec2(188 * unit - width, 41 * unit));
+            ImGui::TextColored(ImVec4(1.0f, 0.35f, 0.35f, 1.0f), "%s", portProblem);
+        }
         checkBox("SERVER", d.serverTicked, 5, 40);
 
         if (!d.fetchEnabled) ImGui::BeginDisabled();
@@ -114,7 +122,9 @@ void buildDialog() {
         snprintf(fetchText, sizeof fetchText, "%s###fetch", d.fetchLabel);
         if (button(fetchText, 5, 60, 90, 20)) command = Fetch;
         if (!d.fetchEnabled) ImGui::EndDisabled();
+        if (!portOk) ImGui::BeginDisabled();
         if (button("START", 100, 60, 80, 20)) command = Start;
+        if (!portOk) ImGui::EndDisabled();
         if (button("EXIT", 185, 60, 60, 20)) command = Exit;
 
         messageField(d.message);
@@ -131,7 +141,7 @@ void buildDialog() {
         edit("##timeLimit", d.timeLimitText, 205, 240, 35);
 
         // START is the default button: Enter presses it.
-        if (command == None && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false))
+        if (command == None && portOk && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false))
             command = Start;
     }
     ImGui::End();

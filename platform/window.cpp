@@ -115,6 +115,10 @@ bool isForegroundWindow() {
     return assumeForeground;
 }
 
+bool isWindowShown() {
+    return window && !(SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED);
+}
+
 void setAssumeForeground(bool on) { assumeForeground = on; }
 
 // Virtual-key code of each SDL scancode, by the key's position on a US layout.

@@ -16,6 +16,8 @@ bool mainWindowExists();
 // Removes and handles one waiting window event; false when none was waiting.
 bool pumpWindowEvent();
 bool isForegroundWindow();
+// The window exists and is not minimised: its picture can be seen.
+bool isWindowShown();
 // Treats the window as the foreground window even without input focus (a
 // screenshot run on an X server without a window manager never gets focus).
 void setAssumeForeground(bool on);

@@ -12,6 +12,7 @@
 
 #include "tests/render/xvfb_display.h"
 #include "tests/support/game_process.h"
+#include "tests/support/screen_grab.h"
 
 TEST(GameProcess, MissingConfigShowsTheMessageAndExitsZero) {
     std::filesystem::path dir = freshTempDir("korvane_noconf");
@@ -49,26 +50,84 @@ TEST(GameProcess, HeadlessClientSaysItIsConnecting) {
     EXPECT_EQ(stopGame(r), 1);
 }
 
+// Yellow text of the message log in the top rows of the picture.
+static int yellowLogPixels(const ScreenGrab& g) {
+    int n = 0;
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 640; x++) {
+            int r, gr, b;
+            g.at(x, y, &r, &gr, &b);
+            if (r > 200 && gr > 200 && b < 80) n++;
+        }
+    return n;
+}
+
+static std::string waitForWindow(const GameProcess& r) {
+    std::string id;
+    for (int i = 0; i < 150 && id.empty(); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        id = findWindowOf(r.pid, "Korvane online test");
+    }
+    return id;
+}
+
+static bool pressKeys(const std::string& window, const std::string& keys) {
+    return system(("xdotool windowfocus --sync " + window + " key --delay 150 " + keys + " >/dev/null 2>&1").c_str()) ==
+           0;
+}
+
 // On an X server of its own: pressing keys must not reach other tests' windows.
-TEST(GameProcess, WindowOpensAndEscapeQuits) {
+TEST(GameProcess, FirstEscapeAsksAndTheGameGoesOnTheSecondQuits) {
     ASSERT_EQ(system("command -v xdotool >/dev/null"), 0) << "xdotool is not installed";
     ASSERT_TRUE(startOwnXServer());
     std::filesystem::path dir = freshRunDir("korvane_run");
     ASSERT_FALSE(dir.empty());
     GameProcess r = startGame(dir, {"--join", "127.0.0.1", "--port", std::to_string(freeLoopbackPort())}, {},
                               {"SDL_AUDIODRIVER=dummy"});
-    // Wait for this program's window to be mapped, then press Escape in it.
     // Other tests may have windows on the same display: find ours by its process.
-    std::string search = "xdotool search --onlyvisible --pid " + std::to_string(r.pid) +
-                         " --name 'Korvane online test'";
-    bool found = false;
-    for (int i = 0; i < 150 && !found; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        found = system((search + " >/dev/null 2>&1").c_str()) == 0;
-    }
-    ASSERT_TRUE(found) << "no window appeared";
+    std::string window = waitForWindow(r);
+    ASSERT_FALSE(window.empty()) << "no window appeared";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(system((search + " windowfocus --sync key --delay 100 Escape >/dev/null 2>&1").c_str()), 0);
+    ScreenGrab before, after;
+    ASSERT_TRUE(grabScreen(0, 0, 640, 480, before));
+    EXPECT_TRUE(pressKeys(window, "Escape"));
+    // Well past the three seconds: the question is in the log and the game runs on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    EXPECT_FALSE(hasEnded(r)) << gameErrors(r);
+    ASSERT_TRUE(grabScreen(0, 0, 640, 480, after));
+    EXPECT_EQ(yellowLogPixels(before), 0);
+    EXPECT_GT(yellowLogPixels(after), 50) << "no question in the log";
+    // The late second press only asked again; two quick ones quit.
+    EXPECT_TRUE(pressKeys(window, "Escape Escape"));
     EXPECT_EQ(waitForExit(r, 10000), 1) << gameErrors(r);
+    stopOwnXServer();
+}
+
+// A window without the input focus goes on drawing: the host's waiting
+// screen becomes the mission menu once a player has joined.
+TEST(GameProcess, WindowWithoutFocusKeepsDrawing) {
+    ASSERT_EQ(system("command -v xdotool >/dev/null"), 0) << "xdotool is not installed";
+    ASSERT_TRUE(startOwnXServer());
+    std::filesystem::path dir = freshRunDir("korvane_run");
+    ASSERT_FALSE(dir.empty());
+    std::string port = std::to_string(freeLoopbackPort());
+    GameProcess host = startGame(dir, {"--host", "--port", port}, {}, {"SDL_AUDIODRIVER=dummy"});
+    std::string window = waitForWindow(host);
+    ASSERT_FALSE(window.empty()) << "no window appeared";
+    ASSERT_TRUE(takeFocusAway());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_NE(focusedWindow(), window) << "the window must be in the background for this test";
+    ScreenGrab waiting, menu;
+    ASSERT_TRUE(grabScreen(0, 0, 640, 480, waiting));
+    GameProcess client = startGame(dir, {"--headless", "--join", "127.0.0.1", "--port", port},
+                                   {"client_out.txt", "client_err.txt"});
+    EXPECT_TRUE(waitForOutput(client, "connected!\n", 1, 10000)) << gameOutput(client);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(grabScreen(0, 0, 640, 480, menu));
+    EXPECT_NE(focusedWindow(), window);
+    EXPECT_GT(differingPixels(waiting, menu), 5000) << "the picture did not change";
+    EXPECT_EQ(stopGame(client), 1);
+    EXPECT_EQ(stopGame(host), 1) << gameErrors(host);
+    releaseFocusWindow();
     stopOwnXServer();
 }

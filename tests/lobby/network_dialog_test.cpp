@@ -98,15 +98,49 @@ INSTANTIATE_TEST_SUITE_P(Dialog, HostSettings,
                                            HostCase{"00012", "0", 2, 0},        // "0001" read
                                            HostCase{"-3", "-30", 2, -1000}));
 
-TEST_F(Dialog, ClientStartKeepsAddressAndFirstFourPortCharacters) {
+TEST_F(Dialog, ClientStartKeepsAddressAndTheWholeFiveDigitPort) {
     snprintf(networkDialog.address, dialogTextSize, "game.example.org");
     snprintf(networkDialog.port, dialogTextSize, "10920");
     pressStart();
     EXPECT_EQ(netRole, 1);
     EXPECT_STREQ(serverAddress, "game.example.org");
-    EXPECT_STREQ(serverPortText, "1092");
-    EXPECT_EQ(serverPort(), 1092);
+    EXPECT_STREQ(serverPortText, "10920");
+    EXPECT_EQ(serverPort(), 10920);
 }
+
+struct PortCase {
+    const char* text;
+    int32_t port;  // 0: refused
+};
+
+class PortField : public Dialog, public ::testing::WithParamInterface<PortCase> {};
+
+TEST_P(PortField, FiveDigitsFrom1To65535ElseRefusedWithAMessage) {
+    snprintf(serverPortText, sizeof serverPortText, "1092");
+    networkDialog.serverTicked = 1;
+    networkDialog.publicTicked = 0;
+    snprintf(networkDialog.port, dialogTextSize, "%s", GetParam().text);
+    netRole = -1;
+    pressStart();
+    if (GetParam().port == 0) {
+        EXPECT_STRNE(dialogPortProblem(networkDialog.port), "");
+        EXPECT_EQ(networkDialog.closed, 0) << "START must stay off";
+        EXPECT_EQ(netRole, -1);
+        EXPECT_STREQ(serverPortText, "1092");
+    } else {
+        EXPECT_STREQ(dialogPortProblem(networkDialog.port), "");
+        EXPECT_EQ(networkDialog.closed, 1);
+        EXPECT_EQ(netRole, 0);
+        EXPECT_EQ(serverPort(), GetParam().port);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, PortField,
+                         ::testing::Values(PortCase{"21000", 21000}, PortCase{"1", 1}, PortCase{"65535", 65535},
+                                           PortCase{" 2000 ", 2000}, PortCase{"01092", 1092},
+                                           PortCase{"70000", 0}, PortCase{"65536", 0}, PortCase{"0", 0},
+                                           PortCase{"", 0}, PortCase{"123456", 0}, PortCase{"12a", 0},
+                                           PortCase{"-5", 0}, PortCase{"00000", 0}));
 
 TEST_F(Dialog, OverLongAddressIsCutTo127Characters) {
     std::string longAddress(200, 'a');

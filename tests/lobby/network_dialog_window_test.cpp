@@ -98,4 +98,20 @@ TEST_F(DialogWindow, ClickingStartJoinsTheTypedServer) {
     EXPECT_STREQ(serverPortText, "1092");
 }
 
+TEST_F(DialogWindow, PortOutOfRangeKeepsStartOffUntilItIsMended) {
+    networkDialog.serverTicked = 1;
+    networkDialog.publicTicked = 0;
+    snprintf(networkDialog.port, dialogTextSize, "70000");
+    // START is off: clicking it does not end the dialog.
+    EXPECT_FALSE(clickUntil((100 + 40) * 2, (60 + 10) * 2, [] { return networkDialog.closed == 1; }));
+    EXPECT_STREQ(dialogPortProblem(networkDialog.port), "PORT 1-65535");
+    {
+        std::lock_guard<std::mutex> hold(dialogLock);
+        snprintf(networkDialog.port, dialogTextSize, "21000");
+    }
+    EXPECT_TRUE(clickUntil((100 + 40) * 2, (60 + 10) * 2, [] { return networkDialog.closed == 1; }));
+    EXPECT_EQ(netRole, 0);
+    EXPECT_EQ(serverPort(), 21000);
+}
+
 }  // namespace
