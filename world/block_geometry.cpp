@@ -1,6 +1,7 @@
 // Level geometry derived from the blocks: normals, centres, planes, zone
 // masks and the per-slot vertex arrays with the baked face shading.
 #include "world/block_geometry.h"
+#include "world/standing_floors.h"
 
 #include <cmath>
 
@@ -121,4 +122,5 @@ void buildBlockGeometry() {
     buildZoneMasks();
     buildVertexArrays();
     buildBlockGrid();
+    buildStandingFloorIndex();
 }
