@@ -30,6 +30,7 @@ const char* const usageText =
     "  --scale N              window scale 1..8\n"
     "  --screenshot TICK:PATH write a PNG of the picture at TICK, then quit\n"
     "  --tick-report          at the end, the work of the match ticks on stderr\n"
+    "  --version              the version\n"
     "  --help                 this text\n";
 
 static bool parseInt(const char* text, long lo, long hi, long* out) {
@@ -138,6 +139,8 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
             out->tickReport = 1;
         } else if (!strcmp(a, "--help")) {
             out->help = 1;
+        } else if (!strcmp(a, "--version")) {
+            out->version = 1;
         } else {
             return fail("unknown option", a);
         }

@@ -15,6 +15,7 @@ struct CommandLine {
     int32_t scale;          // window scale, 1..8
     int32_t screenshotTick; // -1 none
     int32_t help;
+    int32_t version;        // print the version and end
     int32_t tickReport;     // tell the match ticks' work on stderr at the end
     char screenshotPath[256];
     char name[21];          // empty: keep the configured name

@@ -1,5 +1,8 @@
 // The entry sequence: command line, configuration, the network dialog or its
 // options, the window, start-up, the main loop, the score file and shutdown.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +17,7 @@
 #include "common/game_state.h"
 #include "lobby/lobby_client.h"
 #include "lobby/network_dialog.h"
+#include "net/protocol.h"
 #include "net/session_table.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -32,24 +36,35 @@ int gameMain(int argc, char** argv) {
         fputs(usageText, stdout);
         return 0;
     }
+    if (line.version) {
+        printf("korvane %s\n", protocolVersion);
+        return 0;
+    }
     // A headless run must already say its failures on stderr, config.dat's too.
     headlessRun = line.headless;
     logEcho = headlessRun;
-    if (!readConfig("config.dat")) return 0;
+    // A dedicated host has no keys, mouse or sound to configure: without a
+    // config.dat it runs on the defaults.
+    bool dedicated = line.headless && line.skipDialog && line.role == 0;
+    struct stat configStat;
+    if (dedicated && stat("config.dat", &configStat) != 0 && errno == ENOENT)
+        defaultConfig(configImage);
+    else if (!readConfig("config.dat"))
+        return 1;
     applyCommandLine(line);  // after the file: the name given here wins over the file's
     if (!platformStart(headlessRun != 0)) {
         errorBox("error", "platform start failed");
-        return 0;
+        return 1;
     }
     if (replayMode == 2) {
         netRole = 1;
     } else if (!line.skipDialog) {
-        if (headlessRun) return 0;
+        if (headlessRun) return 2;  // the command line check refuses this already
         runNetworkDialog();
         saveFetchCountdown();
         if (netRole == -1) {
             platformStop();
-            return 0;
+            return runFailed ? 1 : 0;
         }
     } else if (netRole == 0 && line.publicServer) {
         startAnnouncer();
@@ -57,7 +72,7 @@ int gameMain(int argc, char** argv) {
     if (!headlessRun && !createMainWindow(configFlag(CfgFullScreen), line.scale)) {
         errorBox("ERROR", "Direct3Dの作成に失敗しました");
         platformStop();
-        return 0;
+        return 1;
     }
     if (line.screenshotTick >= 0) {
         setAssumeForeground(true);
@@ -66,7 +81,7 @@ int gameMain(int argc, char** argv) {
     signal(SIGINT, onStopSignal);
     signal(SIGTERM, onStopSignal);
     signal(SIGPIPE, SIG_IGN);
-    if (!startUp()) return 0;
+    if (!startUp()) return 1;
     if (line.bot && netRole == 1) autoPlay = 1;  // start-up clears it
     if (debugMode) logWhite(debugMode == 1 ? "debug mode a" : "debug mode b");
     runMainLoop();
@@ -74,5 +89,5 @@ int gameMain(int argc, char** argv) {
     if (netRole == 1 && seenNetState == 2 && sessionIndex != -1) writeScoreFile();
     shutDown();
     platformStop();
-    return 1;
+    return runFailed ? 1 : 0;
 }

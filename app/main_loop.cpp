@@ -210,6 +210,7 @@ void returnToMissionSelect() {
 }
 
 void shutDown() {
+    announceShutdown();
     if (netRole == 0 && replayMode == 1) stopRecording();
     if (replayMode == 2) endPlayback();
     stopNetwork();

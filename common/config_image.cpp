@@ -1,5 +1,7 @@
 #include "common/config_image.h"
 
+#include <cstring>
+
 uint8_t configImage[configSize];
 
 const uint8_t keyTable[keyTableSize] = {
@@ -17,4 +19,16 @@ const uint8_t keyTable[keyTableSize] = {
 uint8_t boundKey(int field) {
     uint8_t code = configImage[field];
     return code < keyTableSize ? keyTable[code] : 0;
+}
+
+void defaultConfig(uint8_t image[configSize]) {
+    memset(image, 0, configSize);
+    // Key codes of the key table: arrows, W S A D, Shift walks, Space jumps,
+    // R G, right button zooms, X Q 1 2, left button fires.
+    const uint8_t keys[18] = {0, 1, 2, 3, 54, 50, 32, 35, 20, 17, 49, 38, 19, 55, 48, 23, 24, 18};
+    memcpy(image, keys, sizeof keys);
+    image[CfgMouseSensitivity] = 25;  // 0.25 degrees per pixel
+    image[CfgSound] = 1;
+    image[CfgBlood] = 1;
+    strcpy((char*)&image[CfgPlayerName], "Player");
 }

@@ -21,6 +21,9 @@ extern const uint8_t keyTable[keyTableSize];
 
 // Virtual key bound to a configuration key field, or 0 when the code names no key.
 uint8_t boundKey(int field);
+// The settings a fresh config.dat holds (korvane-config init writes them):
+// W A S D, mouse look, sound and blood on, the name "Player".
+void defaultConfig(uint8_t image[configSize]);
 inline bool configFlag(int field) { return configImage[field] != 0; }
 inline const char* configPlayerName() { return (const char*)&configImage[CfgPlayerName]; }
 // The sound switch; cleared for the rest of the run when the sound library fails.

@@ -17,3 +17,4 @@ int32_t autoPlay = 0;
 int32_t hudMode = 0;
 int32_t showOwnBody = 0;
 int32_t headlessRun = 0;
+int32_t runFailed = 0;

@@ -29,3 +29,6 @@ extern int32_t showOwnBody;     // Home key toggles it
 
 // Run options that are not part of the original state table.
 extern int32_t headlessRun;     // 1: no window, no renderer, no sound; log lines go to stdout
+// 1 once the run ends for a failure (a fatal data-file error, a host that
+// cannot listen, a headless client whose connection ended): the exit code.
+extern int32_t runFailed;

@@ -186,6 +186,10 @@ void selectServer(int32_t index) {
 
 void runNetworkDialog() {
     openNetworkDialog();
-    if (!runNetworkDialogWindow()) netRole = -1;
+    // No window for the dialog (no display) is a failure, not a cancel.
+    if (!runNetworkDialogWindow()) {
+        netRole = -1;
+        runFailed = 1;
+    }
     saveFetchCountdown();
 }

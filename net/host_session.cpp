@@ -418,3 +418,19 @@ void hostConnectionStep() {
     }
     if (gameState == Playing) runMatchClock();
 }
+
+void announceShutdown() {
+    if (netRole != 0 || netState != 2) return;
+    announce("server shutting down", colourWhite);
+    uint32_t start = clockMs();
+    for (;;) {
+        bool sent = true;
+        for (int32_t c = 0; c < connectionSlots; c++)
+            if (connStatus(c) == ConnOpen && !connectionFlushed(c)) sent = false;
+        if (sent || clockMs() - start >= 1000) break;
+        sleepMs(2);
+    }
+    // The clients' threads take the notice off their sockets before the
+    // close can overtake it.
+    sleepMs(50);
+}

@@ -16,3 +16,6 @@ void checkWipeOut();
 void startMatch();
 // Host: tells every client that the mission ended (Escape during a match).
 void broadcastMissionEnd();
+// Host, at the end of the run: "server shutting down" to every client, and a
+// short wait (a second at most) until it has left for all of them.
+void announceShutdown();

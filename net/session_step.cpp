@@ -12,6 +12,7 @@
 #include "net/session_messages.h"
 #include "net/session_table.h"
 #include "net/transport.h"
+#include "platform/message_box.h"
 #include "replay/replay.h"
 #include "sim/human.h"
 
@@ -57,6 +58,13 @@ void networkStep() {
         } else if (now == 3) {
             logLine("error! disconnect", colourOrange);
             if (netRole == 1 && sessionIndex != -1) writeScoreFile();
+            if (netRole == 0) {
+                // A host without its listener serves nobody: say why and end.
+                const char* why = listenFailure();
+                errorBox("error", "%s", why[0] ? why : "the server's listener failed");
+                runFailed = 1;
+                running = 0;
+            }
         }
         seenNetState = now;
     }

@@ -67,6 +67,8 @@ Connection connections[connectionSlots];
 std::atomic<int32_t> connectRunning{0};
 std::thread connectThread;
 int mainSocket = -1;
+// Written by the listen thread before it stores netState 3, read by the tick after.
+char listenFailureText[128];
 int connectWake = -1;
 std::once_flag wakeOnce;
 
@@ -293,7 +295,8 @@ void hostListen(int fd) {
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(fd, 2) != 0) {
-        fprintf(stderr, "net: cannot listen on port %d: %s\n", serverPort(), strerror(errno));
+        snprintf(listenFailureText, sizeof listenFailureText, "cannot listen on port %d: %s", serverPort(),
+                 strerror(errno));
         connectFailed();
         return;
     }
@@ -424,6 +427,7 @@ void startNetwork(int32_t role) {
     createWakeFds();
     if (loadNetState() != 0 || connectRunning.load() != 0) return;
     if (connectThread.joinable()) connectThread.join();
+    listenFailureText[0] = '\0';
     drain(connectWake);
     netRole = role;
     storeNetState(1);
@@ -567,6 +571,8 @@ int32_t deliverMessage(int32_t c, const void* payload, int32_t length, uint8_t k
     std::lock_guard<std::mutex> lock(conn.inLock);
     return pushMessage(conn.incoming, payload, length, kind);
 }
+
+const char* listenFailure() { return loadNetState() == 3 ? listenFailureText : ""; }
 
 int32_t connStatus(int32_t c) { return validSlot(c) ? connections[c].status.load() : ConnFree; }
 

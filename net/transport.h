@@ -64,6 +64,10 @@ int32_t deliverMessage(int32_t index, const void* payload, int32_t length, uint8
 // The transport holds a do-nothing default; the replay room defines it.
 void recordReplayMessage(const void* payload, int32_t length, uint8_t kind);
 
+// Why the host's listener failed ("cannot listen on port N: reason"), empty
+// while it did not. Valid once netState reads 3.
+const char* listenFailure();
+
 // Status words the tick reads. Indexes outside 0..12 read as free / 0.
 int32_t connStatus(int32_t index);
 // Host tick: marks an open slot for closing (status 2); the tick then calls

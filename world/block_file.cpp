@@ -112,6 +112,7 @@ bool loadBlockFile(const char* directory, const char* fileName) {
         clearBlockGeometry();
         errorBox("error", "block data open failed");
         running = 0;
+        runFailed = 1;
         return false;
     }
     size_t size = fread(blockFileBytes, 1, sizeof blockFileBytes, f);

@@ -47,6 +47,7 @@ void loadBriefing() {
     if (!f) {
         errorBox("error", "briefing data open failed");
         running = 0;
+        runFailed = 1;
         return;
     }
     BriefingScan s{};

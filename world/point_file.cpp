@@ -64,6 +64,7 @@ bool loadPointFile(const char* directory, const char* fileName) {
     if (!f) {
         errorBox("error", "point data open failed");
         running = 0;
+        runFailed = 1;
         return false;
     }
     static uint8_t bytes[2 + maxPoints * pointRecordSize];

@@ -14,12 +14,51 @@
 #include "tests/support/game_process.h"
 #include "tests/support/screen_grab.h"
 
-TEST(GameProcess, MissingConfigShowsTheMessageAndExitsZero) {
+TEST(GameProcess, MissingConfigStopsAPlayerWithTheMessageAndExitsOne) {
     std::filesystem::path dir = freshTempDir("korvane_noconf");
     ASSERT_FALSE(dir.empty());
-    GameProcess r = startGame(dir, {"--dedicated", "--port", std::to_string(freeLoopbackPort())});
-    EXPECT_EQ(waitForExit(r, 10000), 0);
+    GameProcess r = startGame(dir, {"--headless", "--join", "127.0.0.1", "--port", std::to_string(freeLoopbackPort())});
+    EXPECT_EQ(waitForExit(r, 10000), 1);
     EXPECT_NE(gameErrors(r).find("config data open failed"), std::string::npos) << gameErrors(r);
+}
+
+// A server machine holds the data tree and nothing of a player's.
+TEST(GameProcess, DedicatedHostNeedsOnlyTheDataTree) {
+    std::filesystem::path dir = freshTempDir("korvane_dataonly");
+    ASSERT_FALSE(dir.empty());
+    std::filesystem::create_directory_symlink(std::filesystem::path(KORVANE_RUN_DIR) / "data", dir / "data");
+    int port = freeLoopbackPort();
+    GameProcess host = startGame(dir, {"--dedicated", "--port", std::to_string(port)});
+    ASSERT_TRUE(waitForOutput(host, "start server!\n", 1, 10000)) << gameOutput(host) << gameErrors(host);
+    std::filesystem::path playerDir = freshRunDir("korvane_run");
+    GameProcess player = startGame(playerDir, {"--headless", "--join", "127.0.0.1", "--port", std::to_string(port),
+                                               "--name", "alpha"});
+    EXPECT_TRUE(waitForOutput(host, "alpha join\n", 1, 10000)) << gameOutput(host);
+    EXPECT_EQ(stopGame(player), 0);
+    EXPECT_EQ(stopGame(host), 0) << gameErrors(host);
+    EXPECT_FALSE(std::filesystem::exists(dir / "config.dat"));
+}
+
+TEST(GameProcess, VersionPrintsTheVersionAndExitsZero) {
+    std::filesystem::path dir = freshTempDir("korvane_version");
+    ASSERT_FALSE(dir.empty());
+    GameProcess r = startGame(dir, {"--version"});
+    EXPECT_EQ(waitForExit(r, 10000), 0);
+    EXPECT_EQ(gameOutput(r), "korvane 1.8\n");
+}
+
+TEST(GameProcess, ASecondHostOnATakenPortNamesThePortAndExitsOne) {
+    std::filesystem::path dir = freshRunDir("korvane_run");
+    ASSERT_FALSE(dir.empty());
+    std::string port = std::to_string(freeLoopbackPort());
+    GameProcess first = startGame(dir, {"--dedicated", "--port", port}, {"first_out.txt", "first_err.txt"});
+    ASSERT_TRUE(waitForOutput(first, "start server!\n", 1, 10000)) << gameErrors(first);
+    GameProcess second = startGame(dir, {"--dedicated", "--port", port}, {"second_out.txt", "second_err.txt"});
+    EXPECT_EQ(waitForExit(second, 5000), 1);
+    EXPECT_NE(gameErrors(second).find("cannot listen on port " + port + ": Address already in use"),
+              std::string::npos)
+        << gameErrors(second);
+    EXPECT_EQ(stopGame(first), 0);
 }
 
 TEST(GameProcess, MalformedOptionPrintsTheUsageAndExitsTwo) {
@@ -38,7 +77,7 @@ TEST(GameProcess, HeadlessHostWaitsAndStopsCleanlyOnASignal) {
     for (int sig : {SIGTERM, SIGINT}) {
         GameProcess r = startGame(dir, {"--dedicated", "--port", std::to_string(freeLoopbackPort())});
         ASSERT_TRUE(waitForOutput(r, "wait...\n", 1, 10000)) << gameOutput(r) << gameErrors(r);
-        EXPECT_EQ(stopGame(r, sig), 1) << gameErrors(r);
+        EXPECT_EQ(stopGame(r, sig), 0) << gameErrors(r);
     }
 }
 
@@ -47,7 +86,7 @@ TEST(GameProcess, HeadlessClientSaysItIsConnecting) {
     ASSERT_FALSE(dir.empty());
     GameProcess r = startGame(dir, {"--headless", "--join", "127.0.0.1", "--port", std::to_string(freeLoopbackPort())});
     EXPECT_TRUE(waitForOutput(r, "connecting...\n", 1, 10000)) << gameOutput(r) << gameErrors(r);
-    EXPECT_EQ(stopGame(r), 1);
+    EXPECT_EQ(stopGame(r), 0);
 }
 
 // Yellow text of the message log in the top rows of the picture.
@@ -99,7 +138,7 @@ TEST(GameProcess, FirstEscapeAsksAndTheGameGoesOnTheSecondQuits) {
     EXPECT_GT(yellowLogPixels(after), 50) << "no question in the log";
     // The late second press only asked again; two quick ones quit.
     EXPECT_TRUE(pressKeys(window, "Escape Escape"));
-    EXPECT_EQ(waitForExit(r, 10000), 1) << gameErrors(r);
+    EXPECT_EQ(waitForExit(r, 10000), 0) << gameErrors(r);
     stopOwnXServer();
 }
 
@@ -126,8 +165,8 @@ TEST(GameProcess, WindowWithoutFocusKeepsDrawing) {
     ASSERT_TRUE(grabScreen(0, 0, 640, 480, menu));
     EXPECT_NE(focusedWindow(), window);
     EXPECT_GT(differingPixels(waiting, menu), 5000) << "the picture did not change";
-    EXPECT_EQ(stopGame(client), 1);
-    EXPECT_EQ(stopGame(host), 1) << gameErrors(host);
+    EXPECT_EQ(stopGame(client), 0);
+    EXPECT_EQ(stopGame(host), 0) << gameErrors(host);
     releaseFocusWindow();
     stopOwnXServer();
 }

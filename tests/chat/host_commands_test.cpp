@@ -161,7 +161,7 @@ TEST_F(HostCommands, IdBanRefusesTheMachineAndIsWrittenToTheBanListAtShutdown) {
 
     EXPECT_FALSE(fs::exists(base / "host" / "banlist.txt"));
     typeLine(host, "quit");
-    EXPECT_EQ(waitForExit(host), 1);
+    EXPECT_EQ(waitForExit(host), 0);
     EXPECT_EQ(fileText(base / "host" / "banlist.txt"), envId + "\n");
 }
 
@@ -182,11 +182,20 @@ TEST_F(HostCommands, RecordingTwiceKeepsOnlyTheSecondRecording) {
 }
 
 TEST_F(HostCommands, QuitEndsTheServerAndStartChecksItsMission) {
+    size_t alpha = join("alpha");
     EXPECT_EQ(console({"start 13", "start x"}),
               (std::vector<std::string>{"start needs a mission number 0..12",
                                         "start needs a mission number 0..12"}));
     typeLine(host, "quit");
-    EXPECT_EQ(waitForExit(host), 1);
+    EXPECT_EQ(waitForExit(host), 0);
+    // The players are told before the server goes.
+    EXPECT_TRUE(waitForOutput(clients[alpha], "server shutting down\n", 1, 5000)) << gameOutput(clients[alpha]);
+}
+
+TEST_F(HostCommands, ASignalEndsTheServerAfterTellingThePlayers) {
+    size_t alpha = join("alpha");
+    EXPECT_EQ(stopGame(host), 0);
+    EXPECT_TRUE(waitForOutput(clients[alpha], "server shutting down\n", 1, 5000)) << gameOutput(clients[alpha]);
 }
 
 }  // namespace

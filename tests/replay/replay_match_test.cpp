@@ -88,7 +88,7 @@ TEST_F(ReplayMatch, PlaybackLogsWhatTheRecordingHostBroadcast) {
     typeLine(hostNow, "rec");
     ASSERT_TRUE(waitForOutput(hostNow, "record end")) << gameOutput(hostNow);
     typeLine(hostNow, "quit");
-    EXPECT_EQ(waitForExit(hostNow), 1);
+    EXPECT_EQ(waitForExit(hostNow), 0);
 
     std::vector<std::string> broadcast = broadcastTexts(base / "host" / "replay.dat");
     ASSERT_GE(broadcast.size(), 4u);
@@ -108,7 +108,7 @@ TEST_F(ReplayMatch, PlaybackLogsWhatTheRecordingHostBroadcast) {
     fs::copy_file(base / "host" / "replay.dat", viewerDir / "replay.dat");
     games.push_back(startGame(viewerDir, {"r", "--headless"}));
     GameProcess& viewer = games.back();
-    EXPECT_EQ(waitForExit(viewer, 60000), 1) << gameOutput(viewer);
+    EXPECT_EQ(waitForExit(viewer, 60000), 0) << gameOutput(viewer);
 
     std::vector<std::string> lines = outputLines(gameOutput(viewer));
     ASSERT_GE(lines.size(), 2u);

@@ -141,13 +141,13 @@ TEST_F(WholeMatch, FourBotsPlayAMissionToItsEndAndKeepTheirScores) {
     // at least one death.
     if (hostLog.find("team was wiped out") != std::string::npos) EXPECT_GE(deathLines, 1) << hostLog;
 
-    for (size_t i = 1; i < started.size(); i++) EXPECT_EQ(stopGame(started[i], SIGTERM, 5000), 1) << "client " << i;
+    for (size_t i = 1; i < started.size(); i++) EXPECT_EQ(stopGame(started[i], SIGTERM, 5000), 0) << "client " << i;
     std::regex scoreFile(R"(Score:-?\d+\nKill :-?\d+\nDeath:\d+\nK/D  :-?\d+\.\d\d)");
     for (const fs::path& d : clientDirs) {
         std::string score = readText(d / "score.txt");
         EXPECT_TRUE(std::regex_match(score, scoreFile)) << d << ": " << score;
     }
-    EXPECT_EQ(stopGame(started[0], SIGTERM, 5000), 1);
+    EXPECT_EQ(stopGame(started[0], SIGTERM, 5000), 0);
 }
 
 }  // namespace

@@ -60,19 +60,3 @@ int findKeyCode(const char* name) {
     return -1;
 }
 
-void defaultConfig(uint8_t image[47]) {
-    memset(image, 0, 47);
-    const char* keys[18] = {"up arrow", "down arrow", "left arrow", "right arrow", "w", "s", "a", "d",
-                            "shift", "space", "r", "g", "right mouse button", "x", "q", "1", "2",
-                            "left mouse button"};
-    for (int i = 0; i < 18; i++) image[i] = (uint8_t)findKeyCode(keys[i]);
-    image[18] = 25;  // sensitivity: 0.25 degrees per pixel
-    image[19] = 0;   // windowed
-    image[20] = 1;   // sound on
-    image[21] = 1;   // blood on
-    image[22] = 0;   // no brightness overlay
-    image[23] = 0;   // mouse forward looks up
-    image[24] = 0;   // draw every tick
-    image[25] = 0;   // first crosshair style
-    strcpy((char*)&image[26], "Player");
-}

@@ -16,5 +16,3 @@ extern const char* const keyCodeNames[75];
 const ConfigFieldName* findConfigField(const char* name);
 // The key code whose name matches, or -1.
 int findKeyCode(const char* name);
-// The 47 default bytes: WASD movement with mouse look.
-void defaultConfig(uint8_t image[47]);

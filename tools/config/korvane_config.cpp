@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/config_image.h"
 #include "tools/config/config_fields.h"
 
 static const char* usage =
