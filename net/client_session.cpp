@@ -10,6 +10,7 @@
 #include "common/network_settings.h"
 #include "common/random.h"
 #include "net/identity.h"
+#include "net/match_clock_view.h"
 #include "net/protocol.h"
 #include "net/session.h"
 #include "net/session_apply.h"
@@ -72,6 +73,7 @@ void handleClientMessage() {
     case Notice: {
         NoticeMessage m = decodeNotice(payload, payloadLength);
         logLine(m.text, m.colour);
+        readClockNotice(m.text);
         return;
     }
     case SessionTable:
@@ -156,6 +158,7 @@ void clientStep() {
         handleClientMessage();
     }
     if (frameCount % 167 == 0) postMessage(nullptr, 0, KeepAlive, 0);
+    if (gameState == Playing) runShownClock();
     if (gameState == Playing && replayMode != 2) {
         int32_t own = ownHuman();
         if (own >= 0 && !selfCheckHolds(own)) {
@@ -174,6 +177,7 @@ void clientStep() {
 
 void startClientMatch(int32_t mission) {
     currentMission = mission;
+    startShownClock();
     loadBriefing();
     startMission();
     rebuildControllers();

@@ -6,6 +6,7 @@
 #include "common/game_state.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
+#include "net/match_clock_view.h"
 #include "net/protocol.h"
 #include "net/session.h"
 #include "net/session_internal.h"
@@ -52,6 +53,7 @@ void networkStep() {
                 logLine("start server!", colourOrange);
             } else {
                 logLine("connected!", colourOrange);
+                forgetShownClock();
                 sendJoinRequest();
             }
             returnToMissionSelect();

@@ -12,6 +12,7 @@
 #include "common/network_settings.h"
 #include "common/units.h"
 #include "net/host_state.h"
+#include "net/match_clock_view.h"
 #include "net/session_table.h"
 #include "net/transport.h"
 #include "render/device.h"
@@ -270,11 +271,17 @@ void drawTargetLabel() {
     drawTextCentred(label, 0, 640, 330, 14, 16, teamColour(t.team));
 }
 
-void drawHostLines() {
-    char line[160];
-    snprintf(line, sizeof line, "TIME %d", remainingTicks * 30 / 1000);
+// "TIME" and the whole seconds left, at the top of the picture.
+void drawMatchClock(int32_t ticks) {
+    char line[32];
+    snprintf(line, sizeof line, "TIME %d", ticks * 30 / 1000);
     drawTextCentred(line, 1, 641, 6, 14, 18, shadowColour);
     drawTextCentred(line, 0, 640, 5, 14, 18, 0xC8FFFFFFu);
+}
+
+void drawHostLines() {
+    char line[160];
+    drawMatchClock(remainingTicks);
     if (!keyDown(VK_F9)) return;
     int n = snprintf(line, sizeof line, "[%d]", connectedPlayers);
     for (int c = 0; c < 12; c++) n += snprintf(line + n, sizeof line - n, " %d", outgoingCount(c));
@@ -339,10 +346,13 @@ void drawPlaying() {
     if (netRole == 0) {
         drawMessageLog(5, 5);
         drawHostLines();
-    } else if (keyDown(VK_F1)) {
-        drawMessageLog(5, 5);
     } else {
-        drawRecentMessages(5, 5, 4);
+        if (keyDown(VK_F1))
+            drawMessageLog(5, 5);
+        else
+            drawRecentMessages(5, 5, 4);
+        // The players' clock, as the host told it; none until it has.
+        if (shownRemainingTicks >= 0) drawMatchClock(shownRemainingTicks);
     }
     if (keyDown(VK_F12)) drawScoreboard(47, 100);
     drawBrightness();

@@ -17,6 +17,7 @@
 #include "common/input_state.h"
 #include "common/network_settings.h"
 #include "fx/effects.h"
+#include "net/match_clock_view.h"
 #include "net/session_table.h"
 #include "platform/window.h"
 #include "render/device.h"
@@ -337,6 +338,23 @@ TEST_F(Screen, EyeInsideAWallShowsBlackUnderThePanel) {
     EXPECT_GT(guardedPanel.r, 100);  // white glyphs at alpha 0x96 over black
     EXPECT_LT(guardedPanel.r, panel.r + 1);
     EXPECT_PIXEL(310, 240, 255, 0, 0);  // the crosshair
+}
+
+TEST_F(Screen, PlayersSeeTheMatchClockOnceTheHostHasToldIt) {
+    gameState = Playing;
+    shownRemainingTicks = -1;
+    frame();
+    // "TIME 30" centred: seven glyphs of 14 from x 271, rows 5 to 23.
+    Rgb none = at(278, 14);
+    EXPECT_LT(none.r, 100);
+    shownRemainingTicks = 1000;
+    frame();
+    Rgb shown = at(278, 14);
+    EXPECT_GT(shown.r, 180);
+    EXPECT_GT(shown.b, 180);
+    Rgb after = at(380, 14);
+    EXPECT_LT(after.r, 100) << "the text is seven glyphs long";
+    shownRemainingTicks = -1;
 }
 
 TEST_F(Screen, MatchFadeInStartsBlack) {

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "common/game_state.h"
+#include "common/network_settings.h"
 #include "fx/bullets.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
+#include "net/match_clock_view.h"
 #include "net/protocol.h"
 #include "net/session.h"
 #include "net/session_table.h"
@@ -368,6 +370,50 @@ TEST_F(HostSession, LeaveNoticeIsNameQuitAndTheReason) {
         EXPECT_EQ(sessionTable[entry].active, 0);
         runTicks({&watcher}, 3);
     }
+}
+
+// A player's clock is built from what the host says: the time limit in its
+// welcome, the start of the match, then its 30-second and time-up notices.
+TEST_F(HostSession, APlayersClockFollowsTheHostsNotices) {
+    ScriptedClient a;
+    join(a, "Alice");
+    forgetShownClock();
+    auto readNotices = [&](size_t from) {
+        std::vector<std::string> all = a.notices();
+        for (size_t i = from; i < all.size(); i++) readClockNotice(all[i].c_str());
+        return all.size();
+    };
+    size_t read = readNotices(0);
+    EXPECT_EQ(knownTimeLimitTicks, timeLimitTicks);
+    EXPECT_EQ(shownRemainingTicks, -1) << "no clock before a match";
+    TestSeat seats[1] = {{0, 0, 0, 0, 0}};
+    startTestMatch(seats, 1);
+    startShownClock();
+    EXPECT_EQ(shownRemainingTicks, timeLimitTicks);
+    for (int i = 0; i < 40; i++) runShownClock();
+    EXPECT_EQ(shownRemainingTicks, timeLimitTicks - 40);
+    // The host's clock runs ahead of this one: the notice sets it right.
+    remainingTicks = 1003;
+    waitForNotice({&a}, a, "time remaining: 30sec");
+    read = readNotices(read);
+    EXPECT_EQ(shownRemainingTicks, 1000);
+    remainingTicks = 3;
+    waitForNotice({&a}, a, "time is up!");
+    readNotices(read);
+    EXPECT_EQ(shownRemainingTicks, 0);
+    runShownClock();
+    EXPECT_EQ(shownRemainingTicks, 0) << "the players' clock stops at 0";
+}
+
+TEST(ShownClock, OnlyTheHostsOwnWordingsCount) {
+    forgetShownClock();
+    for (const char* text : {"max players:10 / time limit:150secs", "max players:10 / time limit:9999sec",
+                             "time remaining: -5sec", "time is up", "Alice: time is up!"})
+        readClockNotice(text);
+    EXPECT_EQ(knownTimeLimitTicks, -1);
+    EXPECT_EQ(shownRemainingTicks, -1);
+    readClockNotice("max players:10 / time limit:150sec");
+    EXPECT_EQ(knownTimeLimitTicks, 5000);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "net/match_clock_view.h"
+
+#include <cstdio>
+#include <cstring>
+
+int32_t knownTimeLimitTicks = -1;
+int32_t shownRemainingTicks = -1;
+
+namespace {
+
+// Seconds as the host counts them into ticks (150 s is 5000 ticks).
+int32_t secondsToTicks(int32_t seconds) { return seconds * 1000 / 30; }
+
+}  // namespace
+
+void readClockNotice(const char* text) {
+    int32_t players = 0, seconds = 0;
+    char tail[4] = "";
+    if (sscanf(text, "max players:%d / time limit:%dsec%3s", &players, &seconds, tail) == 2) {
+        if (seconds >= 0 && seconds <= 3600) knownTimeLimitTicks = secondsToTicks(seconds);
+        return;
+    }
+    if (sscanf(text, "time remaining: %dsec%3s", &seconds, tail) == 1) {
+        if (seconds >= 0 && seconds <= 3600) shownRemainingTicks = secondsToTicks(seconds);
+        return;
+    }
+    if (strcmp(text, "time is up!") == 0) shownRemainingTicks = 0;
+}
+
+void startShownClock() { shownRemainingTicks = knownTimeLimitTicks; }
+
+void runShownClock() {
+    if (shownRemainingTicks > 0) shownRemainingTicks -= 1;
+}
+
+void forgetShownClock() {
+    knownTimeLimitTicks = -1;
+    shownRemainingTicks = -1;
+}

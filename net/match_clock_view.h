@@ -1,0 +1,18 @@
+#pragma once
+// The match clock as a player sees it. The host alone runs the clock; a
+// client learns the time limit from the host's welcome notice, starts its
+// own count at MissionStart and sets it right by the host's "time
+// remaining" and "time is up!" notices, so no message of the protocol changes.
+#include <cstdint>
+
+extern int32_t knownTimeLimitTicks;  // -1 until the host has said it
+extern int32_t shownRemainingTicks;  // -1 when there is no clock to show
+
+// A notice from the host: takes what it says about the clock, if anything.
+void readClockNotice(const char* text);
+// MissionStart: the count begins at the time limit, when known.
+void startShownClock();
+// One tick of a match.
+void runShownClock();
+// A new connection: nothing is known of the next host's clock.
+void forgetShownClock();
