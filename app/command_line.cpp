@@ -150,7 +150,7 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
         return fail("--headless needs --host, --join or playback", "");
     if (out->mission >= 0 && !hostGiven) return fail("--mission is for a host", "");
     out->skipDialog = (hostGiven || joinGiven) ? 1 : 0;
-    out->role = hostGiven ? 0 : 1;
+    out->role = hostGiven ? RoleHost : RoleClient;
     if (out->skipDialog) {
         copyText(serverAddress, sizeof serverAddress, joinAddress);
         snprintf(serverPortText, sizeof serverPortText, "%ld", portValue);
@@ -173,7 +173,7 @@ void applyCommandLine(const CommandLine& line) {
     }
     if (line.skipDialog) {
         netRole = line.role;
-        if (line.role == 0 && line.publicServer) {
+        if (line.role == RoleHost && line.publicServer) {
             announceOn = 1;
             // The default title is the dialog's; '&' separates fields on the lobby.
             if (line.serverName[0])
@@ -184,6 +184,6 @@ void applyCommandLine(const CommandLine& line) {
             for (char* p = serverTitle; *p; p++)
                 if (*p == '&') *p = ' ';
         }
-        if (line.role == 0) autoStartMission = line.mission;
+        if (line.role == RoleHost) autoStartMission = line.mission;
     }
 }

@@ -7,7 +7,7 @@ struct CommandLine {
     int32_t debugMode;      // 0, 1 ("a") or 2 ("b")
     int32_t playback;       // 1 when the first character is "r"
     int32_t skipDialog;     // a role was given on the command line
-    int32_t role;           // 0 host, 1 client (when skipDialog)
+    int32_t role;           // a NetRole (when skipDialog)
     int32_t headless;
     int32_t bot;
     int32_t publicServer;

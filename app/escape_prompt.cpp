@@ -11,7 +11,7 @@ const char* askedWhat = nullptr;  // the question asked, null when none is pendi
 }  // namespace
 
 const char* escapeQuestion() {
-    if (netRole == 0) {
+    if (netRole == RoleHost) {
         if (gameState == Playing || gameState == Briefing) return "press Escape again to end the match";
         return "press Escape again to stop the server";
     }

@@ -45,7 +45,7 @@ int gameMain(int argc, char** argv) {
     logEcho = headlessRun;
     // A dedicated host has no keys, mouse or sound to configure: without a
     // config.dat it runs on the defaults.
-    bool dedicated = line.headless && line.skipDialog && line.role == 0;
+    bool dedicated = line.headless && line.skipDialog && line.role == RoleHost;
     struct stat configStat;
     if (dedicated && stat("config.dat", &configStat) != 0 && errno == ENOENT)
         defaultConfig(configImage);
@@ -56,17 +56,17 @@ int gameMain(int argc, char** argv) {
         errorBox("error", "platform start failed");
         return 1;
     }
-    if (replayMode == 2) {
-        netRole = 1;
+    if (replayMode == ReplayPlayback) {
+        netRole = RoleClient;
     } else if (!line.skipDialog) {
         if (headlessRun) return 2;  // the command line check refuses this already
         runNetworkDialog();
         saveFetchCountdown();
-        if (netRole == -1) {
+        if (netRole == RoleNone) {
             platformStop();
             return runFailed ? 1 : 0;
         }
-    } else if (netRole == 0 && line.publicServer) {
+    } else if (netRole == RoleHost && line.publicServer) {
         startAnnouncer();
     }
     if (!headlessRun && !createMainWindow(configFlag(CfgFullScreen), line.scale)) {
@@ -82,11 +82,11 @@ int gameMain(int argc, char** argv) {
     signal(SIGTERM, onStopSignal);
     signal(SIGPIPE, SIG_IGN);
     if (!startUp()) return 1;
-    if (line.bot && netRole == 1) autoPlay = 1;  // start-up clears it
+    if (line.bot && netRole == RoleClient) autoPlay = 1;  // start-up clears it
     if (debugMode) logWhite(debugMode == 1 ? "debug mode a" : "debug mode b");
     runMainLoop();
     reportTickTiming();
-    if (netRole == 1 && seenNetState == 2 && sessionIndex != -1) writeScoreFile();
+    if (netRole == RoleClient && seenNetState == NetUp && sessionIndex != -1) writeScoreFile();
     shutDown();
     platformStop();
     return runFailed ? 1 : 0;

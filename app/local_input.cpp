@@ -45,21 +45,16 @@ uint16_t inputBitsFromKeys(bool singleShotWeapon, int activeSlot) {
     return bits;
 }
 
-static const WeaponSpec* weaponInHand(const Human& h) {
-    int slot = h.activeSlot == 1 ? 1 : 0;
-    int row = h.weapon[slot];
-    if (row < 0 || row >= weaponCount) row = 0;
-    return &weaponTable[row];
-}
+static const WeaponSpec* weaponSpecInHand(const Human& h) { return &weaponTable[weaponInHand(h)]; }
 
 static int8_t clampDelta(int v) { return (int8_t)(v > 127 ? 127 : (v < -127 ? -127 : v)); }
 
 void sampleLocalInput() {
     if (!validHumanSlot(localSlot)) return;
     Human& h = humans[localSlot];
-    h.input = inputBitsFromKeys(weaponInHand(h)->singleShot != 0, h.activeSlot);
+    h.input = inputBitsFromKeys(weaponSpecInHand(h)->singleShot != 0, h.activeSlot);
     if (boundPressed(CfgZoom)) zoomOn = 1 - zoomOn;
-    if (keyPressed(VK_F2) && netRole == 1) {
+    if (keyPressed(VK_F2) && netRole == RoleClient) {
         hudMode += 1;
         if (hudMode > 2) hudMode = 0;
     }
@@ -81,7 +76,7 @@ void updateZoomAndMouseScale() {
     float factor = 0.01f;
     if (validHumanSlot(localSlot)) {
         const Human& h = humans[localSlot];
-        if (weaponInHand(h)->scope == 0) zoomOn = 0;
+        if (weaponSpecInHand(h)->scope == 0) zoomOn = 0;
         if (h.state == Reloading) {
             zoomOn = 0;
         } else if (zoomOn) {

@@ -65,16 +65,16 @@ bool startUp() {
     showOwnBody = 0;
     clearLog();
     resetNetwork();
-    if (replayMode == 2) {
+    if (replayMode == ReplayPlayback) {
         resetConnection(0);
-        netState = 3;
+        netState = NetDown;
         gameState = MissionSelect;
         maxPlayers = 12;
         startPlayback();
     } else {
         startNetwork(netRole);
         gameState = Waiting;
-        logLine(netRole == 0 ? "wait..." : "connecting...", 0xFFFF8000u);
+        logLine(netRole == RoleHost ? "wait..." : "connecting...", 0xFFFF8000u);
     }
     resetSession();
     lastMission = -1;
@@ -124,12 +124,12 @@ void runWorldSteps() {
     updateWallMarks();
     updateHumans();
     moveRemoteHumans();
-    if (netRole == 1) reportOwnHuman();
+    if (netRole == RoleClient) reportOwnHuman();
     updateGrenades();
     updateBullets();
     updateGroundWeapons();
     updateArticles();
-    if (netRole == 0) {
+    if (netRole == RoleHost) {
         handleDeaths();
         checkWipeOut();
     }
@@ -141,22 +141,22 @@ void runTick() {
     if (gameState == Playing) updateEffects();
     networkStep();
     if (foreground) chatKeys();
-    if (headlessRun && netRole == 0) pollServerConsole();
+    if (headlessRun && netRole == RoleHost) pollServerConsole();
     bool sampled = false;
     switch (gameState) {
     case MissionSelect:
         readCursorPosition(&cursorX, &cursorY);
-        if (netRole == 0) {
+        if (netRole == RoleHost) {
             runMissionMenu();
             if (gameState == MissionSelect) autoStartFirstMission();
         }
         break;
     case Playing:
-        if (replayMode == 2) {
+        if (replayMode == ReplayPlayback) {
             localSlot = 12;
             hudMode = 2;
         }
-        if (netRole == 1) {
+        if (netRole == RoleClient) {
             if (autoPlay) {
                 stopLocalMouse();
                 runAutomaticPlayer();
@@ -172,7 +172,7 @@ void runTick() {
             chooseSpectatorSlot();
         }
         runWorldSteps();
-        if (netRole == 1 && humanIsGone(localSlot))
+        if (netRole == RoleClient && humanIsGone(localSlot))
             freeCamera();
         else
             followCamera();
@@ -194,7 +194,7 @@ void finishTick() {
     frameCount += 1;
     updateZoomAndMouseScale();
     if (keyPressed(VK_ESCAPE) && escapeConfirmed(frameCount)) {
-        if (gameState == MissionSelect || gameState == Waiting || netRole == 1) {
+        if (gameState == MissionSelect || gameState == Waiting || netRole == RoleClient) {
             running = 0;
         } else {
             if (gameState == Playing) broadcastMissionEnd();
@@ -211,8 +211,8 @@ void returnToMissionSelect() {
 
 void shutDown() {
     announceShutdown();
-    if (netRole == 0 && replayMode == 1) stopRecording();
-    if (replayMode == 2) endPlayback();
+    if (netRole == RoleHost && replayMode == ReplayRecording) stopRecording();
+    if (replayMode == ReplayPlayback) endPlayback();
     stopNetwork();
     setCursorVisible(true);
     // Ends the library only if it was started, and unloads it in every case.
@@ -222,7 +222,7 @@ void shutDown() {
         releaseLevelResources();
         releaseRenderer();
     }
-    if (netRole == 0) {
+    if (netRole == RoleHost) {
         saveBanList();
         removeFromLobby();
     }

@@ -30,7 +30,7 @@ static int missionUnderCursor(int x, int y) {
 }
 
 void runMissionMenu() {
-    if (netRole != 0) return;  // a client's menu takes no input
+    if (netRole != RoleHost) return;  // a client's menu takes no input
     if (stateCounter < 0) stateCounter = 0;
     if (stateCounter > menuLastScroll) stateCounter = menuLastScroll;
 
@@ -40,8 +40,8 @@ void runMissionMenu() {
         if (currentMission == -2 && stateCounter > 0) stateCounter--;
         if (currentMission == -3 && stateCounter < menuLastScroll) stateCounter++;
     }
-    if (autoRotate && pendingAction == 0 && connectedPlayers >= 2 && lastMission != -1) {
-        pendingAction = 2;
+    if (autoRotate && pendingAction == PendingNone && connectedPlayers >= 2 && lastMission != -1) {
+        pendingAction = PendingStartMission;
         pendingCountdown = rotationDelayTicks;
         nextMission = nextMissionAfter(lastMission);
     }

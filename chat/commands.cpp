@@ -95,7 +95,7 @@ void sayCommand(const char* argument) {
         return;
     }
     char text[maxTextLength];
-    if (netRole == 0) {
+    if (netRole == RoleHost) {
         snprintf(text, sizeof text, "<server>:%s", argument);
         logWhite(text);
         uint8_t out[maxTextLength];
@@ -148,7 +148,7 @@ void idBanCommand(const char* argument) {
 
 void retryCommand(const char*) {
     // A playback has no host to connect to; connecting would end it.
-    if (seenNetState == 2 || replayMode == 2) return;
+    if (seenNetState == NetUp || replayMode == ReplayPlayback) return;
     stopNetwork();
     startNetwork(netRole);
     gameState = Waiting;
@@ -169,7 +169,7 @@ void wishBlueCommand(const char*) {
 void envIdCommand(const char* argument) {
     int32_t n = playerNumber(argument);
     if (!playerNumberValid(n)) return playerNumberError();
-    if (netRole == 1) {
+    if (netRole == RoleClient) {
         sendNumber(EnvIdQuery, encodeEnvIdQuery, n);
         return;
     }
@@ -197,9 +197,9 @@ void viewCommand(const char* argument) {
 }
 
 void recCommand(const char*) {
-    if (replayMode == 0) {
+    if (replayMode == ReplayOff) {
         logWhite(startRecording() ? "record start" : "record error");
-    } else if (replayMode == 1) {
+    } else if (replayMode == ReplayRecording) {
         stopRecording();
         logWhite("record end");
     }
@@ -238,8 +238,8 @@ const ChatCommand commandTable[] = {
 };
 
 bool roleMatches(CommandRole role) {
-    if (role == HostRole) return netRole == 0;
-    if (role == ClientRole) return netRole == 1;
+    if (role == HostRole) return netRole == RoleHost;
+    if (role == ClientRole) return netRole == RoleClient;
     return true;
 }
 

@@ -1,7 +1,7 @@
 #include "common/game_state.h"
 
-int32_t netRole = 0;
-int32_t replayMode = 0;
+int32_t netRole = RoleHost;
+int32_t replayMode = ReplayOff;
 int32_t debugMode = 0;
 int32_t gameState = 0;
 int32_t localSlot = 0;
@@ -11,7 +11,7 @@ int32_t savedScroll = 0;
 int32_t currentMission = 0;
 int32_t lastMission = -1;
 int32_t running = 0;
-int32_t seenNetState = 0;
+int32_t seenNetState = NetIdle;
 int32_t spectateRandom = 0;
 int32_t autoPlay = 0;
 int32_t hudMode = 0;

@@ -10,3 +10,9 @@ int gameRand() {
     randState = randState * 214013u + 2531011u;
     return (int)((randState >> 16) & 0x7FFFu);
 }
+
+int32_t randomTag() {
+    int32_t high = gameRand();
+    int32_t low = gameRand();
+    return joinTag(high, low);
+}

@@ -11,4 +11,7 @@ constexpr uint32_t colourRed = 0xFFFF3C3Cu;   // team RED
 constexpr uint32_t colourBlue = 0xFF6464FFu;  // team BLUE
 constexpr uint32_t colourWhite = 0xFFFFFFFFu;
 
+// The colour of a team: 0 RED, anything else BLUE.
+constexpr uint32_t teamColour(int32_t team) { return team == 0 ? colourRed : colourBlue; }
+
 constexpr int tickMs = 30;  // one tick, milliseconds

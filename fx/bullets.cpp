@@ -73,7 +73,7 @@ int spawnBullet(float x, float y, float z, float yaw, float pitch, int speed, in
 
 static Vec3 bulletPosition(const Bullet& b) { return vec3(b.x, b.y, b.z); }
 
-static int wallHitSound() { return gameRand() % 3 == 1 ? 6 : 4; }
+static int wallHitSound() { return gameRand() % 3 == 1 ? SoundWallHit2 : SoundWallHit1; }
 
 // One zone hit on human h. Returns true when the bullet stops in the body.
 static bool hitHuman(Bullet& b, int h, int zone, Vec3 step) {
@@ -112,7 +112,7 @@ static bool hitHuman(Bullet& b, int h, int zone, Vec3 step) {
     victim.recoilSpread = zn.recoilSpread;
     victim.velX = step.x * zn.push;
     victim.velZ = step.z * zn.push;
-    playSoundAt(p.x, p.y, p.z, 5, zn.soundVolume);
+    playSoundAt(p.x, p.y, p.z, SoundBodyHit, zn.soundVolume);
     victim.hitDirection = hitDirectionOf(b.yaw + 3.141592f);
     victim.lastAttacker = b.shooter;
 
@@ -174,7 +174,7 @@ static bool testHumans(Bullet& b, Vec3 step, const int8_t* near, int nearCount) 
     for (int k = 0; k < nearCount; k++) {
         int h = near[k];
         const Human& hu = humans[h];
-        if (hu.state == Empty || hu.state == Dead || hu.state == Dying) continue;
+        if (!humanAlive(hu)) continue;
         if (hu.team == (uint8_t)b.team || h == b.lastHit) continue;
         float dy = b.y - hu.y;
         if (dy < hitZones[ZoneLegs].low || dy >= hitZones[ZoneHead].high) continue;
@@ -216,7 +216,7 @@ static void testArticles(Bullet& b, Vec3 step, const int8_t* near, int nearCount
         const ArticleType& type = articleTypes[a.type];
         if (length3(sub3(p, vec3(a.x, a.y, a.z))) > (float)type.size * 0.013f) continue;
         spawnArticlePuffs(p, step);
-        if (netRole == 0) {
+        if (netRole == RoleHost) {
             a.health = (int8_t)(a.health + (int)((float)b.power * -0.25f));
             if (a.health <= 0) {
                 sendArticleBroken(i);
@@ -259,7 +259,7 @@ static void flyBullet(Bullet& b) {
     // asks only those.
     PathBox box = pathBoxOf(start, end);
     int8_t nearHumans[humanCount], nearArticles[articleCount];
-    int humansNear = netRole == 0 ? humansNearPath(box, nearHumans) : 0;
+    int humansNear = netRole == RoleHost ? humansNearPath(box, nearHumans) : 0;
     int articlesNear = articlesNearPath(box, nearArticles);
     bool cameraNear = nearPathXZ(box, cameraX, cameraZ, 1.2f) && !(cameraY > box.hi[1] + 1.2f) &&
                       !(cameraY < box.lo[1] - 1.2f);
@@ -267,13 +267,13 @@ static void flyBullet(Bullet& b) {
         b.x += step.x;
         b.y += step.y;
         b.z += step.z;
-        if (netRole == 0 && testHumans(b, step, nearHumans, humansNear)) break;
+        if (netRole == RoleHost && testHumans(b, step, nearHumans, humansNear)) break;
         testArticles(b, step, nearArticles, articlesNear);
         if (!clear && testWall(b, step, wallHit)) return;
         if (cameraNear && localValid && (uint8_t)b.team != humans[localSlot].team) {
             Vec3 p = bulletPosition(b);
             if (length3(sub3(p, vec3(cameraX, cameraY, cameraZ))) < 1.2f)
-                playSoundAt(p.x, p.y, p.z, 8, 80);
+                playSoundAt(p.x, p.y, p.z, SoundNearMiss, 80);
         }
     }
     if (clear || wallHit) return;

@@ -38,7 +38,7 @@ int findGrenade(int32_t id) {
 
 static void bounce(Grenade& g, Vec3 old, int face) {
     Vec3 v = vec3(g.velX, g.velY, g.velZ);
-    if (length3(v) > 0.4f) playSoundAt(g.x, g.y, g.z, 11, 85);
+    if (length3(v) > 0.4f) playSoundAt(g.x, g.y, g.z, SoundGrenadeBounce, 85);
     g.x = old.x;
     g.y = old.y;
     g.z = old.z;
@@ -69,7 +69,7 @@ void updateGrenades() {
         g.velY *= 0.98f;
         g.velZ *= 0.98f;
         // Clients keep a grenade flying until the host's burst message names it.
-        if (netRole != 0) continue;
+        if (netRole != RoleHost) continue;
         g.fuse -= 1;
         if (g.fuse == 0) {
             sendGrenadeBurst(vec3(g.x, g.y, g.z), g.id);

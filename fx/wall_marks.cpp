@@ -16,7 +16,7 @@ void addWallMark(Vec3 p, const Vec3* drift, Vec3 n, float rotation, float size, 
             break;
         }
     if (!m) return;
-    if (netRole == 0) sendWallMarkMade(p, n);
+    if (netRole == RoleHost) sendWallMarkMade(p, n);
     m->x = p.x;
     m->y = p.y;
     m->z = p.z;

@@ -291,7 +291,7 @@ bool announceServer() {
 }
 
 void announceLoop() {
-    if (readShared(seenNetState) == 3) return;
+    if (readShared(seenNetState) == NetDown) return;
     while (readShared(announceOn) == 1) {
         announceServer();
         int64_t closedAt = nowMs();
@@ -300,7 +300,7 @@ void announceLoop() {
             if (readShared(announceOn) != 1) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(900));
         }
-        if (readShared(seenNetState) == 3) return;
+        if (readShared(seenNetState) == NetDown) return;
     }
 }
 
@@ -318,7 +318,7 @@ void startAnnouncer() {
     serverTitle[59] = 0;
     for (char* p = serverTitle; *p; p++)
         if (*p == '&') *p = ' ';
-    std::atomic_ref<int32_t>(seenNetState).store(0);
+    std::atomic_ref<int32_t>(seenNetState).store(NetIdle);
     std::atomic_ref<int32_t>(announceOn).store(1);
     startAnnouncerThread();
 }

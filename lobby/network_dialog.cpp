@@ -112,7 +112,7 @@ void openNetworkDialog() {
         d.fetchEnabled = 1;
         d.selected = -1;
     }
-    netRole = -1;
+    netRole = RoleNone;
     loadFetchCountdown();
     if (fetchCountdown > 0) {
         {
@@ -134,7 +134,7 @@ void pressStart() {
     snprintf(serverAddress, sizeof serverAddress, "%.127s", d.address);
     snprintf(serverPortText, sizeof serverPortText, "%s", digits);
     if (d.serverTicked) {
-        netRole = 0;
+        netRole = RoleHost;
         int32_t players = decimalValue(d.maxPlayersText, 4);
         maxPlayers = players < 2 ? 2 : players > 12 ? 12 : players;
         int32_t seconds = decimalValue(d.timeLimitText, 4);
@@ -147,14 +147,14 @@ void pressStart() {
             announceOn = 0;
         }
     } else {
-        netRole = 1;
+        netRole = RoleClient;
     }
     fetchCountdown = 0;
     d.closed = 1;
 }
 
 void pressExit() {
-    netRole = -1;
+    netRole = RoleNone;
     std::lock_guard<std::mutex> hold(dialogLock);
     networkDialog.closed = 1;
 }
@@ -188,7 +188,7 @@ void runNetworkDialog() {
     openNetworkDialog();
     // No window for the dialog (no display) is a failure, not a cancel.
     if (!runNetworkDialogWindow()) {
-        netRole = -1;
+        netRole = RoleNone;
         runFailed = 1;
     }
     saveFetchCountdown();

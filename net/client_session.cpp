@@ -47,8 +47,7 @@ void giveUpWeapons(int32_t h) {
         float moveYaw = (float)gameRandMod(360) * 0.017453289f;
         float speed = (float)gameRandMod(10) * 0.01f + 0.03f;
         float velY = (float)gameRandMod(20) * 0.01f;
-        int32_t hi = gameRand();
-        int32_t itemId = (int32_t)(((uint32_t)hi << 16) | (uint32_t)gameRand());
+        int32_t itemId = randomTag();
         int32_t n = encodeWeaponDropped(out, me.x, me.y + 1.6f, me.z, yaw, (uint8_t)me.weapon[s],
                                         me.magazine[s], me.reserve[s], moveYaw, speed, velY, itemId);
         sendMessage(out, n, WeaponDropped, 0);
@@ -140,7 +139,7 @@ void handleClientMessage() {
 }  // namespace
 
 int32_t ownHuman() {
-    if (replayMode == 2) return -1;
+    if (replayMode == ReplayPlayback) return -1;
     return entryHuman(sessionIndex);
 }
 
@@ -159,11 +158,11 @@ void clientStep() {
     }
     if (frameCount % 167 == 0) postMessage(nullptr, 0, KeepAlive, 0);
     if (gameState == Playing) runShownClock();
-    if (gameState == Playing && replayMode != 2) {
+    if (gameState == Playing && replayMode != ReplayPlayback) {
         int32_t own = ownHuman();
         if (own >= 0 && !selfCheckHolds(own)) {
             uint8_t out[selfCheckFailedLength];
-            int32_t n = encodeSelfCheckFailed(out, 5);
+            int32_t n = encodeSelfCheckFailed(out, KickMemory);
             sendMessage(out, n, SelfCheckFailed, 0);
         }
         if (frameCount % 2000 == 0) {
@@ -190,7 +189,7 @@ void startClientMatch(int32_t mission) {
     char text[128];
     snprintf(text, sizeof text, "START - %s", missionTable[mission].title);
     logLine(text, colourMagenta);
-    if (replayMode != 2 && own >= 0) {
+    if (replayMode != ReplayPlayback && own >= 0) {
         if (humans[own].team == 0) logLine("you are RED team", colourRed);
         else logLine("you are BLUE team", colourBlue);
     }

@@ -28,8 +28,6 @@ namespace {
 // seating then keeps its last attempt instead of trying forever.
 const int32_t seatingAttempts = 64;
 
-bool aliveState(uint8_t state) { return state != Empty && state != Dead && state != Dying; }
-
 void seatOnce() {
     int32_t order[sessionCount];
     for (int32_t i = 0; i < sessionCount; i++) order[i] = i;
@@ -104,7 +102,7 @@ void creditDeath(int32_t i) {
             if (present) {
                 qe.kills -= 1;
                 hostConnections[q].suspicion += 1.2f;
-                hostConnections[q].lastReason = 1;
+                hostConnections[q].lastReason = KickTeamKiller;
             }
             snprintf(text, sizeof text, "%s killed %s (TK)", label, pe.name);
         }
@@ -122,7 +120,7 @@ void wipeOut(int32_t losingTeam) {
         if (humans[h].team == losingTeam) sessionTable[i].score -= 1;
         else sessionTable[i].score += 1;
     }
-    pendingAction = 1;
+    pendingAction = PendingEndMatch;
     pendingCountdown = 100;
 }
 
@@ -131,7 +129,7 @@ void wipeOut(int32_t losingTeam) {
 int32_t aliveControlled(int32_t team) {
     int32_t n = 0;
     for (int32_t h = 0; h < humanCount; h++) {
-        if (aliveState(humans[h].state) && humans[h].controller != -1 && humans[h].team == team) n++;
+        if (humanAlive(humans[h]) && humans[h].controller != -1 && humans[h].team == team) n++;
     }
     return n;
 }
@@ -187,31 +185,31 @@ void runMatchClock() {
     }
     if (remainingTicks == 0) {
         announce("time is up!", colourMagenta);
-        pendingAction = 1;
+        pendingAction = PendingEndMatch;
         pendingCountdown = 100;
     }
 }
 
 void runPendingAction() {
-    if (pendingAction == 0) return;
+    if (pendingAction == PendingNone) return;
     pendingCountdown -= 1;
     if (pendingCountdown > 0) return;
-    if (pendingAction == 1) {
+    if (pendingAction == PendingEndMatch) {
         if (gameState == Playing) broadcastMissionEnd();
         returnToMissionSelect();
-    } else if (pendingAction == 2) {
+    } else if (pendingAction == PendingStartMission) {
         if (gameState == MissionSelect) {
             currentMission = nextMission;
             startMatch();
         }
     }
-    pendingAction = 0;
+    pendingAction = PendingNone;
 }
 
 void handleDeaths() {
     for (int32_t i = 0; i < humanCount; i++) {
         Human& h = humans[i];
-        if (!aliveState(h.state)) continue;
+        if (!humanAlive(h)) continue;
         if (h.y < -10.0f) {
             h.health = 0;
             h.lastAttacker = i;
@@ -227,7 +225,7 @@ void handleDeaths() {
 }
 
 void checkWipeOut() {
-    if (pendingAction != 0) return;
+    if (pendingAction != PendingNone) return;
     bool redGone = aliveControlled(0) == 0;
     bool blueGone = aliveControlled(1) == 0;
     if (redGone) wipeOut(0);

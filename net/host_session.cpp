@@ -87,7 +87,7 @@ void admit(int32_t c) {
     hc.inMatch = 0;
     hc.unansweredPings = 0;
     hc.suspicion = 0.9f;
-    hc.lastReason = 0;
+    hc.lastReason = KickUnknown;
     hc.paceBalance = 0.0f;
     SessionEntry& e = sessionTable[c];
     memcpy(e.name, m.name, sizeof e.name);
@@ -99,7 +99,7 @@ void admit(int32_t c) {
     memcpy(hc.envIdOf, m.envId, 3);
     if (m.checkByte != identityCheckByte(m.envId)) {
         hc.suspicion = 10.9f;
-        hc.lastReason = 7;
+        hc.lastReason = KickIdentity;
     }
     hc.teamWish = 0;
     hc.quitReason[0] = 0;
@@ -239,14 +239,14 @@ void handleMessage(int32_t c) {
     case MapCheck:
         if ((int16_t)decodeMapCheck(payload, payloadLength).checksum != hostMapChecksum) {
             hc.suspicion += 10.0f;
-            hc.lastReason = 3;
+            hc.lastReason = KickDataFile;
         }
         return;
     case WeaponTableCheck: {
         WeaponTableCheckMessage m = decodeWeaponTableCheck(payload, payloadLength);
         if (ownSeededWeaponChecksum(m.seed) != m.checksum) {
             hc.suspicion += 10.0f;
-            hc.lastReason = 4;
+            hc.lastReason = KickDataParam;
         }
         return;
     }
@@ -292,7 +292,7 @@ void checkModelExtents(int32_t c) {
     }
     if (largest > 2.0f) {
         hostConnections[c].suspicion += 10.0f;
-        hostConnections[c].lastReason = 9;
+        hostConnections[c].lastReason = KickModel;
     }
 }
 
@@ -324,14 +324,14 @@ void connectionChecks(int32_t c) {
     if (gameState == Playing && hc.inMatch) {
         if (frameCount % 6 == 0) hc.paceBalance -= 1.0f;
         if (hc.paceBalance > 14.0f) {
-            hc.lastReason = 2;
+            hc.lastReason = KickSpeed;
             hc.suspicion += 1.5f;
         }
         if (h >= 0 && timeLimitTicks - remainingTicks >= 1000 && frameCount % 17 == 0) {
             float dx = humans[h].x - hc.startX;
             float dz = humans[h].z - hc.startZ;
             if (dx < 0.042f && dx > -0.042f && dz < 0.042f && dz > -0.042f) {
-                hc.lastReason = 6;
+                hc.lastReason = KickIdle;
                 hc.suspicion += 0.05f;
             }
         }
@@ -420,7 +420,7 @@ void hostConnectionStep() {
 }
 
 void announceShutdown() {
-    if (netRole != 0 || netState != 2) return;
+    if (netRole != RoleHost || netState != NetUp) return;
     announce("server shutting down", colourWhite);
     uint32_t start = clockMs();
     for (;;) {

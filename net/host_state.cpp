@@ -5,7 +5,7 @@
 HostConnection hostConnections[connectionSlotCount];
 
 int32_t autoRotate = 1;
-int32_t pendingAction = 0;
+int32_t pendingAction = PendingNone;
 int32_t pendingCountdown = 0;
 int32_t nextMission = 0;
 int32_t connectedPlayers = 0;

@@ -9,7 +9,7 @@ const int32_t connectionSlotCount = 13;  // maxPlayers player slots and the over
 
 struct HostConnection {
     float suspicion;          // the connection is kicked when it reaches 3.0
-    int32_t lastReason;       // index into reasonNames of the latest increase
+    int32_t lastReason;       // KickReason (net/protocol.h) of the latest increase (a client's may be any number)
     int32_t inMatch;          // 1 from a match start until the player's human dies
     float paceBalance;        // + tickRateRatio per PlayerState, - 1 every sixth match tick
     int32_t unansweredPings;  // pings sent since the last Pong
@@ -24,7 +24,13 @@ struct HostConnection {
 extern HostConnection hostConnections[connectionSlotCount];
 
 extern int32_t autoRotate;        // on at session reset; the "auto" command flips it
-extern int32_t pendingAction;     // 0 none, 1 end the match, 2 start nextMission
+enum PendingAction : int32_t {
+    PendingNone = 0,
+    PendingEndMatch = 1,
+    PendingStartMission = 2,  // starts nextMission
+};
+
+extern int32_t pendingAction;     // a PendingAction
 extern int32_t pendingCountdown;  // ticks until pendingAction runs
 extern int32_t nextMission;       // mission pendingAction 2 starts
 extern int32_t connectedPlayers;  // players with an open connection in the last network step

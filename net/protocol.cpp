@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/byte_checksum.h"
 #include "net/session_table.h"
 #include "sim/weapon_table.h"
 
@@ -103,14 +104,7 @@ float decodeSpeed(int16_t value) { return static_cast<float>(value) * speedUnit;
 // ---- checksums -------------------------------------------------------------
 
 uint16_t computeWeaponChecksum(const uint8_t* bytes, int32_t length) {
-    uint32_t sum = 0;
-    for (int32_t i = 0; i < length; i++) {
-        if (i % 2 == 0)
-            sum += bytes[i];
-        else
-            sum -= bytes[i];
-    }
-    return static_cast<uint16_t>(sum);
+    return length > 0 ? bytesChecksum(bytes, static_cast<size_t>(length)) : 0;
 }
 
 uint16_t computeSeededWeaponChecksum(const uint8_t* bytes, int32_t length, uint16_t seed) {

@@ -51,6 +51,21 @@ enum MessageKind : uint8_t {
     DebugQuery = 40,
 };
 
+// Why the host's suspicion of a connection grew; a client reports its own
+// failed checks with a SelfCheckFailed. The host's log names them.
+enum KickReason : int32_t {
+    KickUnknown = 0,
+    KickTeamKiller = 1,
+    KickSpeed = 2,
+    KickDataFile = 3,   // the weapon table's checksum differs
+    KickDataParam = 4,  // the seeded weapon table check failed
+    KickMemory = 5,     // the client's own weapon check failed
+    KickIdle = 6,
+    KickIdentity = 7,
+    KickShh = 8,
+    KickModel = 9,
+};
+
 // Payload lengths as this program sends them.
 constexpr int32_t joinRequestLength = 58;
 constexpr int32_t welcomeLength = 8;
@@ -95,7 +110,7 @@ float decodeSpeed(int16_t value);
 
 // ---- checksums -----------------------------------------------------------
 
-// Sum of the bytes at even offsets minus the sum at odd offsets, low 16 bits.
+// bytesChecksum (common/byte_checksum.h) of the bytes.
 uint16_t computeWeaponChecksum(const uint8_t* bytes, int32_t length);
 // The WeaponTableCheck variant: a 16-bit signed counter starting at the seed
 // picks for each byte whether it is subtracted once or twice or added twice

@@ -23,4 +23,3 @@ void announce(const char* text, uint32_t colour) {
     broadcastMessage(out, n, Notice, -1);
 }
 
-uint32_t teamColour(int32_t team) { return team == 0 ? colourRed : colourBlue; }

@@ -33,23 +33,23 @@ void resetSession() {
     // be seen as a change, or the client never sends its join request and
     // the host never leaves Waiting. In playback the state counts as seen.
     seenNetState = netState;
-    if (seenNetState == 2 && replayMode != 2) seenNetState = 1;
+    if (seenNetState == NetUp && replayMode != ReplayPlayback) seenNetState = NetStarting;
     for (int32_t c = 0; c < connectionSlotCount; c++) hostConnections[c].closeAfterFlush = 0;
     connectedPlayers = 0;
     sessionIndex = -1;
-    pendingAction = 0;
+    pendingAction = PendingNone;
     autoRotate = 1;
     bannedAddress = 0;
     lastKickedAddress = 0;
     weaponTableChecksum = ownWeaponChecksum();
-    if (netRole == 0) loadBanList();
+    if (netRole == RoleHost) loadBanList();
 }
 
 void networkStep() {
     int32_t now = netState;
     if (now != seenNetState) {
-        if (now == 2) {
-            if (netRole == 0) {
+        if (now == NetUp) {
+            if (netRole == RoleHost) {
                 logLine("start server!", colourOrange);
             } else {
                 logLine("connected!", colourOrange);
@@ -57,10 +57,10 @@ void networkStep() {
                 sendJoinRequest();
             }
             returnToMissionSelect();
-        } else if (now == 3) {
+        } else if (now == NetDown) {
             logLine("error! disconnect", colourOrange);
-            if (netRole == 1 && sessionIndex != -1) writeScoreFile();
-            if (netRole == 0) {
+            if (netRole == RoleClient && sessionIndex != -1) writeScoreFile();
+            if (netRole == RoleHost) {
                 // A host without its listener serves nobody: say why and end.
                 const char* why = listenFailure();
                 errorBox("error", "%s", why[0] ? why : "the server's listener failed");
@@ -70,20 +70,20 @@ void networkStep() {
         }
         seenNetState = now;
     }
-    if (now == 2) {
-        if (netRole == 0) {
+    if (now == NetUp) {
+        if (netRole == RoleHost) {
             hostConnectionStep();
             // Recorded only: the clients have their own copy from the pings.
-            if (replayMode == 1 && gameState == Playing && frameCount % 167 == 0) recordSessionTable();
+            if (replayMode == ReplayRecording && gameState == Playing && frameCount % 167 == 0) recordSessionTable();
         } else {
             clientStep();
         }
     }
-    if (replayMode == 2) {
+    if (replayMode == ReplayPlayback) {
         playbackStep();
         clientStep();
     }
-    if (netRole == 0) runPendingAction();
+    if (netRole == RoleHost) runPendingAction();
 }
 
 void broadcastMissionEnd() { broadcastMessage(nullptr, 0, MissionEnd, -1); }
@@ -121,7 +121,7 @@ void moveRemoteHumans() {
         if (!sessionTable[i].active) continue;
         int32_t h = entryHuman(i);
         if (h < 0) continue;
-        if (netRole == 1 && h == localSlot) continue;
+        if (netRole == RoleClient && h == localSlot) continue;
         Human& s = humans[h];
         // A body that left or lies dead stays where it fell.
         if (s.state == Empty) continue;

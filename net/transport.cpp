@@ -32,7 +32,7 @@
 #include "common/network_settings.h"
 #include "net/transport_frames.h"
 
-volatile int32_t netState = 0;
+volatile int32_t netState = NetIdle;
 
 namespace {
 
@@ -121,7 +121,7 @@ int32_t idlePauseMs(bool host) {
 }
 
 bool keepRunning(int32_t c, bool host) {
-    if (loadNetState() != 2) return false;
+    if (loadNetState() != NetUp) return false;
     return !host || connections[c].status.load() == ConnOpen;
 }
 
@@ -130,7 +130,7 @@ void failConnection(int32_t c, bool host) {
         int32_t open = ConnOpen;
         connections[c].status.compare_exchange_strong(open, ConnClosing);
     } else {
-        storeNetState(3);
+        storeNetState(NetDown);
     }
 }
 
@@ -272,17 +272,17 @@ bool waitOrStop(int fd, short events) {
     for (;;) {
         int ready = poll(fds, 2, 200);
         if (ready < 0 && errno != EINTR) return false;
-        if (loadNetState() != 1 && loadNetState() != 2) return false;
+        if (loadNetState() != NetStarting && loadNetState() != NetUp) return false;
         if (ready > 0 && (fds[1].revents & POLLIN)) {
             drain(connectWake);
-            if (loadNetState() != 1 && loadNetState() != 2) return false;
+            if (loadNetState() != NetStarting && loadNetState() != NetUp) return false;
         }
         if (ready > 0 && fds[0].revents) return true;
     }
 }
 
 void connectFailed() {
-    storeNetState(3);
+    storeNetState(NetDown);
     connectRunning.store(0);
 }
 
@@ -300,7 +300,7 @@ void hostListen(int fd) {
         connectFailed();
         return;
     }
-    if (!advanceNetState(1, 2)) {  // stopped before the listener was up
+    if (!advanceNetState(NetStarting, NetUp)) {  // stopped before the listener was up
         connectRunning.store(0);
         return;
     }
@@ -316,7 +316,7 @@ void hostListen(int fd) {
         if (slot < 0) {
             // Every slot is taken, the overflow slot too: look again shortly.
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (loadNetState() != 2) break;
+            if (loadNetState() != NetUp) break;
             continue;
         }
         if (!waitOrStop(fd, POLLIN)) break;
@@ -326,7 +326,7 @@ void hostListen(int fd) {
         int accepted = accept4(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (accepted < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) continue;
-            if (loadNetState() == 2) storeNetState(3);
+            if (loadNetState() == NetUp) storeNetState(NetDown);
             break;
         }
         noDelay(accepted);
@@ -337,7 +337,7 @@ void hostListen(int fd) {
         conn.filled.store(0);
         conn.status.store(ConnOpen);
         startIoThread(slot, true);
-        if (loadNetState() != 2) break;
+        if (loadNetState() != NetUp) break;
     }
     connectRunning.store(0);
 }
@@ -370,15 +370,15 @@ void clientConnect(int fd) {
             result = error == 0 ? 0 : -1;
         }
     }
-    if (result != 0 || loadNetState() != 1) {
-        if (loadNetState() == 1) storeNetState(3);
+    if (result != 0 || loadNetState() != NetStarting) {
+        if (loadNetState() == NetStarting) storeNetState(NetDown);
         connectRunning.store(0);
         return;
     }
     Connection& conn = connections[0];
     conn.socket = fd;
     resetConnection(0);
-    if (!advanceNetState(1, 2)) {
+    if (!advanceNetState(NetStarting, NetUp)) {
         // Stopped while connecting: the socket stays the stopper's to close.
         conn.socket = -1;
         connectRunning.store(0);
@@ -397,7 +397,7 @@ void connectThreadMain(int32_t role) {
     }
     noDelay(fd);
     mainSocket = fd;
-    if (role != 1)
+    if (role != RoleClient)
         hostListen(fd);
     else
         clientConnect(fd);
@@ -415,7 +415,7 @@ __attribute__((weak)) void recordReplayMessage(const void*, int32_t, uint8_t) {}
 
 void resetNetwork() {
     createWakeFds();
-    storeNetState(0);
+    storeNetState(NetIdle);
     connectRunning.store(0);
     for (Connection& conn : connections) {
         conn.status.store(ConnFree);
@@ -425,12 +425,12 @@ void resetNetwork() {
 
 void startNetwork(int32_t role) {
     createWakeFds();
-    if (loadNetState() != 0 || connectRunning.load() != 0) return;
+    if (loadNetState() != NetIdle || connectRunning.load() != 0) return;
     if (connectThread.joinable()) connectThread.join();
     listenFailureText[0] = '\0';
     drain(connectWake);
     netRole = role;
-    storeNetState(1);
+    storeNetState(NetStarting);
     connectRunning.store(1);
     connectThread = std::thread(connectThreadMain, role);
 }
@@ -468,11 +468,11 @@ void closeConnection(int32_t c) {
 }
 
 void stopNetwork() {
-    if (loadNetState() == 0) return;
-    bool host = netRole != 1;
+    if (loadNetState() == NetIdle) return;
+    bool host = netRole != RoleClient;
     if (host)
         for (int32_t c = 0; c < connectionSlots; c++) closeConnection(c);
-    storeNetState(3);
+    storeNetState(NetDown);
     if (mainSocket >= 0) shutdown(mainSocket, SHUT_RDWR);
     joinConnectThread();
     if (host) {
@@ -488,7 +488,7 @@ void stopNetwork() {
     }
     if (mainSocket >= 0) close(mainSocket);
     mainSocket = -1;
-    storeNetState(0);
+    storeNetState(NetIdle);
     for (Connection& conn : connections) conn.status.store(ConnFree);
 }
 
@@ -496,12 +496,12 @@ static int32_t appendMessage(const void* payload, int32_t length, uint8_t kind, 
                              bool wait) {
     if (!validSlot(c)) return 0;
     Connection& conn = connections[c];
-    bool host = netRole != 1;
+    bool host = netRole != RoleClient;
     std::unique_lock<std::mutex> lock(conn.outLock);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(fullQueueWaitMs);
     while (conn.outgoing.count >= queueEntries) {
         if (!wait) return 0;
-        if (loadNetState() != 2 || (host && conn.status.load() != ConnOpen)) return 0;
+        if (loadNetState() != NetUp || (host && conn.status.load() != ConnOpen)) return 0;
         // Pack on the thread's behalf when its send buffer is free, so a
         // burst larger than the queue does not depend on the thread being
         // scheduled in time.
@@ -550,7 +550,7 @@ void broadcastMessage(const void* payload, int32_t length, uint8_t kind, int32_t
         if (c == except || connections[c].status.load() != ConnOpen) continue;
         sendMessage(payload, length, kind, c);
     }
-    if (replayMode == 1) recordReplayMessage(payload, length, kind);
+    if (replayMode == ReplayRecording) recordReplayMessage(payload, length, kind);
 }
 
 int32_t takeMessage(int32_t c, void* payload, int32_t* length, uint8_t* kind) {
@@ -572,7 +572,7 @@ int32_t deliverMessage(int32_t c, const void* payload, int32_t length, uint8_t k
     return pushMessage(conn.incoming, payload, length, kind);
 }
 
-const char* listenFailure() { return loadNetState() == 3 ? listenFailureText : ""; }
+const char* listenFailure() { return loadNetState() == NetDown ? listenFailureText : ""; }
 
 int32_t connStatus(int32_t c) { return validSlot(c) ? connections[c].status.load() : ConnFree; }
 

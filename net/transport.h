@@ -10,6 +10,7 @@
 // Wire frame: uint16 payload length L (little-endian, 0..2048), uint8 kind,
 // then L payload bytes; frames follow each other with nothing in between.
 #include <cstdint>
+#include "common/game_state.h"
 
 constexpr int32_t connectionSlots = 13;
 constexpr int32_t queueEntries = 38;
@@ -32,10 +33,10 @@ enum ConnStatus : int32_t {
     ConnClosing = 2,  // an error happened or the tick asked for a close
 };
 
-extern volatile int32_t netState;  // 0 idle, 1 connecting/listening, 2 up, 3 lost or failed
+extern volatile int32_t netState;  // a NetState (common/game_state.h)
 
 void resetNetwork();
-// role 0 host, 1 client. Does nothing unless netState is 0 and no connect
+// role is a NetRole. Does nothing unless netState is NetIdle and no connect
 // thread exists.
 void startNetwork(int32_t role);
 void stopNetwork();
@@ -50,7 +51,7 @@ void closeConnection(int32_t index);
 int32_t sendMessage(const void* payload, int32_t length, uint8_t kind, int32_t index);
 int32_t postMessage(const void* payload, int32_t length, uint8_t kind, int32_t index);
 // sendMessage to every open slot in slot order except `except` (-1: none);
-// while recording (replayMode 1) the message also goes to the replay.
+// while recording (ReplayRecording) the message also goes to the replay.
 void broadcastMessage(const void* payload, int32_t length, uint8_t kind, int32_t except);
 // Copies out the oldest received message of slot c (payload needs room for
 // maxPayload bytes). Returns 1 if one was taken, 0 when none is waiting.

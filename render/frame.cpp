@@ -25,11 +25,9 @@ constexpr float degree = 3.14159265f / 180.0f;
 float fieldOfView() {
     if (zoomOn && firstPersonView == 1 && validHumanSlot(localSlot)) {
         const Human& h = humans[localSlot];
-        int row = h.activeSlot == 0 || h.activeSlot == 1 ? h.weapon[h.activeSlot] : 0;
-        if (validWeapon(row)) {
-            if (weaponTable[row].scope == 2) return 15.0f * degree;
-            if (weaponTable[row].scope == 1) return 30.0f * degree;
-        }
+        int scope = weaponTable[weaponInHand(h)].scope;
+        if (scope == 2) return 15.0f * degree;
+        if (scope == 1) return 30.0f * degree;
     }
     return 65.0f * degree;
 }

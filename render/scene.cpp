@@ -41,11 +41,6 @@ void placeModel(int slot, float x, float y, float z, float pitch, float yaw, flo
     drawModel(slot);
 }
 
-int weaponRowInHand(const Human& h) {
-    int row = h.activeSlot == 0 || h.activeSlot == 1 ? h.weapon[h.activeSlot] : 0;
-    return validWeapon(row) ? row : 0;
-}
-
 // Body, legs and arms, in the skin.
 void drawHumanBody(int slot, int skinTexture) {
     const Human& h = humans[slot];
@@ -56,7 +51,7 @@ void drawHumanBody(int slot, int skinTexture) {
         placeModel(c.upperModel, h.x, h.y - 0.02f, h.z, h.deathTilt, h.yaw + halfTurn, 0, 0.9f);
         placeModel(legPoseModel(h.animFrame), h.x, h.y, h.z, h.deathTilt, h.bodyYaw + halfTurn, 0, 0.9f);
     }
-    const WeaponSpec& w = weaponTable[weaponRowInHand(h)];
+    const WeaponSpec& w = weaponTable[weaponInHand(h)];
     Vec3 shoulder = turnByPitchYaw(Vec3{0, shoulderHeight, 0}, h.deathTilt, h.yaw);
     float armPitch = h.armAngle + h.deathTilt + h.pitch;
     placeModel(w.holdPose, h.x + shoulder.x, h.y + shoulder.y, h.z + shoulder.z, armPitch, h.yaw + halfTurn, 0, 0.9f);
@@ -65,7 +60,7 @@ void drawHumanBody(int slot, int skinTexture) {
 // The weapon in the hands, if any.
 void drawHumanWeapon(int slot) {
     const Human& h = humans[slot];
-    int row = weaponRowInHand(h);
+    int row = weaponInHand(h);
     if (row == 0) return;
     const WeaponSpec& w = weaponTable[row];
     float armPitch = h.armAngle + h.deathTilt + h.pitch;
@@ -109,7 +104,7 @@ void planHumans(int boundBefore) {
         const CharacterSpec& c = characterTable[validCharacter(h.character) ? h.character : 0];
         int skin = c.skin;
         int skinTexture = skin >= 0 && skin < skinCount && skinTextureEntry[skin] >= 0 ? skinTextureEntry[skin] : bound;
-        int row = weaponRowInHand(h);
+        int row = weaponInHand(h);
         bool opaque = textureSlotOpaque(skinTexture) && (row == 0 || textureSlotOpaque(weaponTable[row].weaponTexture));
         bound = row != 0 ? weaponTable[row].weaponTexture : skinTexture;
         float dx = h.x - cameraX, dy = h.y - cameraY, dz = h.z - cameraZ;
@@ -302,7 +297,7 @@ void drawScene() {
     setTexture(18);
     for (const Bullet& b : bullets) {
         if (b.life == 0) continue;
-        if (netRole == 1 && b.shooter == localSlot && b.life == 39) continue;
+        if (netRole == RoleClient && b.shooter == localSlot && b.life == 39) continue;
         placeModel(12, b.x, b.y, b.z, b.pitch, b.yaw + halfTurn, 0, 0.1f);
     }
 

@@ -57,11 +57,6 @@ void drawBrightness() {
     if (configImage[CfgBrightness] != 0) drawRect(0, 0, 640, 480, 255, 255, 255, a);
 }
 
-int weaponInHand(const Human& h) {
-    int row = h.activeSlot == 0 || h.activeSlot == 1 ? h.weapon[h.activeSlot] : 0;
-    return validWeapon(row) ? row : 0;
-}
-
 const char* sessionName(int32_t controller) {
     if (controller < 0 || controller >= sessionCount) return "";
     static char name[sizeof(SessionEntry::name)];
@@ -70,12 +65,10 @@ const char* sessionName(int32_t controller) {
     return name;
 }
 
-uint32_t teamColour(int team) { return team == 0 ? colourRed : colourBlue; }
-
 void drawMissionSelect() {
     beginScreenSpace();
     drawPicture(0, -20, 640, 480, 25, 31);
-    bool host = netRole == 0;
+    bool host = netRole == RoleHost;
     if (host) {
         for (int i = 0; i < 6; i++) {
             int mission = stateCounter + i;
@@ -140,7 +133,7 @@ void drawStatusPanel(const Human& h) {
         drawGlyphRow(385, 382, r4, 8);
         drawGlyphRow(385, 414, r5, 8);
         drawGlyphRow(385, 446, r6, 8);
-        int slot = h.activeSlot == 1 ? 1 : 0;
+        int slot = handSlot(h);
         char ammo[32];
         snprintf(ammo, sizeof ammo, "\xBB%d \xBA%d", h.magazine[slot], h.reserve[slot]);
         drawText(ammo, 23, 385, 24, 24, colourWhite);
@@ -205,7 +198,7 @@ void drawCrosshair(const Human& h) {
 void drawWeaponPictures(const Human& h) {
     setViewMatrix(lookAtMatrix(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0}));
     setProjectionMatrix(perspectiveMatrix(1.0471973f, 1.3333334f, 0.1f, 10.0f));
-    int other = h.activeSlot == 1 ? 0 : 1;
+    int other = 1 - handSlot(h);
     int otherRow = validWeapon(h.weapon[other]) ? h.weapon[other] : 0;
     // Each picture is drawn over a cleared depth buffer; with no weapon to
     // draw, its clear would change nothing that shows.
@@ -230,7 +223,7 @@ void drawWeaponPictures(const Human& h) {
 
 void drawTargetLabel() {
     char label[64];
-    if (netRole == 0) {
+    if (netRole == RoleHost) {
         if (!validHumanSlot(localSlot)) return;
         const Human& h = humans[localSlot];
         if (h.controller == -1) return;
@@ -245,7 +238,7 @@ void drawTargetLabel() {
     int target = -1;
     for (int i = 0; i < humanCount; i++) {
         const Human& o = humans[i];
-        if (i == localSlot || o.state == Empty || o.state == Dead || o.state == Dying) continue;
+        if (i == localSlot || !humanAlive(o)) continue;
         Vec3 head = {o.x, o.y + eyeHeight, o.z};
         Vec3 to = sub3(head, eye);
         float distance = length3(to);
@@ -260,7 +253,7 @@ void drawTargetLabel() {
     if (target < 0 || humans[target].controller == -1) return;
     const Human& t = humans[target];
     const char* side;
-    if (replayMode == 2) {
+    if (replayMode == ReplayPlayback) {
         side = t.team == 0 ? "RED" : t.team == 1 ? "BLUE" : "UNKNOWN";
     } else {
         bool friendly = validHumanSlot(localSlot) && t.team == humans[localSlot].team;
@@ -303,7 +296,7 @@ void drawHostLines() {
 void drawPlaying() {
     static Human nobody;
     const Human& h = validHumanSlot(localSlot) ? humans[localSlot] : nobody;
-    bool guarded = netRole == 1 && h.state != Empty && h.state != Dead;
+    bool guarded = netRole == RoleClient && h.state != Empty && h.state != Dead;
     uint8_t sides = guarded ? wallGuardSides(cameraX, cameraY, cameraZ, cameraYaw, cameraPitch) : 0;
     // The opaque guard bands of two opposite sides overlap and cover the whole
     // picture: the scene, the tint and the scope under them would not show.
@@ -343,7 +336,7 @@ void drawPlaying() {
         drawRect(0, 0, 640, 480, 0, 0, 0, 255 - stateCounter);
         stateCounter += 4;
     }
-    if (netRole == 0) {
+    if (netRole == RoleHost) {
         drawMessageLog(5, 5);
         drawHostLines();
     } else {

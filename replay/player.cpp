@@ -26,7 +26,7 @@ bool fillPlayback() {
     FILE* f = fopen(replayFileName, "rb");
     if (!f) {
         logWhite("replay file open error");
-        replayMode = 0;
+        replayMode = ReplayOff;
         return false;
     }
     size_t got = 0;
@@ -61,7 +61,7 @@ void startPlayback() {
     r.fileSize = 0;
     r.filePosition = 0;
     r.startTime = clockMs();
-    replayMode = 2;
+    replayMode = ReplayPlayback;
     FILE* f = fopen(replayFileName, "rb");
     if (!f) {
         // Playback goes on with an empty file: the first step ends it.
@@ -77,7 +77,7 @@ void startPlayback() {
 }
 
 void playbackStep() {
-    if (replayMode != 2) return;
+    if (replayMode != ReplayPlayback) return;
     ReplayState& r = replayState;
     uint32_t elapsed = clockMs() - r.startTime;
     if (r.filePosition >= r.fileSize && r.position == r.validBytes) {
@@ -106,7 +106,7 @@ void playbackStep() {
 
 void endPlayback() {
     logWhite("replay end");
-    replayMode = 0;
+    replayMode = ReplayOff;
     // Nobody watches a headless playback: it ends with its file.
     if (headlessRun) running = 0;
 }

@@ -28,7 +28,7 @@ bool flushRecording() {
     r.position = 0;
     if (!written) {
         logWhite("replay file open error");
-        replayMode = 0;
+        replayMode = ReplayOff;
     }
     return written;
 }
@@ -59,13 +59,13 @@ bool startRecording() {
     fclose(f);
     replayState.position = 0;
     replayState.startTime = clockMs();
-    replayMode = 1;
+    replayMode = ReplayRecording;
     recordText("start of record");
-    return replayMode == 1;
+    return replayMode == ReplayRecording;
 }
 
 void recordMessage(const void* payload, int32_t length, uint8_t kind) {
-    if (replayMode != 1) return;
+    if (replayMode != ReplayRecording) return;
     if (length < 0 || length > replayMaxPayload) return;
     ReplayState& r = replayState;
     if (r.position + length + replayRecordHeader > replayBufferSize && !flushRecording()) return;
@@ -79,16 +79,16 @@ void recordReplayMessage(const void* payload, int32_t length, uint8_t kind) {
 }
 
 void recordSessionTable() {
-    if (replayMode != 1) return;
+    if (replayMode != ReplayRecording) return;
     uint8_t out[sessionTableLength];
     encodeSessionTable(out, sessionTable);
     recordMessage(out, recordedTableLength(), SessionTable);
 }
 
 void stopRecording() {
-    if (replayMode != 1) return;
+    if (replayMode != ReplayRecording) return;
     recordSessionTable();
     recordText("end of record");
-    if (replayMode == 1 && replayState.position > 0) flushRecording();
-    replayMode = 0;
+    if (replayMode == ReplayRecording && replayState.position > 0) flushRecording();
+    replayMode = ReplayOff;
 }

@@ -71,7 +71,7 @@ bool standing(const Human& h) { return h.state != Empty && h.state != Dead; }
 
 bool automatic(int w) { return validWeapon(w) && weaponTable[w].singleShot == 0; }
 
-int inHandSlot() { return self->activeSlot == 1 ? 1 : 0; }
+int inHandSlot() { return handSlot(*self); }
 
 int weaponOf(int slot) {
     int w = self->weapon[slot];

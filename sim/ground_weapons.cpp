@@ -49,7 +49,7 @@ static void offerToHumans(GroundWeapon& g) {
         Human& h = humans[i];
         if (!canPickUp(h, g)) continue;
         sendWeaponPickedUp(i, g.identifier);
-        int hand = h.activeSlot == 0 ? 0 : 1;
+        int hand = handSlot(h);
         h.weapon[hand] = g.weapon;
         h.armAngle = armsLowered;
         g.weapon = WeaponNone;
@@ -61,6 +61,6 @@ void updateGroundWeapons() {
     for (GroundWeapon& g : groundWeapons) {
         if (g.weapon == WeaponNone) continue;
         fall(g);
-        if (netRole == 0) offerToHumans(g);
+        if (netRole == RoleHost) offerToHumans(g);
     }
 }

@@ -74,7 +74,7 @@ void explodeGrenade(int g) {
         spawnArticleBlastPuff(at);
         if (a.type >= 0 && a.type < articleTypeCount)
             playSoundAt(a.x, a.y, a.z, articleTypes[a.type].hitSound, 92);
-        if (netRole == 0) {
+        if (netRole == RoleHost) {
             a.health = (int8_t)(a.health + (int)((blastRadius - d) * -13.333334f));
             if (a.health <= 0) {
                 sendArticleBroken(i);
@@ -83,6 +83,6 @@ void explodeGrenade(int g) {
         }
     }
 
-    playSoundAt(p.x, p.y, p.z, 7, 100);
+    playSoundAt(p.x, p.y, p.z, SoundExplosion, 100);
     gr.active = 0;
 }

@@ -2,6 +2,8 @@
 // The 13 human slots: every body in a mission, network player or placed figure.
 #include <cstdint>
 
+#include "sim/weapon_table.h"
+
 enum HumanState : uint8_t {
     Empty = 0,      // the slot holds no human
     Dead = 1,       // lying dead until the next mission start
@@ -25,7 +27,7 @@ struct Human {
     uint8_t animFrame;    // 0 standing, 1..12 run cycle, 13..20 walk cycle
     int8_t animCounter;
     uint8_t animKind;     // 0 standing, 1 run, 2 walk
-    uint8_t state;        // a HumanState
+    HumanState state;
     uint8_t stateTimer;   // ticks in the current state, wraps at 256
     int8_t character;     // row of characterTable
     uint8_t team;         // 0 RED, 1 BLUE
@@ -53,6 +55,19 @@ extern Human humans[humanCount];
 extern int32_t stepCooldown[humanCount];
 
 inline bool validHumanSlot(int slot) { return slot >= 0 && slot < humanCount; }
+
+// Alive: able to move and act. Dying, Dead and Empty slots are not.
+inline bool humanAlive(const Human& h) {
+    return h.state == Ready || h.state == Reloading || h.state == Changing;
+}
+
+// The weapon slot in the human's hand (activeSlot is only ever 0 or 1).
+inline int handSlot(const Human& h) { return h.activeSlot == 0 ? 0 : 1; }
+// The row of the weapon in the human's hand; anything outside the table counts as empty.
+inline int weaponInHand(const Human& h) {
+    int w = h.weapon[handSlot(h)];
+    return validWeapon(w) ? w : WeaponNone;
+}
 
 // Takes the first Empty slot and fills it as a new Ready human; weapon -1
 // stands for the character's default of that slot. Returns the slot or -1.

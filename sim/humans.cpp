@@ -13,10 +13,6 @@ static constexpr float degree = 0.017453289f;
 static constexpr int dyingTicks = 15;  // the timer value at which the body lies still
 static constexpr int emptyHandsPose = 27;  // hold pose of an empty hand
 
-static bool alive(const Human& h) {
-    return h.state == Ready || h.state == Reloading || h.state == Changing;
-}
-
 bool humanIsActive(int slot) {
     return validHumanSlot(slot) && humans[slot].state != Empty && humans[slot].state != Dead;
 }
@@ -74,13 +70,13 @@ void updateHumans() {
         h.armAngle *= 0.5f;
         if (h.state == Dying) {
             fallDown(h);
-        } else if (alive(h)) {
+        } else if (humanAlive(h)) {
             // A client moves only its own human; the others arrive from the host.
-            if (netRole == 1 && i == localSlot) {
+            if (netRole == RoleClient && i == localSlot) {
                 moveLocalHuman(i);
                 applyWeaponActions(i);
             }
-            if (alive(h)) {
+            if (humanAlive(h)) {
                 animateLegs(h);
                 if (h.controller != -1 && (h.state == Ready || h.state == Changing) &&
                     weaponTable[weaponInHand(h)].holdPose == emptyHandsPose)

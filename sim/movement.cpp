@@ -100,7 +100,7 @@ static void run(Human& h) {
 static void crowd(Human& h, int slot) {
     for (int j = 0; j < humanCount; j++) {
         const Human& o = humans[j];
-        if (j == slot || o.state == Empty || o.state == Dead || o.state == Dying) continue;
+        if (j == slot || !humanAlive(o)) continue;
         float dx = h.x - o.x, dz = h.z - o.z;
         float d = sqrtf(dx * dx + dz * dz);
         if (!(d < crowdRadius) || !(fabsf(h.y - o.y) < 1.95f)) continue;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/random.h"
 #include "fx/bullets.h"
 #include "sim/human.h"
 #include "sim/weapon_table.h"
@@ -29,7 +30,7 @@ int32_t pelletNext() {
 static int32_t pelletTag() {
     int32_t high = pelletNext();
     int32_t low = pelletNext();
-    return (int32_t)(((uint32_t)high << 16) | (uint32_t)low);
+    return joinTag(high, low);
 }
 
 static void firePellet(Vec3 o, float yaw, float pitch, int speed, int power, int team,

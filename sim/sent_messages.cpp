@@ -7,12 +7,6 @@
 static constexpr int32_t hostSlot = 0;    // a client's only connection
 static constexpr int32_t everyone = -1;   // broadcast with no exception
 
-int32_t randomTag() {
-    int32_t high = gameRand();
-    int32_t low = gameRand();
-    return (int32_t)(((uint32_t)high << 16) | (uint32_t)low);
-}
-
 static void toHost(const uint8_t* payload, int32_t length, MessageKind kind) {
     sendMessage(payload, length, kind, hostSlot);
 }

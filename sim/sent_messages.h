@@ -5,9 +5,6 @@
 
 #include "common/vector3.h"
 
-// (rand() << 16) | rand(): the tag that names a bullet, grenade or dropped item.
-int32_t randomTag();
-
 // From the client of the acting human.
 void sendShot(Vec3 origin, float yaw, float pitch, int speed, int penetration, int team, int life,
               int power, int shooter, int32_t bulletId);

@@ -58,7 +58,7 @@ void applyWeaponDropped(float x, float y, float z, float yaw, int weapon, int ma
 void applyWeaponInHand(int weapon, int humanSlot) {
     if (!validWeapon(weapon) || !presentHuman(humanSlot)) return;
     Human& h = humans[humanSlot];
-    h.weapon[h.activeSlot == 0 ? 0 : 1] = (int8_t)weapon;
+    h.weapon[handSlot(h)] = (int8_t)weapon;
     h.armAngle = armsLowered;
 }
 
@@ -72,7 +72,7 @@ void applyWeaponPickedUp(int humanSlot, int32_t itemId, int ownHuman) {
         }
     if (!item) return;
     Human& h = humans[humanSlot];
-    int hand = h.activeSlot == 0 ? 0 : 1;
+    int hand = handSlot(h);
     h.weapon[hand] = validWeapon(item->weapon) ? item->weapon : (int8_t)WeaponNone;
     if (humanSlot == ownHuman) {
         h.magazine[hand] = item->magazine;
@@ -100,7 +100,7 @@ void applyHitReport(float x, float y, float z, int damage, int32_t bulletId, int
     spawnReportedHit(vec3(x, y, z), configFlag(CfgBlood), bleeds);
     hurtHuman(victim, damage);
     h.recoilSpread = 10;
-    playSoundAt(x, y, z, 5, 75);
+    playSoundAt(x, y, z, SoundBodyHit, 75);
     // The host does not say where the shot came from; any direction but "none" will do.
     h.hitDirection = (int16_t)(gameRand() % 359 - 179);
     if (stops == 0) return;

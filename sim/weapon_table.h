@@ -25,7 +25,7 @@ struct WeaponSpec {
     int16_t weaponScale;      // percent
     int16_t shellLift;        // x 0.012 per tick
     int16_t shellSide;        // x 0.012 per tick
-    int16_t fireSound;        // sound number
+    int16_t fireSound;        // a SoundNumber
     int16_t fireVolume;       // percent
     int16_t silenced;         // 1: small muzzle flash
 };

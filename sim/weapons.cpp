@@ -22,14 +22,6 @@ static constexpr float grenadeThrowSpeed = 0.8f;
 static constexpr int grenadeFuse = 100;
 static constexpr float weaponThrowSpeed = 0.15f;
 
-int weaponInHand(const Human& h) {
-    int slot = h.activeSlot == 0 ? 0 : 1;
-    int w = h.weapon[slot];
-    return validWeapon(w) ? w : WeaponNone;
-}
-
-static int handSlot(const Human& h) { return h.activeSlot == 0 ? 0 : 1; }
-
 // A point given relative to the shoulder in hundredths, carried into the world
 // with the view pitch and the body's tilt and yaw.
 static Vec3 shoulderPoint(const Human& h, const int16_t offset[3]) {

@@ -116,7 +116,7 @@ void initSound() {
 }
 
 void playSoundAt(float x, float y, float z, int number, int volume) {
-    if (!soundOn() || netRole == 0 || !soundLibrary.ready) return;
+    if (!soundOn() || netRole == RoleHost || !soundLibrary.ready) return;
     if (number < 0 || number >= soundCount) return;
     if (volume < 0) volume = 0;
     if (volume > 100) volume = 100;

@@ -19,7 +19,7 @@ struct ArticleType {
     int8_t texture;   // texture table index
     int8_t size;      // hundredths of a unit
     int8_t health;    // starting health
-    int8_t hitSound;  // sound number of a bullet hit
+    int8_t hitSound;  // SoundNumber of a bullet hit
     int8_t lift;      // base of the upward velocity when it breaks
 };
 

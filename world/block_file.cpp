@@ -16,17 +16,6 @@ uint16_t blockChecksum;
 // The largest file that can matter; bytes past the 160th record are never read.
 static uint8_t blockFileBytes[blockFileMaxSize];
 
-uint16_t bytesChecksum(const uint8_t* data, size_t size, size_t startOffset) {
-    uint16_t sum = 0;
-    for (size_t i = 0; i < size; i++) {
-        if (((startOffset + i) & 1) == 0)
-            sum = (uint16_t)(sum + data[i]);
-        else
-            sum = (uint16_t)(sum - data[i]);
-    }
-    return sum;
-}
-
 uint16_t fileChecksum(const char* path) {
     FILE* f = fopen(path, "rb");
     if (!f) return 0;

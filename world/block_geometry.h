@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/byte_checksum.h"
 #include "common/face_normal.h"
 #include "common/vector3.h"
 
@@ -67,9 +68,6 @@ extern uint16_t blockChecksum;
 
 inline const LevelVertex* slotVertices(int slot) { return &levelVertices[slotFirstVertex[slot]]; }
 
-// The byte checksum of the game: even offsets added, odd ones subtracted,
-// bytes unsigned, wrapping at 16 bits.
-uint16_t bytesChecksum(const uint8_t* data, size_t size, size_t startOffset = 0);
 // The checksum of a whole file; 0 when it cannot be opened.
 uint16_t fileChecksum(const char* path);
 

@@ -154,7 +154,7 @@ void startMissionAt(const char* directory, const char* baseName) {
     resetSeats();
     placeMissionPoints();
     loadSkins();
-    if (replayMode == 2) placeReplayCamera();
+    if (replayMode == ReplayPlayback) placeReplayCamera();
 }
 
 int16_t computeMapChecksumAt(const char* directory, const char* baseName) {

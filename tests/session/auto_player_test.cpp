@@ -60,7 +60,7 @@ struct NoAttackCase {
     const char* name;
     float x, z;
     int team;
-    uint8_t state;
+    HumanState state;
 };
 
 class AutoPlayerNoAttack : public AutoPlayer, public ::testing::WithParamInterface<NoAttackCase> {};
