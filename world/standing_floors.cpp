@@ -65,7 +65,9 @@ bool blockSpan(int b, float x, float z, Span& s) {
         } else if (n.y < -uprightY) {
             float bottom = c.y - across / n.y;
             if (bottom > s.lo) s.lo = bottom;
-        } else if (across >= 0.0f) {
+        } else if (across > 1.0e-4f) {
+            // A line on an upright face plane counts as passing through, so that
+            // two blocks that meet there leave no hole between them.
             return false;
         }
     }
