@@ -9,6 +9,7 @@
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/network_settings.h"
+#include "world/mission_table.h"
 
 const char* const usageText =
     "usage: korvane [a|b|r] [options]\n"
@@ -25,7 +26,8 @@ const char* const usageText =
     "  --name TEXT            player name for this run\n"
     "  --headless             no window, no picture, no sound; log lines on stdout\n"
     "  --dedicated            same as --host --headless\n"
-    "  --mission N            headless host: start mission N (0..12) once two players are in\n"
+    "  --mission N            headless host: start mission N once two players are in\n"
+    "                         (0 is the first line of data/missions.txt)\n"
     "  --bot                  client: the automatic player drives the human\n"
     "  --scale N              window scale 1..8\n"
     "  --screenshot TICK:PATH write a PNG of the picture at TICK, then quit\n"
@@ -111,7 +113,11 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
             out->headless = 1;
         } else if (!strcmp(a, "--mission")) {
             long m;
-            if (!parseInt(next, 0, 12, &m)) return fail("--mission needs 0..12", next);
+            if (!parseInt(next, 0, missionCount - 1, &m)) {
+                char range[48];
+                snprintf(range, sizeof range, "--mission needs 0..%d", (int)missionCount - 1);
+                return fail(range, next);
+            }
             out->mission = (int32_t)m;
             i++;
         } else if (!strcmp(a, "--bot")) {

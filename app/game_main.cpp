@@ -22,10 +22,13 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "render/screenshot.h"
+#include "world/mission_list.h"
 
 static void onStopSignal(int) { requestStop(); }
 
 int gameMain(int argc, char** argv) {
+    // The mission list first: --mission is checked against it.
+    loadMissionList(missionListPath, reportOnStandardError);
     CommandLine line;
     char error[256] = "";
     if (parseCommandLine(argc, argv, &line, error, (int)sizeof error) != 0) {

@@ -9,8 +9,6 @@
 #include "net/session.h"
 #include "world/mission_table.h"
 
-constexpr int menuRows = 6;
-constexpr int menuLastScroll = missionCount - menuRows;  // 7
 constexpr int rotationDelayTicks = 100;                  // 3 s back at the menu
 
 // All bounds are exclusive; the buttons have no right edge.
@@ -32,13 +30,13 @@ static int missionUnderCursor(int x, int y) {
 void runMissionMenu() {
     if (netRole != RoleHost) return;  // a client's menu takes no input
     if (stateCounter < 0) stateCounter = 0;
-    if (stateCounter > menuLastScroll) stateCounter = menuLastScroll;
+    if (stateCounter > lastMenuScroll()) stateCounter = lastMenuScroll();
 
     currentMission = missionUnderCursor(cursorX, cursorY);
     if (keyPressed(VK_LBUTTON)) {
         if (currentMission >= 0) startMatch();
         if (currentMission == -2 && stateCounter > 0) stateCounter--;
-        if (currentMission == -3 && stateCounter < menuLastScroll) stateCounter++;
+        if (currentMission == -3 && stateCounter < lastMenuScroll()) stateCounter++;
     }
     if (autoRotate && pendingAction == PendingNone && connectedPlayers >= 2 && lastMission != -1) {
         pendingAction = PendingStartMission;

@@ -88,7 +88,14 @@ void handleClientMessage() {
         return;
     case MissionStart: {
         MissionStartMessage m = decodeMissionStart(payload, payloadLength);
-        if (validMission(m.mission)) startClientMatch(m.mission);
+        if (validMission(m.mission)) {
+            startClientMatch(m.mission);
+        } else {
+            // A mission the host has and we do not: we watch from the menu.
+            char text[64];
+            snprintf(text, sizeof text, "mission %d is not installed here", (int)m.mission);
+            logWhite(text);
+        }
         return;
     }
     case MissionEnd:

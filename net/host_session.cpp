@@ -17,6 +17,7 @@
 #include "net/transport.h"
 #include "platform/clock.h"
 #include "sim/human.h"
+#include "world/mission_table.h"
 #include "common/config_image.h"
 
 // The mesh sizes the renderer measured at start-up (zero on a host without
@@ -238,6 +239,12 @@ void handleMessage(int32_t c) {
     }
     case MapCheck:
         if ((int16_t)decodeMapCheck(payload, payloadLength).checksum != hostMapChecksum) {
+            // Said first, so that a player with other files knows why the kick follows.
+            char text[128];
+            snprintf(text, sizeof text, "your files of %s differ from the host's",
+                     validMission(lastMission) ? missionTable[lastMission].title : "this mission");
+            sendNotice(c, text, colourWhite);
+            logWhite(text);
             hc.suspicion += 10.0f;
             hc.lastReason = KickDataFile;
         }

@@ -84,7 +84,7 @@ void drawMissionSelect() {
             drawText("<  UP  >", 281, 221, 25, 25, 0x82000000u);
             drawText("<  UP  >", 281 - d, 221 - d, 25, 25, argb(255, currentMission == -2 ? 100 : 255, 255, 255));
         }
-        if (stateCounter != 7) {
+        if (stateCounter < lastMenuScroll()) {
             float d = pressed && currentMission == -3 ? 0.0f : 2.0f;
             drawText("< DOWN >", 281, 431, 25, 25, 0x82000000u);
             drawText("< DOWN >", 281 - d, 431 - d, 25, 25, argb(255, currentMission == -3 ? 100 : 255, 255, 255));

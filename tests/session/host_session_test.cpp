@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -231,6 +232,30 @@ TEST_F(HostSession, WrongIdentityCheckByteIsKickedAtOnceForId) {
     EXPECT_TRUE(watcher.sawNotice("liar auto kicked (id) 11-22-33"));
     waitClosed(liar);
     EXPECT_TRUE(liar.closedByPeer);
+}
+
+TEST_F(HostSession, OtherMissionFilesAreNamedToThePlayerBeforeTheKick) {
+    ScriptedClient same, other;
+    const TestSeat seats[2] = {{0, 0, -5, 0, 0}, {0, 0, 5, 3.14f, 1}};
+    startDuel(same, "same", other, "other", seats);
+    lastMission = 4;  // SNOW BASE
+    hostMapChecksum = 1234;
+    uint8_t out[mapCheckLength];
+    same.send(MapCheck, out, encodeMapCheck(out, 1234));
+    other.send(MapCheck, out, encodeMapCheck(out, 1235));
+    waitClosed(other);
+    ASSERT_TRUE(other.closedByPeer);
+    std::vector<std::string> heard = other.notices();
+    const std::string differ = "your files of SNOW BASE team death match differ from the host's";
+    auto at = std::find(heard.begin(), heard.end(), differ);
+    ASSERT_NE(at, heard.end());
+    auto kick = std::find_if(heard.begin(), heard.end(),
+                             [](const std::string& t) { return t.rfind("other auto kicked (datafile)", 0) == 0; });
+    ASSERT_NE(kick, heard.end());
+    EXPECT_LT(at, kick);
+    runTicks({&same}, 20);
+    EXPECT_FALSE(same.closedByPeer);
+    EXPECT_FALSE(same.sawNotice(differ));  // only the player concerned hears it
 }
 
 TEST_F(HostSession, SilentClientTimesOutWhileAnAnsweringOneStays) {

@@ -71,6 +71,6 @@ TEST_P(BuiltInMissions, LoadsAndEverySeatStands) {
     EXPECT_GE(seatsFound, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllRows, BuiltInMissions, ::testing::Range(0, missionCount));
+INSTANTIATE_TEST_SUITE_P(AllRows, BuiltInMissions, ::testing::Range(0, builtInMissionCount));
 
 }  // namespace

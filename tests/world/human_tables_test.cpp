@@ -36,14 +36,14 @@ TEST(ConstantTables, WeaponTableIsPackedForItsChecksum) {
 }
 
 TEST(ConstantTables, MissionRowsNameTheirFiles) {
-    for (int m = 0; m < missionCount; m++) {
-        const Mission& row = missionTable[m];
+    for (int m = 0; m < builtInMissionCount; m++) {
+        const Mission& row = builtInMissions[m];
         size_t n = strlen(row.directory);
         EXPECT_EQ(strncmp(row.directory, "./data/map", 10), 0) << m;
         EXPECT_EQ(row.directory[n - 1], '/') << m;
         EXPECT_STREQ(row.baseName, "temp") << m;
         EXPECT_NE(row.nightTint[0] - '0', 1) << m;
-        for (int k = 0; k < m; k++) EXPECT_STRNE(row.directory, missionTable[k].directory);
+        for (int k = 0; k < m; k++) EXPECT_STRNE(row.directory, builtInMissions[k].directory);
     }
     EXPECT_EQ(nextMissionAfter(12), 0);
     EXPECT_EQ(nextMissionAfter(3), 4);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 #include "app/mission_menu.h"
 #include "common/game_state.h"
@@ -117,6 +121,61 @@ TEST_F(MissionMenuTest, ScheduleIsKeptWhenPlayersLeave) {
     tick(10, 10, false);
     EXPECT_EQ(pendingAction, 2);
     EXPECT_EQ(pendingCountdown, 40);
+}
+
+// A list longer or shorter than the thirteen built-in missions.
+void useMissions(int count) {
+    useBuiltInMissions();
+    for (int i = builtInMissionCount; i < count; i++) {
+        missionTable[i] = builtInMissions[0];
+        snprintf(missionTable[i].shortName, sizeof missionTable[i].shortName, "EXTRA%d", i);
+    }
+    missionCount = count;
+}
+
+TEST_F(MissionMenuTest, ScrollAndRotationFollowTheLengthOfTheList) {
+    struct Case {
+        int missions, lastScroll;
+    } cases[] = {{14, 8}, {64, 58}, {6, 0}, {3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missions);
+        SetUp();
+        useMissions(c.missions);
+        for (int i = 0; i < 70; i++) tick(300, 440, true);
+        EXPECT_EQ(stateCounter, c.lastScroll);
+        // The sixth row shows the last mission, or is empty in a short list.
+        tick(300, 405, false);
+        EXPECT_EQ(currentMission, c.missions >= 6 ? c.missions - 1 : -1);
+        tick(300, 250 + 30 * (c.missions >= 6 ? 5 : c.missions - 1) + 10, false);
+        EXPECT_EQ(currentMission, c.missions - 1);
+        lastMission = c.missions - 1;
+        connectedPlayers = 2;
+        tick(10, 10, false);
+        EXPECT_EQ(nextMission, 0);
+        lastMission = c.missions - 2;
+        pendingAction = 0;
+        tick(10, 10, false);
+        EXPECT_EQ(nextMission, c.missions - 1);
+    }
+    useBuiltInMissions();
+}
+
+TEST_F(MissionMenuTest, AClickOnTheFourteenthMissionStartsIt) {
+    std::string probe = std::string(KORVANE_RUN_DIR) + "/data/map1/temp.bd1";
+    if (access(probe.c_str(), R_OK) != 0) GTEST_SKIP() << "no built-in data tree at " << KORVANE_RUN_DIR;
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(KORVANE_RUN_DIR), 0);
+    headlessRun = 1;
+    running = 1;
+    useMissions(14);  // the fourteenth plays the files of the first
+    stateCounter = 8;
+    tick(300, 405, true);  // sixth row, "EXTRA13"
+    EXPECT_EQ(lastMission, 13);
+    EXPECT_EQ(gameState, Playing);
+    EXPECT_EQ(running, 1);
+    useBuiltInMissions();
+    ASSERT_EQ(chdir(saved), 0);
 }
 
 TEST_F(MissionMenuTest, ClientMenuTakesNoInput) {

@@ -1,5 +1,6 @@
 // korvane_datagen: writes the game's data tree (textures, models, sounds, the
-// glyph atlas) and the level textures that the map compiler copies into missions.
+// glyph atlas, the mission list) and the level textures that the map compiler
+// copies into missions.
 //   korvane_datagen <data directory> <level texture directory> [font]
 #include <sys/stat.h>
 
@@ -11,6 +12,7 @@
 #include "tools/datagen/models.h"
 #include "tools/datagen/sounds.h"
 #include "tools/datagen/textures.h"
+#include "world/mission_list.h"
 
 static bool makeDirectory(const char* base, const char* sub) {
     char path[512];
@@ -44,6 +46,12 @@ int main(int argc, char** argv) {
     failed += writeAllModels(dataDir);
     failed += writeAllSounds(dataDir);
     failed += !writeGlyphAtlas(dataDir, font);
+    char listPath[1024];
+    snprintf(listPath, sizeof listPath, "%s/missions.txt", dataDir);
+    if (!writeBuiltInMissionList(listPath)) {
+        fprintf(stderr, "datagen: cannot write %s\n", listPath);
+        failed++;
+    }
     if (failed) {
         fprintf(stderr, "datagen: %d files could not be written\n", failed);
         return 1;

@@ -1,4 +1,4 @@
-// korvane_mapinfo: loads a mission by its index in the mission table (run
+// korvane_mapinfo: loads a mission by its index in the mission list (run
 // inside the game's run directory) or by its directory, and prints the
 // blocks, faces per texture slot, humans, seats, ground weapons, articles,
 // sky and map checksum, so that a map can be checked without the game.
@@ -15,6 +15,7 @@
 #include "world/briefing.h"
 #include "world/ground_weapon_table.h"
 #include "world/mission_start.h"
+#include "world/mission_list.h"
 #include "world/mission_table.h"
 #include "world/points.h"
 #include "world/seat_table.h"
@@ -43,7 +44,7 @@ static int readSky(const char* path) {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        fprintf(stderr, "usage: %s <mission index 0..12 | mission directory>\n", argv[0]);
+        fprintf(stderr, "usage: %s <mission index in data/missions.txt | mission directory>\n", argv[0]);
         return 2;
     }
     headlessRun = 1;
@@ -52,8 +53,9 @@ int main(int argc, char** argv) {
     const char* baseName = "temp";
     int16_t checksum;
     if (allDigits(argv[1])) {
+        loadMissionList(missionListPath, reportOnStandardError);
         int index = atoi(argv[1]);
-        if (!validMission(index)) {
+        if (strlen(argv[1]) > 3 || !validMission(index)) {
             fprintf(stderr, "mission index %s is outside 0..%d\n", argv[1], missionCount - 1);
             return 2;
         }
