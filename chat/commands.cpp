@@ -255,7 +255,7 @@ int32_t commandNumber(const char* argument) {
     return (int32_t)value;
 }
 
-void runCommand() {
+bool runCommand() {
     // The argument is copied out: a command may rewrite the chat line.
     char line[chatTextMax + 1];
     memcpy(line, chatText, sizeof line);
@@ -266,6 +266,7 @@ void runCommand() {
         if (line[n] != '\0' && line[n] != ' ') continue;
         const char* argument = line[n] == ' ' ? line + n + 1 : line + n;
         if (roleMatches(command.role)) command.run(argument);
-        return;
+        return true;
     }
+    return false;
 }

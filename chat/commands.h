@@ -11,7 +11,9 @@ void readCommandFile();
 // Reads another file into the command lines, for tools and tests.
 void readCommandFileFrom(const char* path);
 // Interprets the chat line as a command; a line that is none does nothing.
-void runCommand();
+// Returns false when its first word is no command at all (a command of the
+// other role still counts as known).
+bool runCommand();
 // The decimal value a command takes from its argument: leading blanks and a
 // sign are allowed, the digits end at the first other character, text that
 // is no number gives 0, and values beyond int32 stop at its limits.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "chat/chat_line.h"
+#include "chat/console_answer.h"
 
 LogEntry logLines[logLineCount];
 int32_t logWritePos = 0;
@@ -23,6 +24,7 @@ void logLine(const char* text, uint32_t colour) {
         fputc('\n', stdout);
         fflush(stdout);
     }
+    copyLogLineToConsoleAnswer(e.text);
 }
 
 void logWhite(const char* text) { logLine(text, 0xFFFFFFFFu); }

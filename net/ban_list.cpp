@@ -86,3 +86,13 @@ bool isBanned(const uint8_t id[3]) {
         if (memcmp(banList[i], id, 3) == 0) return true;
     return false;
 }
+
+bool removeBan(const uint8_t id[3]) {
+    int32_t kept = 0;
+    int32_t count = banCount < banListSize ? banCount : banListSize;
+    for (int32_t i = 0; i < count; i++)
+        if (memcmp(banList[i], id, 3) != 0) memmove(banList[kept++], banList[i], 3);
+    bool removed = kept != count;
+    banCount = kept;
+    return removed;
+}

@@ -15,6 +15,8 @@ void saveBanList();
 // Appends an identity, dropping the oldest when the list is full.
 void addBan(const uint8_t id[3]);
 bool isBanned(const uint8_t id[3]);
+// Takes every entry of an identity out of the list; false when it held none.
+bool removeBan(const uint8_t id[3]);
 
 // The same with another file name, for tools and tests.
 void loadBanListFrom(const char* path);

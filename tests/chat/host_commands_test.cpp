@@ -93,7 +93,9 @@ TEST_F(HostCommands, AnswersEachCommandWithItsLinesAndIgnoresWhatIsNoCommand) {
         {"help",
          {"<command list>", "version      help         auto", "kick <NUM>   ban <NUM>    unban",
           "view <NUM>   envid <NUM>  say <MSG>", "tsay <MSG>   wish red     wish blue",
-          "retry        idban <NUM>  rec"}},
+          "retry        idban <NUM>  rec", "<console commands>",
+          "status                  start <NUM>             quit",
+          "banlist                 unban [<ADDRESS>|<ID>]  auto [on|off]", "exec <FILE>             help"}},
         {"kick 12", {"player number error"}},
         {"ban -1", {"player number error"}},
         {"idban 99", {"player number error"}},
@@ -102,16 +104,71 @@ TEST_F(HostCommands, AnswersEachCommandWithItsLinesAndIgnoresWhatIsNoCommand) {
         {"view", {"player number error"}},
         {"auto", {"auto off"}},
         {"auto", {"auto on"}},
+        {"auto on", {"auto on"}},
+        {"auto off", {"auto off"}},
+        {"auto off", {"auto off"}},
+        {"auto on", {"auto on"}},
+        {"auto maybe", {"auto needs on or off"}},
         {"unban", {"unbanned"}},
+        {"unban 10.1.2.3", {"10.1.2.3 is not banned"}},
+        {"unban 0A-0B-0C", {"0A-0B-0C is not banned"}},
+        {"unban 0A-0B", {"unban needs an address (1.2.3.4) or an identity (XX-XX-XX)"}},
+        {"banlist", {"address ban: none", "identity bans: none"}},
+        {"status", {"num name                 team score kills deaths ping address         identity state",
+                     "no players"}},
+        {"start", {"start needs a mission number 0..12"}},
+        {"exec /nonexistent/korvane.cfg", {"exec: cannot open /nonexistent/korvane.cfg: No such file or directory"}},
         {"say hello there", {"<server>:hello there"}},
-        {"sayhello", {}},
-        {"versions", {}},
-        {"dance 3", {}},
+        {"sayhello", {"unknown command: sayhello"}},
+        {"versions", {"unknown command: versions"}},
+        {"dance 3", {"unknown command: dance"}},
         {"tsay team only", {}},  // a client's command
         {"bot", {}},
         {"wish red", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(console({c.line}), c.logged) << c.line;
+}
+
+TEST_F(HostCommands, StatusListsEveryJoinedPlayer) {
+    join("alpha");
+    join("bravo");
+    std::vector<std::string> logged = console({"status"});
+    ASSERT_EQ(logged.size(), 3u);
+    std::regex row(R"( +[01] (alpha|bravo) +- +0 +0 +0 +(-|\d+) 127\.0\.0\.1 +[0-9A-F]{2}-[0-9A-F]{2}-[0-9A-F]{2} watching)");
+    EXPECT_TRUE(std::regex_match(logged[1], row)) << logged[1];
+    EXPECT_TRUE(std::regex_match(logged[2], row)) << logged[2];
+    EXPECT_NE(logged[1].find("alpha") == std::string::npos, logged[2].find("alpha") == std::string::npos);
+}
+
+// The number of the player called name, from the status lines.
+static int playerNumberIn(const std::vector<std::string>& status, const std::string& name) {
+    for (const std::string& line : status) {
+        std::smatch m;
+        if (std::regex_search(line, m, std::regex("^ +(\\d+) " + name + " "))) return std::stoi(m[1]);
+    }
+    return -1;
+}
+
+TEST_F(HostCommands, BanListShowsTheBansAndUnbanLiftsOneAddressOrOneIdentity) {
+    join("alpha");
+    EXPECT_EQ(console({"ban 0"}), std::vector<std::string>{"alpha banned"});
+    EXPECT_TRUE(waitForOutput(host, "alpha quit"));
+    EXPECT_EQ(console({"banlist"}), (std::vector<std::string>{"address ban: 127.0.0.1", "identity bans: none"}));
+    EXPECT_EQ(console({"unban 127.0.0.2"}), std::vector<std::string>{"127.0.0.2 is not banned"});
+    EXPECT_EQ(console({"unban 127.0.0.1"}), std::vector<std::string>{"unbanned 127.0.0.1"});
+
+    join("bravo");
+    int bravo = playerNumberIn(console({"status"}), "bravo");
+    ASSERT_GE(bravo, 0);
+    std::vector<std::string> logged = console({"envid " + std::to_string(bravo)});
+    ASSERT_EQ(logged.size(), 1u);
+    std::string envId = logged[0].substr(logged[0].size() - 8);
+    EXPECT_EQ(console({"idban " + std::to_string(bravo)}), std::vector<std::string>{"bravo envid-banned"});
+    EXPECT_TRUE(waitForOutput(host, "bravo quit"));
+    EXPECT_EQ(console({"banlist"}), (std::vector<std::string>{"address ban: none", "identity ban: " + envId}));
+    EXPECT_EQ(console({"unban " + envId}), std::vector<std::string>{"unbanned " + envId});
+    EXPECT_EQ(console({"banlist"}), (std::vector<std::string>{"address ban: none", "identity bans: none"}));
+    join("charlie");
 }
 
 TEST_F(HostCommands, KickWithoutANumberKicksPlayerZeroAndTheOthersStay) {

@@ -1,0 +1,43 @@
+#include "chat/console_answer.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+ConsoleAnswer* answer = nullptr;
+
+void copyToAnswer(const char* text) {
+    if (!answer) return;
+    int32_t n = (int32_t)strlen(text);
+    if (answer->length + n + 1 > answer->capacity) {
+        answer->overflow = true;
+        return;
+    }
+    memcpy(answer->text + answer->length, text, (size_t)n);
+    answer->length += n;
+    answer->text[answer->length++] = '\n';
+}
+
+}  // namespace
+
+void consolePrint(const char* text) {
+    fputs(text, stdout);
+    fputc('\n', stdout);
+    fflush(stdout);
+    copyToAnswer(text);
+}
+
+void consolePrintf(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    consolePrint(text);
+}
+
+void beginConsoleAnswer(ConsoleAnswer* a) { answer = a; }
+void endConsoleAnswer() { answer = nullptr; }
+void copyLogLineToConsoleAnswer(const char* text) { copyToAnswer(text); }
