@@ -11,7 +11,7 @@ int32_t savedScroll = 0;
 int32_t currentMission = 0;
 int32_t lastMission = -1;
 int32_t running = 0;
-int32_t seenNetState = NetIdle;
+std::atomic<int32_t> seenNetState{NetIdle};
 int32_t spectateRandom = 0;
 int32_t autoPlay = 0;
 int32_t hudMode = 0;

@@ -1,6 +1,8 @@
 #pragma once
 // Game-wide state variables, process globals, zero at start unless noted.
-// The main thread owns them; network threads never touch them.
+// The main thread owns them; network threads never touch them, except the
+// atomic ones, which the lobby announcer reads.
+#include <atomic>
 #include <cstdint>
 
 enum GameState : int32_t {
@@ -42,7 +44,7 @@ extern int32_t savedScroll;     // menu fade-in in MissionSelect, else the saved
 extern int32_t currentMission;  // mission being played; on the host's menu: hover row, -1, -2, -3
 extern int32_t lastMission;     // -1 at start; the mission the host started last
 extern int32_t running;         // the main loop runs while non-zero
-extern int32_t seenNetState;    // netState (a NetState) as last seen by the tick
+extern std::atomic<int32_t> seenNetState;  // netState (a NetState) as last seen by the tick
 extern int32_t spectateRandom;  // host: the view jumps to a random slot every 133 ticks
 extern int32_t autoPlay;        // client: the automatic player drives the local slot
 extern int32_t hudMode;         // 0 full, 1 reduced, 2 none

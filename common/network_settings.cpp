@@ -2,9 +2,9 @@
 
 char serverAddress[128] = "";
 char serverPortText[8] = "1092";
-int32_t maxPlayers = 10;
+std::atomic<int32_t> maxPlayers{10};
 int32_t timeLimitTicks = 5000;
-int32_t announceOn = 0;
+std::atomic<int32_t> announceOn{0};
 char serverTitle[64] = "";
 char lobbyHost[128] = "lobby.korvane.net";
 int32_t autoStartMission = -1;

@@ -1,13 +1,15 @@
 #pragma once
 // What the network dialog (or the command line in its place) decides for the
 // run: the role is netRole (game_state.h); these are the rest of its results.
+// The atomic ones are read by the listener and the lobby announcer threads too.
+#include <atomic>
 #include <cstdint>
 
 extern char serverAddress[128];   // host name or dotted address a client joins
 extern char serverPortText[8];    // port as typed, at most 5 digits
-extern int32_t maxPlayers;        // host: 2..12
+extern std::atomic<int32_t> maxPlayers;  // host: 2..12
 extern int32_t timeLimitTicks;    // host: match length in ticks
-extern int32_t announceOn;        // host: announced on the public lobby
+extern std::atomic<int32_t> announceOn;  // host: announced on the public lobby
 extern char serverTitle[64];      // host: name announced on the lobby
 extern char lobbyHost[128];       // lobby web server, "host" or "host:port"
 extern int32_t autoStartMission;  // headless host: mission started once two players are in, -1 none

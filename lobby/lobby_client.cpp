@@ -42,7 +42,6 @@ int64_t nowMs() {
                std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-int32_t readShared(int32_t& value) { return std::atomic_ref<int32_t>(value).load(); }
 
 void copyText(char* dst, int32_t size, const char* src, int32_t length) {
     if (length > size - 1) length = size - 1;
@@ -275,10 +274,10 @@ void countdownLoop() {
 bool announceServer() {
     LobbyConnection& c = announceConnection;
     if (!openLobby(c)) return false;
-    int32_t maximum = readShared(maxPlayers);
+    int32_t maximum = maxPlayers.load();
     char text[128];
     snprintf(text, sizeof text, "%s (%c/%d)", serverTitle,
-             fillLetter(readShared(connectedPlayers), maximum), (int)maximum);
+             fillLetter(connectedPlayers.load(), maximum), (int)maximum);
     char encoded[3 * sizeof text + 1];
     percentEncode(text, encoded, sizeof encoded);
     // The port the host listens on, as a number: the typed text may hold anything.
@@ -291,16 +290,16 @@ bool announceServer() {
 }
 
 void announceLoop() {
-    if (readShared(seenNetState) == NetDown) return;
-    while (readShared(announceOn) == 1) {
+    if (seenNetState.load() == NetDown) return;
+    while (announceOn.load() == 1) {
         announceServer();
         int64_t closedAt = nowMs();
         while (nowMs() - closedAt < announceIntervalMs) {
             // Shutdown waits for this thread before it withdraws the entry.
-            if (readShared(announceOn) != 1) return;
+            if (announceOn.load() != 1) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(900));
         }
-        if (readShared(seenNetState) == NetDown) return;
+        if (seenNetState.load() == NetDown) return;
     }
 }
 
@@ -318,14 +317,14 @@ void startAnnouncer() {
     serverTitle[59] = 0;
     for (char* p = serverTitle; *p; p++)
         if (*p == '&') *p = ' ';
-    std::atomic_ref<int32_t>(seenNetState).store(NetIdle);
-    std::atomic_ref<int32_t>(announceOn).store(1);
+    seenNetState.store(NetIdle);
+    announceOn.store(1);
     startAnnouncerThread();
 }
 
 void removeFromLobby() {
-    if (readShared(announceOn) == 0) return;
-    std::atomic_ref<int32_t>(announceOn).store(0);
+    if (announceOn.load() == 0) return;
+    announceOn.store(0);
     // An announcement still under way would put the entry back after its removal.
     if (announcerRunning) {
         pthread_join(announcerThread, nullptr);

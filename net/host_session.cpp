@@ -1,5 +1,7 @@
 // The host's connection step: admission, the relay of what players do,
 // pings and time-outs, the automatic moderation and the leaving of players.
+#include <arpa/inet.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -112,7 +114,7 @@ void admit(int32_t c) {
     sendMessage(out, n, SessionTable, c);
     snprintf(text, sizeof text, "%s join", e.name);
     announce(text, colourGreen);
-    snprintf(text, sizeof text, "max players:%d / time limit:%dsec", maxPlayers, timeLimitSeconds());
+    snprintf(text, sizeof text, "max players:%d / time limit:%dsec", maxPlayers.load(), timeLimitSeconds());
     sendNotice(c, text, colourWhite);
     if (gameState == Playing) postNotice(c, "please wait for next game", colourWhite);
 }
@@ -382,6 +384,43 @@ void announceLeave(int32_t c) {
     e.listColour = colourFreeEntry;
 }
 
+bool isLoopback(uint32_t address) { return (ntohl(address) >> 24) == 127; }
+
+// Not-yet-joined connections other than c from c's address.
+int32_t othersWaitingFrom(int32_t c, int32_t slots) {
+    uint32_t address = peerAddress(c);
+    int32_t waiting = 0;
+    for (int32_t j = 0; j <= slots; j++) {
+        if (j == c || connStatus(j) != ConnOpen || !hostConnections[j].openSeen) continue;
+        if (sessionTable[j].active && j != slots) continue;
+        if (peerAddress(j) == address) waiting += 1;
+    }
+    return waiting;
+}
+
+// A connection that only holds a slot: the fifth waiting one from one
+// address at once, any one that has not asked to join within
+// joinRequestWaitMs. Returns true when c is being closed.
+bool closeIdleConnection(int32_t c, int32_t slots) {
+    HostConnection& hc = hostConnections[c];
+    uint32_t now = clockMs();
+    if (!hc.openSeen) {
+        hc.openSeen = 1;
+        hc.openedAt = now;
+        uint32_t address = peerAddress(c);
+        if (!(loopbackUnlimited && isLoopback(address)) && othersWaitingFrom(c, slots) >= waitingPerAddress) {
+            markConnectionClosing(c);
+            return true;
+        }
+    }
+    bool joined = c != slots && sessionTable[c].active;
+    if (!joined && now - hc.openedAt >= joinRequestWaitMs) {
+        markConnectionClosing(c);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void hostConnectionStep() {
@@ -390,6 +429,7 @@ void hostConnectionStep() {
     for (int32_t c = 0; c <= slots; c++) {
         HostConnection& hc = hostConnections[c];
         int32_t status = connStatus(c);
+        if (status == ConnOpen && closeIdleConnection(c, slots)) status = ConnClosing;
         if (status == ConnOpen) {
             if (hc.closeAfterFlush == 1 && connectionFlushed(c)) {
                 markConnectionClosing(c);
@@ -421,6 +461,7 @@ void hostConnectionStep() {
             if (c != slots && sessionTable[c].active) announceLeave(c);
             closeConnection(c);
             hc.closeAfterFlush = 0;
+            hc.openSeen = 0;
         }
     }
     if (gameState == Playing) runMatchClock();

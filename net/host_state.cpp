@@ -8,12 +8,13 @@ int32_t autoRotate = 1;
 int32_t pendingAction = PendingNone;
 int32_t pendingCountdown = 0;
 int32_t nextMission = 0;
-int32_t connectedPlayers = 0;
+std::atomic<int32_t> connectedPlayers{0};
 int32_t remainingTicks = 0;
 uint32_t bannedAddress = 0;
 uint32_t lastKickedAddress = 0;
 uint16_t weaponTableChecksum = 0;
 int16_t hostMapChecksum = 0;
+int32_t loopbackUnlimited = 1;
 
 const char* const reasonNames[reasonCount] = {
     "unknown", "tker", "speed", "datafile", "dataparam", "memory", "afk", "id", "shh", "model",

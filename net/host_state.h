@@ -3,6 +3,7 @@
 // and liveness state, host-wide the match clock, the pending action and the
 // bans. Read by the mission menu and the chat commands, written by the host
 // session.
+#include <atomic>
 #include <cstdint>
 
 const int32_t connectionSlotCount = 13;  // maxPlayers player slots and the overflow slot
@@ -19,7 +20,19 @@ struct HostConnection {
     char quitReason[64];      // "(fill)" or "(timeout)" when the host drops it
     uint8_t envIdOf[3];       // machine identity sent with the join request
     float startX, startZ;     // the player's human at the match start
+    int32_t openSeen;         // 1 once the network step has seen the connection open
+    uint32_t openedAt;        // clockMs() when it was first seen open
 };
+
+// A connection that has not sent its join request this long after it opened
+// is closed, so that idle sockets cannot hold the player slots.
+const uint32_t joinRequestWaitMs = 3000;
+// Not-yet-joined connections one address may hold at once; the next one is
+// closed at once.
+const int32_t waitingPerAddress = 4;
+// 1: connections from 127.0.0.0/8 (local bots, tests, benchmarks) are not
+// limited per address.
+extern int32_t loopbackUnlimited;
 
 extern HostConnection hostConnections[connectionSlotCount];
 
@@ -33,7 +46,9 @@ enum PendingAction : int32_t {
 extern int32_t pendingAction;     // a PendingAction
 extern int32_t pendingCountdown;  // ticks until pendingAction runs
 extern int32_t nextMission;       // mission pendingAction 2 starts
-extern int32_t connectedPlayers;  // players with an open connection in the last network step
+// Players with an open connection in the last network step; the lobby
+// announcer reads it for the fill it shows.
+extern std::atomic<int32_t> connectedPlayers;
 extern int32_t remainingTicks;    // ticks left in the running match
 extern uint32_t bannedAddress;    // IPv4 in network order, 0 none
 extern uint32_t lastKickedAddress;

@@ -32,9 +32,12 @@ void resetSession() {
     // A connection or listener that came up before this reset still has to
     // be seen as a change, or the client never sends its join request and
     // the host never leaves Waiting. In playback the state counts as seen.
-    seenNetState = netState;
+    seenNetState = netState.load();
     if (seenNetState == NetUp && replayMode != ReplayPlayback) seenNetState = NetStarting;
-    for (int32_t c = 0; c < connectionSlotCount; c++) hostConnections[c].closeAfterFlush = 0;
+    for (int32_t c = 0; c < connectionSlotCount; c++) {
+        hostConnections[c].closeAfterFlush = 0;
+        hostConnections[c].openSeen = 0;
+    }
     connectedPlayers = 0;
     sessionIndex = -1;
     pendingAction = PendingNone;

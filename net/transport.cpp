@@ -32,7 +32,7 @@
 #include "common/network_settings.h"
 #include "net/transport_frames.h"
 
-volatile int32_t netState = NetIdle;
+std::atomic<int32_t> netState{NetIdle};
 
 namespace {
 
@@ -66,19 +66,20 @@ struct Connection {
 Connection connections[connectionSlots];
 std::atomic<int32_t> connectRunning{0};
 std::thread connectThread;
-int mainSocket = -1;
+// Written by the connect thread, read by stopNetwork and closeConnection.
+std::atomic<int> mainSocket{-1};
 // Written by the listen thread before it stores netState 3, read by the tick after.
 char listenFailureText[128];
 int connectWake = -1;
 std::once_flag wakeOnce;
 
-int32_t loadNetState() { return __atomic_load_n(&netState, __ATOMIC_ACQUIRE); }
-void storeNetState(int32_t value) { __atomic_store_n(&netState, value, __ATOMIC_RELEASE); }
+int32_t loadNetState() { return netState.load(); }
+void storeNetState(int32_t value) { netState.store(value); }
 // Moves the state from `from` to `to` unless somebody changed it meanwhile (a
 // stop that came while the connection was still being made).
 bool advanceNetState(int32_t from, int32_t to) {
     int32_t expected = from;
-    return __atomic_compare_exchange_n(&netState, &expected, to, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
+    return netState.compare_exchange_strong(expected, to);
 }
 
 bool validSlot(int32_t c) { return c >= 0 && c < connectionSlots; }
@@ -215,6 +216,9 @@ bool receivePending(Connection& conn, bool& contended) {
 
 void ioThreadMain(int32_t c, bool host) {
     Connection& conn = connections[c];
+    // The listener opens the slot only once this thread exists; until then
+    // the slot still reads as free.
+    if (host) conn.status.wait(ConnFree);
     while (keepRunning(c, host)) {
         bool contended = false;
         if (!sendPending(conn, contended) || !receivePending(conn, contended)) {
@@ -251,6 +255,9 @@ void ioThreadMain(int32_t c, bool host) {
 void startIoThread(int32_t c, bool host) {
     Connection& conn = connections[c];
     if (conn.ioRunning.load() != 0) return;
+    // A thread that ended by itself (a client's lost connection) is joined
+    // here; a host slot's thread was joined by closeConnection before the
+    // slot became free.
     if (conn.thread.joinable()) conn.thread.join();
     conn.peerClosed = false;
     conn.sendLength = 0;
@@ -281,6 +288,15 @@ bool waitOrStop(int fd, short events) {
     }
 }
 
+// The lowest slot in 0..maxPlayers that is free with no thread left on it, or -1.
+int32_t lowestFreeSlot() {
+    int32_t players = maxPlayers.load();
+    int32_t last = players < 0 ? 0 : (players > connectionSlots - 1 ? connectionSlots - 1 : players);
+    for (int32_t c = 0; c <= last; c++)
+        if (connections[c].status.load() == ConnFree && connections[c].ioRunning.load() == 0) return c;
+    return -1;
+}
+
 void connectFailed() {
     storeNetState(NetDown);
     connectRunning.store(0);
@@ -305,22 +321,14 @@ void hostListen(int fd) {
         return;
     }
     for (;;) {
-        int32_t slot = -1;
-        int32_t last = maxPlayers < 0 ? 0 : (maxPlayers > connectionSlots - 1 ? connectionSlots - 1 : maxPlayers);
-        for (int32_t c = 0; c <= last; c++) {
-            if (connections[c].status.load() == ConnFree && connections[c].ioRunning.load() == 0) {
-                slot = c;
-                break;
-            }
-        }
-        if (slot < 0) {
-            // Every slot is taken, the overflow slot too: look again shortly.
+        // With every slot taken, the overflow slot too, nobody is accepted:
+        // look again shortly.
+        if (lowestFreeSlot() < 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             if (loadNetState() != NetUp) break;
             continue;
         }
         if (!waitOrStop(fd, POLLIN)) break;
-        Connection& conn = connections[slot];
         sockaddr_in peer{};
         socklen_t peerLength = sizeof peer;
         int accepted = accept4(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -329,14 +337,28 @@ void hostListen(int fd) {
             if (loadNetState() == NetUp) storeNetState(NetDown);
             break;
         }
+        // The slot is chosen now that the connection is here: a player who
+        // left while the listener waited has freed a player slot, and the
+        // newcomer takes it rather than the overflow slot. Only the tick
+        // frees slots, so the one found free before is still free or a
+        // lower one has freed since.
+        int32_t slot = lowestFreeSlot();
+        if (slot < 0) {
+            close(accepted);
+            continue;
+        }
+        Connection& conn = connections[slot];
         noDelay(accepted);
         conn.socket = accepted;
         conn.peer = peer;
         conn.peerLength = peerLength;
         resetConnection(slot);
         conn.filled.store(0);
-        conn.status.store(ConnOpen);
         startIoThread(slot, true);
+        // Published only now that the thread exists: the tick may close the
+        // slot from here on, and closing joins that thread.
+        conn.status.store(ConnOpen);
+        conn.status.notify_all();
         if (loadNetState() != NetUp) break;
     }
     connectRunning.store(0);
@@ -454,15 +476,21 @@ void resetConnection(int32_t c) {
 void closeConnection(int32_t c) {
     if (!validSlot(c)) return;
     Connection& conn = connections[c];
-    if (conn.status.load() == ConnFree && !conn.thread.joinable()) return;
-    if (conn.socket >= 0) shutdown(conn.socket, SHUT_RDWR);
+    // A free slot may be in the listener's hands just now (its socket and
+    // thread being set up): it is not the tick's to touch.
+    if (conn.status.load() == ConnFree) return;
     conn.status.store(ConnClosing);
+    conn.status.notify_all();
+    // Shutting the socket down wakes the thread from its wait; the socket
+    // itself is closed only once the thread has stopped, so that its number
+    // cannot go to the next accepted connection while the thread still uses it.
+    if (conn.socket >= 0) shutdown(conn.socket, SHUT_RDWR);
     conn.outRoom.notify_all();
     signal(conn.wake);
     if (conn.thread.joinable()) conn.thread.join();
     conn.ioRunning.store(0);
     // The client's slot 0 uses the main socket, which stopNetwork closes.
-    if (conn.socket >= 0 && conn.socket != mainSocket) close(conn.socket);
+    if (conn.socket >= 0 && conn.socket != mainSocket.load()) close(conn.socket);
     conn.socket = -1;
     conn.status.store(ConnFree);
 }
@@ -473,7 +501,8 @@ void stopNetwork() {
     if (host)
         for (int32_t c = 0; c < connectionSlots; c++) closeConnection(c);
     storeNetState(NetDown);
-    if (mainSocket >= 0) shutdown(mainSocket, SHUT_RDWR);
+    int listening = mainSocket.load();
+    if (listening >= 0) shutdown(listening, SHUT_RDWR);
     joinConnectThread();
     if (host) {
         // A connection accepted while the others were being closed.
@@ -486,8 +515,9 @@ void stopNetwork() {
         conn.ioRunning.store(0);
         conn.socket = -1;
     }
-    if (mainSocket >= 0) close(mainSocket);
-    mainSocket = -1;
+    // The connect thread has ended: the main socket is the tick's alone now.
+    int own = mainSocket.exchange(-1);
+    if (own >= 0) close(own);
     storeNetState(NetIdle);
     for (Connection& conn : connections) conn.status.store(ConnFree);
 }

@@ -9,6 +9,7 @@
 //
 // Wire frame: uint16 payload length L (little-endian, 0..2048), uint8 kind,
 // then L payload bytes; frames follow each other with nothing in between.
+#include <atomic>
 #include <cstdint>
 #include "common/game_state.h"
 
@@ -33,7 +34,7 @@ enum ConnStatus : int32_t {
     ConnClosing = 2,  // an error happened or the tick asked for a close
 };
 
-extern volatile int32_t netState;  // a NetState (common/game_state.h)
+extern std::atomic<int32_t> netState;  // a NetState (common/game_state.h)
 
 void resetNetwork();
 // role is a NetRole. Does nothing unless netState is NetIdle and no connect

@@ -276,7 +276,7 @@ void drawHostLines() {
     char line[160];
     drawMatchClock(remainingTicks);
     if (!keyDown(VK_F9)) return;
-    int n = snprintf(line, sizeof line, "[%d]", connectedPlayers);
+    int n = snprintf(line, sizeof line, "[%d]", connectedPlayers.load());
     for (int c = 0; c < 12; c++) n += snprintf(line + n, sizeof line - n, " %d", outgoingCount(c));
     float ys[4] = {30, 60, 90, 120};
     for (int r = 0; r < 4; r++) {
@@ -371,7 +371,7 @@ void drawRecentMessages(float x, float y, int n) {
 void drawScoreboard(float x, float y) {
     drawRect(x, y, x + 546, y + 280, 0, 0, 0, 160);
     drawText("  S   K   D PING NAME", x, y, 14, 18, 0xFF64FF64u);
-    int count = maxPlayers < sessionCount ? maxPlayers : sessionCount;
+    int count = maxPlayers.load() < sessionCount ? maxPlayers.load() : sessionCount;
     for (int i = 0; i < count; i++) {
         const SessionEntry& e = sessionTable[i];
         char line[64];

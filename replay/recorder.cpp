@@ -47,7 +47,8 @@ void recordText(const char* word) {
 }
 
 int32_t recordedTableLength() {
-    int32_t players = maxPlayers < 1 ? 1 : (maxPlayers > sessionCount ? sessionCount : maxPlayers);
+    int32_t players = maxPlayers.load();
+    players = players < 1 ? 1 : (players > sessionCount ? sessionCount : players);
     return players * sessionEntryLength;
 }
 

@@ -73,9 +73,8 @@ bool playersOpen() {
     return true;
 }
 
-// A kicked or filled player is replaced by a new connection. The listener
-// may already wait with the overflow slot chosen; a connection that lands
-// there is closed and another one made.
+// A kicked or filled player is replaced by a new connection; one that lands
+// in the overflow slot is closed and another one made.
 void keepPlayersConnected() {
     for (int round = 0; round < 100 && !playersOpen(); round++) {
         for (int32_t c = 0; c <= players; c++)

@@ -185,6 +185,39 @@ TEST_F(HostTransport, OverflowSlotThenWaitForAFreeSlot) {
     EXPECT_EQ(kind, 8);
 }
 
+TEST_F(HostTransport, PlayerSlotFreedWhileTheListenerWaitsGoesToTheNextJoiner) {
+    maxPlayers = 2;
+    join(0);
+    join(1);
+    // Both player slots taken: the listener now waits for the next connection.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    closeConnection(1);
+    int next = join(1);
+    EXPECT_EQ(connStatus(2), ConnFree) << "the newcomer was put into the overflow slot";
+    ASSERT_TRUE(writeFrame(next, 8, nullptr, 0));
+    int32_t length;
+    uint8_t kind = 0;
+    ASSERT_TRUE(takeWithin(1, payloadBuffer, &length, &kind));
+    EXPECT_EQ(kind, 8);
+}
+
+TEST_F(HostTransport, SlotClosedTheMomentItOpensLeavesNoThreadBehind) {
+    // The tick may close a slot as soon as it reads as open; its thread must
+    // exist by then, or the close would skip the join and shut the socket
+    // under a thread still reading it.
+    maxPlayers = 2;
+    for (int round = 0; round < 40; round++) {
+        int fd = rawConnect(port);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(waitUntil([] { return connStatus(0) != ConnFree; }));
+        EXPECT_EQ(ioThreadRunning(0), 1) << "round " << round;
+        closeConnection(0);
+        EXPECT_EQ(ioThreadRunning(0), 0) << "round " << round;
+        EXPECT_EQ(connStatus(0), ConnFree);
+        close(fd);
+    }
+}
+
 TEST_F(HostTransport, StopNetworkClosesOpenClientsAndTheListener) {
     int a = join(0);
     int b = join(1);

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -280,6 +281,74 @@ TEST_F(HostSession, SilentClientTimesOutWhileAnAnsweringOneStays) {
     EXPECT_GE(sessionTable[0].ping, 0);
     EXPECT_FALSE(talker.closedByPeer);
 }
+
+// Runs host ticks for about ms milliseconds of real time; every client
+// answers each ping, so that only the wait for a join request can close it.
+void runFor(const std::vector<ScriptedClient*>& clients, int32_t ms) {
+    std::vector<int32_t> answered(clients.size(), 0);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        runTicks(clients, 1);
+        for (size_t i = 0; i < clients.size(); i++) {
+            for (int32_t pings = clients[i]->count(Ping); answered[i] < pings; answered[i]++)
+                if (!clients[i]->closedByPeer) clients[i]->send(Pong, nullptr, 0);
+        }
+    }
+}
+
+TEST_F(HostSession, ConnectionThatNeverAsksToJoinIsClosedAfterThreeSeconds) {
+    ScriptedClient idle, player;
+    ASSERT_TRUE(idle.connectTo(testHostPort()));
+    join(player, "player");
+    runFor({&idle, &player}, 2000);
+    EXPECT_FALSE(idle.closedByPeer) << "closed before its three seconds were up";
+    runFor({&idle, &player}, 1600);
+    EXPECT_TRUE(idle.closedByPeer);
+    EXPECT_FALSE(player.closedByPeer);
+    EXPECT_EQ(sessionTable[1].active, 1);
+    // Its slot is free again for a player.
+    ScriptedClient late;
+    join(late, "late");
+    EXPECT_EQ(decodeWelcome(late.last(Welcome)->payload.data(), welcomeLength).sessionIndex, 0);
+}
+
+struct WaitingCase {
+    const char* name;
+    int32_t loopbackUnlimited;
+    bool fifthClosed;
+};
+
+class WaitingPerAddress : public HostSession, public ::testing::WithParamInterface<WaitingCase> {
+protected:
+    void TearDown() override {
+        loopbackUnlimited = 1;
+        HostSession::TearDown();
+    }
+};
+
+TEST_P(WaitingPerAddress, FifthWaitingConnectionFromOneAddressIsClosedAtOnce) {
+    const WaitingCase& k = GetParam();
+    stopTestHost();
+    ASSERT_TRUE(startTestHost(8, 3000));
+    loopbackUnlimited = k.loopbackUnlimited;
+    ScriptedClient waiting[5];
+    std::vector<ScriptedClient*> all;
+    for (ScriptedClient& w : waiting) {
+        ASSERT_TRUE(w.connectTo(testHostPort()));
+        all.push_back(&w);
+        runFor(all, 100);
+    }
+    runFor(all, 400);
+    for (int i = 0; i < 4; i++) EXPECT_FALSE(waiting[i].closedByPeer) << "connection " << i;
+    EXPECT_EQ(waiting[4].closedByPeer, k.fifthClosed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaitingPerAddress,
+                         ::testing::Values(WaitingCase{"Limited", 0, true},
+                                           WaitingCase{"LoopbackExempt", 1, false}),
+                         [](const ::testing::TestParamInfo<WaitingCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_F(HostSession, ClientThatStopsReadingIsDroppedForFill) {
     ScriptedClient talker, stuck;
