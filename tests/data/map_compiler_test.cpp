@@ -140,7 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenSource{"unknownWeapon", 10, {"weapon RAYGUN 10 0 0.3 -3 0"}, 10, "no weapon is called"},
         BrokenSource{"unknownArticle", 11, {"article piano 3 1 -3 0"}, 11, "no article type"},
         BrokenSource{"steepRamp", 0, {"ramp 4 0 2 5 3 4 +x floor"}, 12, "too steep"},
-        BrokenSource{"highRisers", 0, {"stairs 4 0 2 8 2 4 +x 4 floor"}, 12, "more than the 0.30"}),
+        BrokenSource{"highRisers", 0, {"stairs 4 0 2 8 2 4 +x 4 floor"}, 12, "more than the 0.30"},
+        BrokenSource{"emptyName", 0, {"name   "}, 12, "expected: name"},
+        BrokenSource{"longName", 0, {"name ABCDEFGHIJKLMNOPQRSTUVWXYZ_TDM12"}, 12, "at most 31 characters"},
+        BrokenSource{"nameWithAHash", 0, {"name ARENA#2"}, 12, "without a tab or #"},
+        BrokenSource{"nightTwo", 0, {"night 2"}, 12, "night is 0"},
+        BrokenSource{"nightMissing", 0, {"night"}, 12, "expected: night <0|1>"}),
     [](const ::testing::TestParamInfo<BrokenSource>& info) { return std::string(info.param.name); });
 
 TEST_F(MapCompiler, everyBuiltInMissionPassesTheValidator) {

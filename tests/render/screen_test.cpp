@@ -34,6 +34,7 @@
 #include "world/briefing.h"
 #include "world/mission_resources.h"
 #include "world/mission_start.h"
+#include "world/mission_table.h"
 #include "test_files.h"
 #include "tests/support/block_box.h"
 #include "xvfb_display.h"
@@ -162,6 +163,36 @@ TEST_F(Screen, HostMenuColoursTheRowUnderTheCursor) {
     Rgb line = at(100, 470);
     EXPECT_GT(line.r, 150);
     EXPECT_LT(line.g, 60);
+}
+
+TEST_F(Screen, HostMenuShowsAnInstalledMissionOnItsLastPage) {
+    // The built-in thirteen and one installed beside them.
+    useBuiltInMissions();
+    missionTable[13] = builtInMissions[3];
+    snprintf(missionTable[13].shortName, sizeof missionTable[13].shortName, "ARENA_TDM");
+    missionCount = 14;
+    gameState = MissionSelect;
+    netRole = 0;
+    stateCounter = 8;
+    currentMission = -1;
+    frame();
+    // The sixth row, y 400..425, is "ARENA_TDM": 9 glyphs of 20 pixels from x 280.
+    EXPECT_PIXEL(285, 410, 140, 140, 255);
+    EXPECT_PIXEL(280 + 20 * 8 + 5, 410, 140, 140, 255);
+    EXPECT_FALSE(closeTo(at(280 + 20 * 9 + 5, 410), 140, 140, 255, 20));
+    // The last page: the UP button, no DOWN button.
+    EXPECT_PIXEL(281 - 2 + 5, 221 - 2 + 5, 255, 255, 255);
+    EXPECT_FALSE(closeTo(at(281 - 2 + 5, 431 - 2 + 5), 255, 255, 255, 10));
+
+    // A list of three: three rows, no buttons.
+    missionCount = 3;
+    stateCounter = 0;
+    frame();
+    EXPECT_PIXEL(285, 320, 140, 140, 255);
+    EXPECT_FALSE(closeTo(at(285, 350), 140, 140, 255, 20));
+    EXPECT_FALSE(closeTo(at(281 - 2 + 5, 431 - 2 + 5), 255, 255, 255, 10));
+    EXPECT_FALSE(closeTo(at(281 - 2 + 5, 221 - 2 + 5), 255, 255, 255, 10));
+    useBuiltInMissions();
 }
 
 TEST_F(Screen, ClientMenuHasNoMissionRows) {

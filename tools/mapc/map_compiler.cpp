@@ -306,12 +306,36 @@ static void parseLine(char* line) {
         char* text = restOfLine(line, key);
         text[strcspn(text, "\r\n")] = 0;
         MissionSource& o = *parse.out;
-        if (key[0] == 't') snprintf(o.title, sizeof o.title, "%s", text);
+        if (key[0] == 't') {
+            snprintf(o.title, sizeof o.title, "%s", text);
+            o.titleLine = parse.line;
+        }
         else if (key[0] == 's') snprintf(o.subtitle, sizeof o.subtitle, "%s", text);
         else {
             size_t used = strlen(o.text);
             snprintf(o.text + used, sizeof o.text - used, "%s%s", used ? "\n" : "", text);
         }
+    } else if (strcmp(key, "name") == 0) {
+        // The short name of the mission list, the label of the menu row.
+        char* text = restOfLine(line, key);
+        text[strcspn(text, "\r\n")] = 0;
+        for (size_t k = strlen(text); k > 0 && (text[k - 1] == ' ' || text[k - 1] == '\t'); k--) text[k - 1] = 0;
+        if (!text[0]) {
+            sourceError("expected: name <short name for the mission list>");
+            return;
+        }
+        if (strlen(text) > 31 || strpbrk(text, "\t#")) {
+            sourceError("the name is at most 31 characters without a tab or #, not \"%s\"", text);
+            return;
+        }
+        snprintf(parse.out->shortName, sizeof parse.out->shortName, "%s", text);
+    } else if (strcmp(key, "night") == 0) {
+        if (!expect(n, 2, "night <0|1>")) return;
+        if (strcmp(words[1], "0") != 0 && strcmp(words[1], "1") != 0) {
+            sourceError("night is 0 (no tint) or 1 (a dark layer over the view), not \"%s\"", words[1]);
+            return;
+        }
+        parse.out->nightTint = words[1][0];
     } else if (strcmp(key, "sky") == 0) {
         if (!expect(n, 2, "sky <0..5>")) return;
         int sky = atoi(words[1]);
@@ -571,6 +595,7 @@ bool compileMapSource(const char* path, const char* textureDir, MissionSource& o
     if (parse.articleCount > 16) errorAt(endLine, "the mission has %d articles; at most 16 fit", parse.articleCount);
     if (!parse.skySet) errorAt(endLine, "the mission names no sky (sky 0..5)");
     if (!out.title[0]) errorAt(endLine, "the mission has no title line");
+    if (!out.nightTint) out.nightTint = '0';
     level.blockCount = parse.blockCount < maxLevelBlocks ? parse.blockCount : maxLevelBlocks;
     level.pointCount = parse.pointCount < maxLevelPoints ? parse.pointCount : maxLevelPoints;
     prepareLevel(level);

@@ -12,6 +12,9 @@ struct MissionSource {
     int blockLine[maxSourceBlocks];
     int pointLine[maxSourcePoints];
     char title[128], subtitle[128], text[1024];
+    char shortName[32];  // from "name", empty when the source has none
+    char nightTint;      // from "night": '0' or '1'
+    int titleLine;
     int errorCount;
 };
 
