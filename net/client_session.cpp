@@ -116,7 +116,7 @@ void handleClientMessage() {
     }
     case WeaponInHand: {
         // Our own hand is ours to say; an echo would undo a newer change.
-        if (payloadLength >= 2 && (int32_t)payload[1] == own) return;
+        if (payloadLength >= weaponInHandLength && decodeWeaponInHand(payload, payloadLength).humanSlot == own) return;
         receiveWeaponInHand(payload, payloadLength);
         return;
     }

@@ -184,7 +184,7 @@ void handleMessage(int32_t c) {
         int32_t h = sendersHuman(c);
         if (h < 0) return;
         padTo(playerStateLength);
-        payload[15] = (uint8_t)c;
+        setMessageField(payload, PlayerState, "sessionIndex", c);
         hc.paceBalance += tickRateRatio;
         relayToOthers(c);
         storeMovementTarget(c, decodePlayerState(payload, payloadLength));
@@ -200,7 +200,7 @@ void handleMessage(int32_t c) {
         int32_t h = sendersHuman(c);
         if (h < 0) return;
         padTo(weaponInHandLength);
-        payload[1] = (uint8_t)h;
+        setMessageField(payload, WeaponInHand, "humanSlot", h);
         relayToOthers(c);
         receiveWeaponInHand(payload, payloadLength);
         return;
@@ -215,8 +215,8 @@ void handleMessage(int32_t c) {
         int32_t h = sendersHuman(c);
         if (h < 0 || humans[h].state == Dead) return;
         padTo(shotLength);
-        payload[22] = humans[h].team;
-        payload[25] = (uint8_t)h;
+        setMessageField(payload, Shot, "team", humans[h].team);
+        setMessageField(payload, Shot, "shooter", h);
         relayToAll();
         receiveShot(payload, payloadLength, -1);
         return;
@@ -225,7 +225,7 @@ void handleMessage(int32_t c) {
         int32_t h = sendersHuman(c);
         if (h < 0 || humans[h].state == Dead) return;
         padTo(shotgunBlastLength);
-        payload[24] = (uint8_t)h;
+        setMessageField(payload, ShotgunBlast, "shooter", h);
         relayToAll();
         receiveShotgunBlast(payload, payloadLength, -1);
         return;
@@ -234,7 +234,7 @@ void handleMessage(int32_t c) {
         int32_t h = sendersHuman(c);
         if (h < 0 || humans[h].state == Dead) return;
         padTo(grenadeThrownLength);
-        payload[26] = (uint8_t)h;
+        setMessageField(payload, GrenadeThrown, "thrower", h);
         relayToAll();
         receiveGrenadeThrown(payload, payloadLength, -1);
         return;

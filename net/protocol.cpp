@@ -1,10 +1,11 @@
-// Payload encoders and decoders of every message kind.
+// Payload encoders and decoders of every message kind, from one layout table.
 #include "net/protocol.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "common/byte_checksum.h"
+#include "net/message_layout.h"
 #include "net/session_table.h"
 #include "sim/weapon_table.h"
 
@@ -19,6 +20,7 @@ constexpr float speedScale = 400.0f;
 constexpr float speedUnit = 0.0025f;
 constexpr uint8_t identityAddend = 0x5B;
 constexpr int16_t reloadPitchSteps = 11;  // about 20 degrees lower while reloading
+constexpr int8_t playerStateSteps = 6;    // interpolation steps of every PlayerState
 
 // Truncates a float32 product toward zero and keeps the low 16 bits, the way
 // the original integer store did; values outside int32 give the integer
@@ -29,65 +31,11 @@ int16_t truncateToInt16(float product) {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(whole) & 0xFFFFu));
 }
 
-void put8(uint8_t* out, int32_t at, uint32_t v) { out[at] = static_cast<uint8_t>(v); }
-void put16(uint8_t* out, int32_t at, uint32_t v) {
-    out[at] = static_cast<uint8_t>(v);
-    out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* out, int32_t at, uint32_t v) {
-    for (int32_t i = 0; i < 4; i++) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void putFloat(uint8_t* out, int32_t at, float f) {
-    uint32_t bits;
-    memcpy(&bits, &f, 4);
-    put32(out, at, bits);
-}
-void putPosition(uint8_t* out, int32_t at, float v) {
-    put16(out, at, static_cast<uint16_t>(encodePosition(v)));
-}
-void putAngle(uint8_t* out, int32_t at, float v) {
-    put16(out, at, static_cast<uint16_t>(encodeAngle(v)));
-}
-// Copies a text into a fixed field, cut to leave room for its terminator;
-// the rest of the field is zeroed so nothing stale leaves the machine.
-void putText(uint8_t* out, int32_t at, int32_t field, const char* text) {
-    memset(out + at, 0, static_cast<size_t>(field));
-    if (!text) return;
-    size_t n = strnlen(text, static_cast<size_t>(field - 1));
-    memcpy(out + at, text, n);
-}
-
-// A payload of a fixed size: missing bytes read as 0.
-struct Fields {
-    uint8_t bytes[modelExtentsLength];
-};
-Fields fieldsOf(const uint8_t* payload, int32_t length, int32_t size) {
-    Fields f;
-    memset(f.bytes, 0, sizeof f.bytes);
-    if (payload && length > 0) memcpy(f.bytes, payload, static_cast<size_t>(length < size ? length : size));
-    return f;
-}
-uint8_t get8(const Fields& f, int32_t at) { return f.bytes[at]; }
-uint16_t get16(const Fields& f, int32_t at) {
-    return static_cast<uint16_t>(f.bytes[at] | (f.bytes[at + 1] << 8));
-}
-uint32_t get32(const Fields& f, int32_t at) {
-    return static_cast<uint32_t>(f.bytes[at]) | (static_cast<uint32_t>(f.bytes[at + 1]) << 8) |
-           (static_cast<uint32_t>(f.bytes[at + 2]) << 16) | (static_cast<uint32_t>(f.bytes[at + 3]) << 24);
-}
-int32_t getInt(const Fields& f, int32_t at) { return static_cast<int32_t>(get32(f, at)); }
-int16_t getShort(const Fields& f, int32_t at) { return static_cast<int16_t>(get16(f, at)); }
-float getFloat(const Fields& f, int32_t at) {
-    uint32_t bits = get32(f, at);
-    float v;
-    memcpy(&v, &bits, 4);
-    return v;
-}
-float getPosition(const Fields& f, int32_t at) { return decodePosition(getShort(f, at)); }
-float getAngle(const Fields& f, int32_t at) { return decodeAngle(getShort(f, at)); }
-void getText(const Fields& f, int32_t at, int32_t field, char* out) {
-    memcpy(out, f.bytes + at, static_cast<size_t>(field));
-    out[field - 1] = 0;
+// Copies a text into a record's fixed field, cut to leave room for its
+// terminator; the rest of the field is zeroed so nothing stale leaves the machine.
+void copyText(char* field, size_t size, const char* text) {
+    memset(field, 0, size);
+    if (text) memcpy(field, text, strnlen(text, size - 1));
 }
 
 }  // namespace
@@ -144,48 +92,276 @@ uint8_t identityCheckByte(const uint8_t envId[3]) {
     return static_cast<uint8_t>(envId[0] + envId[1] + envId[2] + identityAddend);
 }
 
+// ---- layouts ---------------------------------------------------------------
+// One table per kind: field, type on the wire, offset, scale (or row length).
+
+namespace {
+
+#define FIELD(R, m, type, at) KORVANE_FIELD(R, m, type, at, ScaleNone, 1)
+#define SCALED(R, m, scale, at) KORVANE_FIELD(R, m, FieldScaled, at, scale, 1)
+#define ROW(R, m, type, at, n) KORVANE_FIELD(R, m, type, at, ScaleNone, n)
+
+constexpr FieldLayout joinRequestFields[] = {
+    ROW(JoinRequestMessage, version, FieldText, 0, 31),
+    ROW(JoinRequestMessage, name, FieldText, 31, 21),
+    FIELD(JoinRequestMessage, weaponChecksum, FieldU16, 52),
+    ROW(JoinRequestMessage, envId, FieldBytes, 54, 3),
+    FIELD(JoinRequestMessage, checkByte, FieldU8, 57),
+};
+constexpr FieldLayout welcomeFields[] = {
+    FIELD(WelcomeMessage, sessionIndex, FieldI32, 0),
+    FIELD(WelcomeMessage, maxPlayers, FieldI32, 4),
+};
+constexpr FieldLayout noticeFields[] = {
+    ROW(NoticeMessage, text, FieldText, 0, 100),
+    FIELD(NoticeMessage, colour, FieldU32, 100),
+};
+constexpr FieldLayout sessionEntryFields[] = {
+    ROW(SessionEntry, name, FieldText, 0, 21),
+    ROW(SessionEntry, unused, FieldBytes, 21, 3),
+    FIELD(SessionEntry, ping, FieldI32, 24),
+    FIELD(SessionEntry, active, FieldI32, 28),
+    FIELD(SessionEntry, listColour, FieldU32, 32),
+    FIELD(SessionEntry, score, FieldI16, 36),
+    FIELD(SessionEntry, kills, FieldI16, 38),
+    FIELD(SessionEntry, deaths, FieldI16, 40),
+    FIELD(SessionEntry, humanSlot, FieldI16, 42),
+};
+constexpr FieldLayout missionStartFields[] = {
+    FIELD(MissionStartMessage, mission, FieldI32, 0),
+};
+constexpr FieldLayout playerStateFields[] = {
+    SCALED(PlayerStateMessage, x, ScalePosition, 0),
+    SCALED(PlayerStateMessage, y, ScalePosition, 2),
+    SCALED(PlayerStateMessage, z, ScalePosition, 4),
+    SCALED(PlayerStateMessage, yaw, ScaleAngle, 6),
+    SCALED(PlayerStateMessage, pitch, ScaleAngle, 8),
+    SCALED(PlayerStateMessage, bodyYaw, ScaleAngle, 10),
+    FIELD(PlayerStateMessage, animKind, FieldU8, 12),
+    FIELD(PlayerStateMessage, animStep, FieldI8, 13),
+    FIELD(PlayerStateMessage, steps, FieldI8, 14),
+    FIELD(PlayerStateMessage, sessionIndex, FieldU8, 15),
+};
+constexpr FieldLayout fallDamageFields[] = {
+    FIELD(FallDamageMessage, damage, FieldI32, 0),
+};
+constexpr FieldLayout weaponInHandFields[] = {
+    FIELD(WeaponInHandMessage, weapon, FieldU8, 0),
+    FIELD(WeaponInHandMessage, humanSlot, FieldU8, 1),
+};
+constexpr FieldLayout weaponDroppedFields[] = {
+    SCALED(WeaponDroppedMessage, x, ScalePosition, 0),
+    SCALED(WeaponDroppedMessage, y, ScalePosition, 2),
+    SCALED(WeaponDroppedMessage, z, ScalePosition, 4),
+    SCALED(WeaponDroppedMessage, yaw, ScaleAngle, 6),
+    FIELD(WeaponDroppedMessage, weapon, FieldU8, 8),
+    FIELD(WeaponDroppedMessage, magazine, FieldU8, 9),
+    FIELD(WeaponDroppedMessage, reserve, FieldU8, 10),
+    SCALED(WeaponDroppedMessage, moveYaw, ScaleAngle, 12),
+    SCALED(WeaponDroppedMessage, speed, ScaleSpeed, 14),
+    SCALED(WeaponDroppedMessage, velY, ScaleSpeed, 16),
+    FIELD(WeaponDroppedMessage, itemId, FieldI32, 20),
+};
+constexpr FieldLayout weaponPickedUpFields[] = {
+    FIELD(WeaponPickedUpMessage, humanSlot, FieldI32, 0),
+    FIELD(WeaponPickedUpMessage, itemId, FieldI32, 4),
+};
+constexpr FieldLayout shotFields[] = {
+    FIELD(ShotMessage, x, FieldFloat, 0),
+    FIELD(ShotMessage, y, FieldFloat, 4),
+    FIELD(ShotMessage, z, FieldFloat, 8),
+    FIELD(ShotMessage, yaw, FieldFloat, 12),
+    FIELD(ShotMessage, pitch, FieldFloat, 16),
+    FIELD(ShotMessage, speed, FieldU8, 20),
+    FIELD(ShotMessage, penetration, FieldU8, 21),
+    FIELD(ShotMessage, team, FieldU8, 22),
+    FIELD(ShotMessage, life, FieldU8, 23),
+    FIELD(ShotMessage, power, FieldU8, 24),
+    FIELD(ShotMessage, shooter, FieldU8, 25),
+    FIELD(ShotMessage, bulletId, FieldI32, 28),
+};
+constexpr FieldLayout hitReportFields[] = {
+    SCALED(HitReportMessage, x, ScalePosition, 0),
+    SCALED(HitReportMessage, y, ScalePosition, 2),
+    SCALED(HitReportMessage, z, ScalePosition, 4),
+    FIELD(HitReportMessage, damage, FieldI16, 6),
+    FIELD(HitReportMessage, bulletId, FieldI32, 8),
+    FIELD(HitReportMessage, victim, FieldU8, 12),
+    FIELD(HitReportMessage, stops, FieldU8, 13),
+};
+constexpr FieldLayout grenadeThrownFields[] = {
+    FIELD(GrenadeThrownMessage, x, FieldFloat, 0),
+    FIELD(GrenadeThrownMessage, y, FieldFloat, 4),
+    FIELD(GrenadeThrownMessage, z, FieldFloat, 8),
+    FIELD(GrenadeThrownMessage, yaw, FieldFloat, 12),
+    FIELD(GrenadeThrownMessage, pitch, FieldFloat, 16),
+    FIELD(GrenadeThrownMessage, speed, FieldFloat, 20),
+    FIELD(GrenadeThrownMessage, fuse, FieldU8, 24),
+    FIELD(GrenadeThrownMessage, active, FieldU8, 25),
+    FIELD(GrenadeThrownMessage, thrower, FieldU8, 26),
+    FIELD(GrenadeThrownMessage, grenadeId, FieldI32, 28),
+};
+constexpr FieldLayout grenadeBurstFields[] = {
+    FIELD(GrenadeBurstMessage, x, FieldFloat, 0),
+    FIELD(GrenadeBurstMessage, y, FieldFloat, 4),
+    FIELD(GrenadeBurstMessage, z, FieldFloat, 8),
+    FIELD(GrenadeBurstMessage, grenadeId, FieldI32, 12),
+};
+constexpr FieldLayout deathFields[] = {
+    FIELD(DeathMessage, humanSlot, FieldI16, 0),
+    FIELD(DeathMessage, hitDirection, FieldI16, 2),
+};
+constexpr FieldLayout articleBrokenFields[] = {
+    FIELD(ArticleBrokenMessage, article, FieldI32, 0),
+};
+constexpr FieldLayout playerLeftFields[] = {
+    FIELD(PlayerLeftMessage, humanSlot, FieldI16, 0),
+};
+constexpr FieldLayout mapCheckFields[] = {
+    FIELD(MapCheckMessage, checksum, FieldU16, 0),
+};
+constexpr FieldLayout weaponTableCheckFields[] = {
+    FIELD(WeaponTableCheckMessage, seed, FieldU16, 0),
+    FIELD(WeaponTableCheckMessage, checksum, FieldU16, 2),
+};
+constexpr FieldLayout selfCheckFailedFields[] = {
+    FIELD(SelfCheckFailedMessage, reason, FieldI32, 0),
+};
+constexpr FieldLayout teamWishFields[] = {
+    FIELD(TeamWishMessage, team, FieldI32, 0),
+};
+constexpr FieldLayout envIdQueryFields[] = {
+    FIELD(EnvIdQueryMessage, sessionIndex, FieldI32, 0),
+};
+constexpr FieldLayout shotgunBlastFields[] = {
+    FIELD(ShotgunBlastMessage, x, FieldFloat, 0),
+    FIELD(ShotgunBlastMessage, y, FieldFloat, 4),
+    FIELD(ShotgunBlastMessage, z, FieldFloat, 8),
+    FIELD(ShotgunBlastMessage, yaw, FieldFloat, 12),
+    FIELD(ShotgunBlastMessage, pitch, FieldFloat, 16),
+    FIELD(ShotgunBlastMessage, seed, FieldI32, 20),
+    FIELD(ShotgunBlastMessage, shooter, FieldU8, 24),
+};
+constexpr FieldLayout modelExtentsFields[] = {
+    ROW(ModelExtentsMessage, extents, FieldFloat, 0, modelExtentCount * 3),
+};
+constexpr FieldLayout wallMarkMadeFields[] = {
+    FIELD(WallMarkMadeMessage, x, FieldFloat, 0),
+    FIELD(WallMarkMadeMessage, y, FieldFloat, 4),
+    FIELD(WallMarkMadeMessage, z, FieldFloat, 8),
+    FIELD(WallMarkMadeMessage, dirX, FieldFloat, 12),
+    FIELD(WallMarkMadeMessage, dirY, FieldFloat, 16),
+    FIELD(WallMarkMadeMessage, dirZ, FieldFloat, 20),
+};
+
+#undef FIELD
+#undef SCALED
+#undef ROW
+
+template <size_t N>
+constexpr MessageLayout layout(uint8_t kind, const char* name, int32_t length, const FieldLayout (&fields)[N]) {
+    return {kind, name, length, fields, static_cast<int32_t>(N)};
+}
+
+// Every kind with a fixed payload.
+constexpr MessageLayout fixedLayouts[] = {
+    layout(JoinRequest, "JoinRequest", joinRequestLength, joinRequestFields),
+    layout(Welcome, "Welcome", welcomeLength, welcomeFields),
+    layout(Notice, "Notice", noticeLength, noticeFields),
+    layout(MissionStart, "MissionStart", missionStartLength, missionStartFields),
+    layout(PlayerState, "PlayerState", playerStateLength, playerStateFields),
+    layout(FallDamage, "FallDamage", fallDamageLength, fallDamageFields),
+    layout(WeaponInHand, "WeaponInHand", weaponInHandLength, weaponInHandFields),
+    layout(WeaponDropped, "WeaponDropped", weaponDroppedLength, weaponDroppedFields),
+    layout(WeaponPickedUp, "WeaponPickedUp", weaponPickedUpLength, weaponPickedUpFields),
+    layout(Shot, "Shot", shotLength, shotFields),
+    layout(HitReport, "HitReport", hitReportLength, hitReportFields),
+    layout(GrenadeThrown, "GrenadeThrown", grenadeThrownLength, grenadeThrownFields),
+    layout(GrenadeBurst, "GrenadeBurst", grenadeBurstLength, grenadeBurstFields),
+    layout(Death, "Death", deathLength, deathFields),
+    layout(ArticleBroken, "ArticleBroken", articleBrokenLength, articleBrokenFields),
+    layout(PlayerLeft, "PlayerLeft", playerLeftLength, playerLeftFields),
+    layout(MapCheck, "MapCheck", mapCheckLength, mapCheckFields),
+    layout(WeaponTableCheck, "WeaponTableCheck", weaponTableCheckLength, weaponTableCheckFields),
+    layout(SelfCheckFailed, "SelfCheckFailed", selfCheckFailedLength, selfCheckFailedFields),
+    layout(TeamWish, "TeamWish", teamWishLength, teamWishFields),
+    layout(EnvIdQuery, "EnvIdQuery", envIdQueryLength, envIdQueryFields),
+    layout(ShotgunBlast, "ShotgunBlast", shotgunBlastLength, shotgunBlastFields),
+    layout(ModelExtents, "ModelExtents", modelExtentsLength, modelExtentsFields),
+    layout(WallMarkMade, "WallMarkMade", wallMarkMadeLength, wallMarkMadeFields),
+    {DebugQuery, "DebugQuery", debugQueryLength, nullptr, 0},  // four bytes that mean nothing
+};
+
+// A SessionTable or Ping is a row of these.
+constexpr MessageLayout entryLayout =
+    layout(SessionTable, "SessionEntry", sessionEntryLength, sessionEntryFields);
+
+// The bounds check of every table, at compile time.
+constexpr bool allLayoutsHold() {
+    for (const MessageLayout& l : fixedLayouts)
+        if (!layoutHolds(l) || l.length > maxFixedPayload) return false;
+    return layoutHolds(entryLayout);
+}
+static_assert(allLayoutsHold(), "a message layout reaches past its payload or overlaps itself");
+
+template <typename Record>
+Record decodeRecord(uint8_t kind, const uint8_t* payload, int32_t length) {
+    Record r{};
+    decodeFields(*messageLayout(kind), payload, length, &r);
+    return r;
+}
+
+template <typename Record>
+int32_t encodeRecord(uint8_t* out, uint8_t kind, const Record& r) {
+    return encodeFields(*messageLayout(kind), &r, out);
+}
+
+}  // namespace
+
+const MessageLayout* const messageLayouts = fixedLayouts;
+const int32_t messageLayoutCount = sizeof fixedLayouts / sizeof fixedLayouts[0];
+const MessageLayout& sessionEntryLayout = entryLayout;
+
+const MessageLayout* messageLayout(uint8_t kind) {
+    for (const MessageLayout& l : fixedLayouts)
+        if (l.kind == kind) return &l;
+    return nullptr;
+}
+
+void setMessageField(uint8_t* payload, uint8_t kind, const char* name, int32_t value) {
+    const MessageLayout* l = messageLayout(kind);
+    const FieldLayout* f = l ? findField(*l, name) : nullptr;
+    if (f) putFieldValue(payload, *f, value);
+}
+
 // ---- encoders --------------------------------------------------------------
 
 int32_t encodeJoinRequest(uint8_t* out, const char* version, const char* name,
                           uint16_t weaponChecksum, const uint8_t envId[3]) {
-    putText(out, 0, 31, version);
-    putText(out, 31, 21, name);
-    put16(out, 52, weaponChecksum);
-    put8(out, 54, envId[0]);
-    put8(out, 55, envId[1]);
-    put8(out, 56, envId[2]);
-    put8(out, 57, identityCheckByte(envId));
-    return joinRequestLength;
+    JoinRequestMessage m;
+    copyText(m.version, sizeof m.version, version);
+    copyText(m.name, sizeof m.name, name);
+    m.weaponChecksum = weaponChecksum;
+    memcpy(m.envId, envId, 3);
+    m.checkByte = identityCheckByte(envId);
+    return encodeRecord(out, JoinRequest, m);
 }
 
 int32_t encodeWelcome(uint8_t* out, int32_t sessionIndex, int32_t maxPlayers) {
-    put32(out, 0, static_cast<uint32_t>(sessionIndex));
-    put32(out, 4, static_cast<uint32_t>(maxPlayers));
-    return welcomeLength;
+    return encodeRecord(out, Welcome, WelcomeMessage{sessionIndex, maxPlayers});
 }
 
 int32_t encodeNotice(uint8_t* out, const char* text, uint32_t colour) {
-    putText(out, 0, 100, text);
-    put32(out, 100, colour);
-    return noticeLength;
-}
-
-static void putSessionEntry(uint8_t* out, const SessionEntry& e) {
-    memcpy(out, e.name, 21);
-    memcpy(out + 21, e.unused, 3);
-    put32(out, 24, static_cast<uint32_t>(e.ping));
-    put32(out, 28, static_cast<uint32_t>(e.active));
-    put32(out, 32, e.listColour);
-    put16(out, 36, static_cast<uint16_t>(e.score));
-    put16(out, 38, static_cast<uint16_t>(e.kills));
-    put16(out, 40, static_cast<uint16_t>(e.deaths));
-    put16(out, 42, static_cast<uint16_t>(e.humanSlot));
+    NoticeMessage m;
+    copyText(m.text, sizeof m.text, text);
+    m.colour = colour;
+    return encodeRecord(out, Notice, m);
 }
 
 int32_t encodePing(uint8_t* out, const SessionEntry* entries, int32_t count) {
     if (count < 0) count = 0;
     if (count > sessionCount) count = sessionCount;
-    for (int32_t i = 0; i < count; i++) putSessionEntry(out + i * sessionEntryLength, entries[i]);
+    for (int32_t i = 0; i < count; i++) encodeFields(sessionEntryLayout, &entries[i], out + i * sessionEntryLength);
     return count * sessionEntryLength;
 }
 
@@ -201,225 +377,113 @@ int32_t encodeChat(uint8_t* out, const char* text) {
 }
 
 int32_t encodeMissionStart(uint8_t* out, int32_t mission) {
-    put32(out, 0, static_cast<uint32_t>(mission));
-    return missionStartLength;
+    return encodeRecord(out, MissionStart, MissionStartMessage{mission});
 }
 
 int32_t encodePlayerState(uint8_t* out, float x, float y, float z, float yaw, float pitch,
                           float bodyYaw, bool reloading, uint8_t animKind, int8_t animStep,
                           uint8_t sessionIndex) {
-    putPosition(out, 0, x);
-    putPosition(out, 2, y);
-    putPosition(out, 4, z);
-    putAngle(out, 6, yaw);
-    int16_t pitchCode = encodeAngle(pitch);
-    if (reloading) pitchCode = static_cast<int16_t>(pitchCode - reloadPitchSteps);
-    put16(out, 8, static_cast<uint16_t>(pitchCode));
-    putAngle(out, 10, bodyYaw);
-    put8(out, 12, animKind);
-    put8(out, 13, static_cast<uint8_t>(animStep));
-    put8(out, 14, 6);  // interpolation steps
-    put8(out, 15, sessionIndex);
-    return playerStateLength;
+    PlayerStateMessage m{x, y, z, yaw, pitch, bodyYaw, animKind, animStep, playerStateSteps, sessionIndex};
+    int32_t n = encodeRecord(out, PlayerState, m);
+    if (reloading) setMessageField(out, PlayerState, "pitch", encodeAngle(pitch) - reloadPitchSteps);
+    return n;
 }
 
 int32_t encodeFallDamage(uint8_t* out, int32_t damage) {
-    put32(out, 0, static_cast<uint32_t>(damage));
-    return fallDamageLength;
+    return encodeRecord(out, FallDamage, FallDamageMessage{damage});
 }
 
 int32_t encodeWeaponInHand(uint8_t* out, uint8_t weapon, uint8_t humanSlot) {
-    put8(out, 0, weapon);
-    put8(out, 1, humanSlot);
-    return weaponInHandLength;
+    return encodeRecord(out, WeaponInHand, WeaponInHandMessage{weapon, humanSlot});
 }
 
 int32_t encodeWeaponDropped(uint8_t* out, float x, float y, float z, float yaw, uint8_t weapon,
                             uint8_t magazine, uint8_t reserve, float moveYaw, float speed,
                             float velY, int32_t itemId) {
-    memset(out, 0, weaponDroppedLength);
-    putPosition(out, 0, x);
-    putPosition(out, 2, y);
-    putPosition(out, 4, z);
-    putAngle(out, 6, yaw);
-    put8(out, 8, weapon);
-    put8(out, 9, magazine);
-    put8(out, 10, reserve);
-    putAngle(out, 12, moveYaw);
-    put16(out, 14, static_cast<uint16_t>(encodeSpeed(speed)));
-    put16(out, 16, static_cast<uint16_t>(encodeSpeed(velY)));
-    put32(out, 20, static_cast<uint32_t>(itemId));
-    return weaponDroppedLength;
+    WeaponDroppedMessage m{x, y, z, yaw, weapon, magazine, reserve, moveYaw, speed, velY, itemId};
+    return encodeRecord(out, WeaponDropped, m);
 }
 
 int32_t encodeWeaponPickedUp(uint8_t* out, int32_t humanSlot, int32_t itemId) {
-    put32(out, 0, static_cast<uint32_t>(humanSlot));
-    put32(out, 4, static_cast<uint32_t>(itemId));
-    return weaponPickedUpLength;
+    return encodeRecord(out, WeaponPickedUp, WeaponPickedUpMessage{humanSlot, itemId});
 }
 
 int32_t encodeShot(uint8_t* out, float x, float y, float z, float yaw, float pitch, uint8_t speed,
                    uint8_t penetration, uint8_t team, uint8_t life, uint8_t power,
                    uint8_t shooter, int32_t bulletId) {
-    putFloat(out, 0, x);
-    putFloat(out, 4, y);
-    putFloat(out, 8, z);
-    putFloat(out, 12, yaw);
-    putFloat(out, 16, pitch);
-    put8(out, 20, speed);
-    put8(out, 21, penetration);
-    put8(out, 22, team);
-    put8(out, 23, life);
-    put8(out, 24, power);
-    put8(out, 25, shooter);
-    put16(out, 26, 0);
-    put32(out, 28, static_cast<uint32_t>(bulletId));
-    return shotLength;
+    ShotMessage m{x, y, z, yaw, pitch, speed, penetration, team, life, power, shooter, bulletId};
+    return encodeRecord(out, Shot, m);
 }
 
 int32_t encodeHitReport(uint8_t* out, float x, float y, float z, int16_t damage,
                         int32_t bulletId, uint8_t victim, uint8_t stops) {
-    putPosition(out, 0, x);
-    putPosition(out, 2, y);
-    putPosition(out, 4, z);
-    put16(out, 6, static_cast<uint16_t>(damage));
-    put32(out, 8, static_cast<uint32_t>(bulletId));
-    put8(out, 12, victim);
-    put8(out, 13, stops);
-    put16(out, 14, 0);
-    return hitReportLength;
+    return encodeRecord(out, HitReport, HitReportMessage{x, y, z, damage, bulletId, victim, stops});
 }
 
 int32_t encodeGrenadeThrown(uint8_t* out, float x, float y, float z, float yaw, float pitch,
                             float speed, uint8_t fuse, uint8_t active, uint8_t thrower,
                             int32_t grenadeId) {
-    putFloat(out, 0, x);
-    putFloat(out, 4, y);
-    putFloat(out, 8, z);
-    putFloat(out, 12, yaw);
-    putFloat(out, 16, pitch);
-    putFloat(out, 20, speed);
-    put8(out, 24, fuse);
-    put8(out, 25, active);
-    put8(out, 26, thrower);
-    put8(out, 27, 0);
-    put32(out, 28, static_cast<uint32_t>(grenadeId));
-    return grenadeThrownLength;
+    GrenadeThrownMessage m{x, y, z, yaw, pitch, speed, fuse, active, thrower, grenadeId};
+    return encodeRecord(out, GrenadeThrown, m);
 }
 
 int32_t encodeGrenadeBurst(uint8_t* out, float x, float y, float z, int32_t grenadeId) {
-    putFloat(out, 0, x);
-    putFloat(out, 4, y);
-    putFloat(out, 8, z);
-    put32(out, 12, static_cast<uint32_t>(grenadeId));
-    return grenadeBurstLength;
+    return encodeRecord(out, GrenadeBurst, GrenadeBurstMessage{x, y, z, grenadeId});
 }
 
 int32_t encodeDeath(uint8_t* out, int16_t humanSlot, int16_t hitDirection) {
-    put16(out, 0, static_cast<uint16_t>(humanSlot));
-    put16(out, 2, static_cast<uint16_t>(hitDirection));
-    return deathLength;
+    return encodeRecord(out, Death, DeathMessage{humanSlot, hitDirection});
 }
 
 int32_t encodeArticleBroken(uint8_t* out, int32_t article) {
-    put32(out, 0, static_cast<uint32_t>(article));
-    return articleBrokenLength;
+    return encodeRecord(out, ArticleBroken, ArticleBrokenMessage{article});
 }
 
 int32_t encodePlayerLeft(uint8_t* out, int16_t humanSlot) {
-    put16(out, 0, static_cast<uint16_t>(humanSlot));
-    return playerLeftLength;
+    return encodeRecord(out, PlayerLeft, PlayerLeftMessage{humanSlot});
 }
 
 int32_t encodeMapCheck(uint8_t* out, uint16_t checksum) {
-    put16(out, 0, checksum);
-    return mapCheckLength;
+    return encodeRecord(out, MapCheck, MapCheckMessage{checksum});
 }
 
 int32_t encodeWeaponTableCheck(uint8_t* out, uint16_t seed, uint16_t checksum) {
-    put16(out, 0, seed);
-    put16(out, 2, checksum);
-    return weaponTableCheckLength;
+    return encodeRecord(out, WeaponTableCheck, WeaponTableCheckMessage{seed, checksum});
 }
 
 int32_t encodeSelfCheckFailed(uint8_t* out, int32_t reason) {
-    put32(out, 0, static_cast<uint32_t>(reason));
-    return selfCheckFailedLength;
+    return encodeRecord(out, SelfCheckFailed, SelfCheckFailedMessage{reason});
 }
 
 int32_t encodeTeamWish(uint8_t* out, int32_t team) {
-    put32(out, 0, static_cast<uint32_t>(team));
-    return teamWishLength;
+    return encodeRecord(out, TeamWish, TeamWishMessage{team});
 }
 
 int32_t encodeEnvIdQuery(uint8_t* out, int32_t sessionIndex) {
-    put32(out, 0, static_cast<uint32_t>(sessionIndex));
-    return envIdQueryLength;
+    return encodeRecord(out, EnvIdQuery, EnvIdQueryMessage{sessionIndex});
 }
 
 int32_t encodeShotgunBlast(uint8_t* out, float x, float y, float z, float yaw, float pitch,
                            int32_t seed, uint8_t shooter) {
-    putFloat(out, 0, x);
-    putFloat(out, 4, y);
-    putFloat(out, 8, z);
-    putFloat(out, 12, yaw);
-    putFloat(out, 16, pitch);
-    put32(out, 20, static_cast<uint32_t>(seed));
-    put8(out, 24, shooter);
-    put8(out, 25, 0);
-    put16(out, 26, 0);
-    return shotgunBlastLength;
+    return encodeRecord(out, ShotgunBlast, ShotgunBlastMessage{x, y, z, yaw, pitch, seed, shooter});
 }
 
 int32_t encodeModelExtents(uint8_t* out, const float extents[][3]) {
-    for (int32_t m = 0; m < modelExtentCount; m++)
-        for (int32_t a = 0; a < 3; a++) putFloat(out, (m * 3 + a) * 4, extents[m][a]);
-    return modelExtentsLength;
+    ModelExtentsMessage m;
+    memcpy(m.extents, extents, sizeof m.extents);
+    return encodeRecord(out, ModelExtents, m);
 }
 
 int32_t encodeWallMarkMade(uint8_t* out, float x, float y, float z, float dirX, float dirY,
                            float dirZ) {
-    putFloat(out, 0, x);
-    putFloat(out, 4, y);
-    putFloat(out, 8, z);
-    putFloat(out, 12, dirX);
-    putFloat(out, 16, dirY);
-    putFloat(out, 20, dirZ);
-    return wallMarkMadeLength;
+    return encodeRecord(out, WallMarkMade, WallMarkMadeMessage{x, y, z, dirX, dirY, dirZ});
 }
 
 int32_t encodeDebugQuery(uint8_t* out) {
-    put32(out, 0, 0);
-    return debugQueryLength;
+    return encodeFields(*messageLayout(DebugQuery), nullptr, out);
 }
 
 // ---- decoders --------------------------------------------------------------
-
-JoinRequestMessage decodeJoinRequest(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, joinRequestLength);
-    JoinRequestMessage m;
-    getText(f, 0, 31, m.version);
-    getText(f, 31, 21, m.name);
-    m.weaponChecksum = get16(f, 52);
-    m.envId[0] = get8(f, 54);
-    m.envId[1] = get8(f, 55);
-    m.envId[2] = get8(f, 56);
-    m.checkByte = get8(f, 57);
-    return m;
-}
-
-WelcomeMessage decodeWelcome(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, welcomeLength);
-    return {getInt(f, 0), getInt(f, 4)};
-}
-
-NoticeMessage decodeNotice(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, noticeLength);
-    NoticeMessage m;
-    getText(f, 0, 100, m.text);
-    m.colour = get32(f, 100);
-    return m;
-}
 
 int32_t decodeSessionEntries(const uint8_t* payload, int32_t length, SessionEntry* table) {
     if (!payload || length <= 0) return 0;
@@ -429,21 +493,11 @@ int32_t decodeSessionEntries(const uint8_t* payload, int32_t length, SessionEntr
         // Lay the payload's bytes over the entry's own wire image, so a cut
         // entry keeps the fields the payload does not reach.
         uint8_t image[sessionEntryLength];
-        putSessionEntry(image, table[i]);
+        encodeFields(sessionEntryLayout, &table[i], image);
         int32_t n = length - i * sessionEntryLength;
         if (n > sessionEntryLength) n = sessionEntryLength;
         memcpy(image, payload + i * sessionEntryLength, static_cast<size_t>(n));
-        Fields f = fieldsOf(image, sessionEntryLength, sessionEntryLength);
-        SessionEntry& e = table[i];
-        getText(f, 0, 21, e.name);
-        memcpy(e.unused, image + 21, 3);
-        e.ping = getInt(f, 24);
-        e.active = getInt(f, 28);
-        e.listColour = get32(f, 32);
-        e.score = getShort(f, 36);
-        e.kills = getShort(f, 38);
-        e.deaths = getShort(f, 40);
-        e.humanSlot = getShort(f, 42);
+        decodeFields(sessionEntryLayout, image, sessionEntryLength, &table[i]);
         touched++;
     }
     return touched;
@@ -458,174 +512,17 @@ ChatMessage decodeChat(const uint8_t* payload, int32_t length) {
     return m;
 }
 
-MissionStartMessage decodeMissionStart(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, missionStartLength);
-    return {getInt(f, 0)};
-}
-
-PlayerStateMessage decodePlayerState(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, playerStateLength);
-    PlayerStateMessage m;
-    m.x = getPosition(f, 0);
-    m.y = getPosition(f, 2);
-    m.z = getPosition(f, 4);
-    m.yaw = getAngle(f, 6);
-    m.pitch = getAngle(f, 8);
-    m.bodyYaw = getAngle(f, 10);
-    m.animKind = get8(f, 12);
-    m.animStep = static_cast<int8_t>(get8(f, 13));
-    m.steps = static_cast<int8_t>(get8(f, 14));
-    m.sessionIndex = get8(f, 15);
-    return m;
-}
-
-FallDamageMessage decodeFallDamage(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, fallDamageLength);
-    return {getInt(f, 0)};
-}
-
-WeaponInHandMessage decodeWeaponInHand(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, weaponInHandLength);
-    return {get8(f, 0), get8(f, 1)};
-}
-
-WeaponDroppedMessage decodeWeaponDropped(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, weaponDroppedLength);
-    WeaponDroppedMessage m;
-    m.x = getPosition(f, 0);
-    m.y = getPosition(f, 2);
-    m.z = getPosition(f, 4);
-    m.yaw = getAngle(f, 6);
-    m.weapon = get8(f, 8);
-    m.magazine = get8(f, 9);
-    m.reserve = get8(f, 10);
-    m.moveYaw = getAngle(f, 12);
-    m.speed = decodeSpeed(getShort(f, 14));
-    m.velY = decodeSpeed(getShort(f, 16));
-    m.itemId = getInt(f, 20);
-    return m;
-}
-
-WeaponPickedUpMessage decodeWeaponPickedUp(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, weaponPickedUpLength);
-    return {getInt(f, 0), getInt(f, 4)};
-}
-
-ShotMessage decodeShot(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, shotLength);
-    ShotMessage m;
-    m.x = getFloat(f, 0);
-    m.y = getFloat(f, 4);
-    m.z = getFloat(f, 8);
-    m.yaw = getFloat(f, 12);
-    m.pitch = getFloat(f, 16);
-    m.speed = get8(f, 20);
-    m.penetration = get8(f, 21);
-    m.team = get8(f, 22);
-    m.life = get8(f, 23);
-    m.power = get8(f, 24);
-    m.shooter = get8(f, 25);
-    m.bulletId = getInt(f, 28);
-    return m;
-}
-
-HitReportMessage decodeHitReport(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, hitReportLength);
-    HitReportMessage m;
-    m.x = getPosition(f, 0);
-    m.y = getPosition(f, 2);
-    m.z = getPosition(f, 4);
-    m.damage = getShort(f, 6);
-    m.bulletId = getInt(f, 8);
-    m.victim = get8(f, 12);
-    m.stops = get8(f, 13);
-    return m;
-}
-
-GrenadeThrownMessage decodeGrenadeThrown(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, grenadeThrownLength);
-    GrenadeThrownMessage m;
-    m.x = getFloat(f, 0);
-    m.y = getFloat(f, 4);
-    m.z = getFloat(f, 8);
-    m.yaw = getFloat(f, 12);
-    m.pitch = getFloat(f, 16);
-    m.speed = getFloat(f, 20);
-    m.fuse = get8(f, 24);
-    m.active = get8(f, 25);
-    m.thrower = get8(f, 26);
-    m.grenadeId = getInt(f, 28);
-    return m;
-}
-
-GrenadeBurstMessage decodeGrenadeBurst(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, grenadeBurstLength);
-    return {getFloat(f, 0), getFloat(f, 4), getFloat(f, 8), getInt(f, 12)};
-}
-
-DeathMessage decodeDeath(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, deathLength);
-    return {getShort(f, 0), getShort(f, 2)};
-}
-
-ArticleBrokenMessage decodeArticleBroken(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, articleBrokenLength);
-    return {getInt(f, 0)};
-}
-
-PlayerLeftMessage decodePlayerLeft(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, playerLeftLength);
-    return {getShort(f, 0)};
-}
-
-MapCheckMessage decodeMapCheck(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, mapCheckLength);
-    return {get16(f, 0)};
-}
-
-WeaponTableCheckMessage decodeWeaponTableCheck(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, weaponTableCheckLength);
-    return {get16(f, 0), get16(f, 2)};
-}
-
-SelfCheckFailedMessage decodeSelfCheckFailed(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, selfCheckFailedLength);
-    return {getInt(f, 0)};
-}
-
-TeamWishMessage decodeTeamWish(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, teamWishLength);
-    return {getInt(f, 0)};
-}
-
-EnvIdQueryMessage decodeEnvIdQuery(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, envIdQueryLength);
-    return {getInt(f, 0)};
-}
-
-ShotgunBlastMessage decodeShotgunBlast(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, shotgunBlastLength);
-    ShotgunBlastMessage m;
-    m.x = getFloat(f, 0);
-    m.y = getFloat(f, 4);
-    m.z = getFloat(f, 8);
-    m.yaw = getFloat(f, 12);
-    m.pitch = getFloat(f, 16);
-    m.seed = getInt(f, 20);
-    m.shooter = get8(f, 24);
-    return m;
-}
-
-ModelExtentsMessage decodeModelExtents(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, modelExtentsLength);
-    ModelExtentsMessage m;
-    for (int32_t i = 0; i < modelExtentCount; i++)
-        for (int32_t a = 0; a < 3; a++) m.extents[i][a] = getFloat(f, (i * 3 + a) * 4);
-    return m;
-}
-
-WallMarkMadeMessage decodeWallMarkMade(const uint8_t* payload, int32_t length) {
-    Fields f = fieldsOf(payload, length, wallMarkMadeLength);
-    return {getFloat(f, 0), getFloat(f, 4), getFloat(f, 8),
-            getFloat(f, 12), getFloat(f, 16), getFloat(f, 20)};
-}
+// Every other decoder reads its kind's table into its record.
+#define KORVANE_DECODER(Kind) \
+    Kind##Message decode##Kind(const uint8_t* payload, int32_t length) { \
+        return decodeRecord<Kind##Message>(Kind, payload, length); \
+    }
+KORVANE_DECODER(JoinRequest) KORVANE_DECODER(Welcome) KORVANE_DECODER(Notice)
+KORVANE_DECODER(MissionStart) KORVANE_DECODER(PlayerState) KORVANE_DECODER(FallDamage)
+KORVANE_DECODER(WeaponInHand) KORVANE_DECODER(WeaponDropped) KORVANE_DECODER(WeaponPickedUp)
+KORVANE_DECODER(Shot) KORVANE_DECODER(HitReport) KORVANE_DECODER(GrenadeThrown)
+KORVANE_DECODER(GrenadeBurst) KORVANE_DECODER(Death) KORVANE_DECODER(ArticleBroken)
+KORVANE_DECODER(PlayerLeft) KORVANE_DECODER(MapCheck) KORVANE_DECODER(WeaponTableCheck)
+KORVANE_DECODER(SelfCheckFailed) KORVANE_DECODER(TeamWish) KORVANE_DECODER(EnvIdQuery)
+KORVANE_DECODER(ShotgunBlast) KORVANE_DECODER(ModelExtents) KORVANE_DECODER(WallMarkMade)
+#undef KORVANE_DECODER

@@ -96,6 +96,7 @@ constexpr int32_t modelExtentsLength = 744;  // 62 x 3 float32
 constexpr int32_t wallMarkMadeLength = 24;
 constexpr int32_t debugQueryLength = 4;
 constexpr int32_t maxTextLength = 2048;     // Chat and TeamChat, NUL included
+constexpr int32_t maxFixedPayload = modelExtentsLength;  // the longest fixed layout
 
 constexpr const char* protocolVersion = "1.8";
 
@@ -189,6 +190,21 @@ struct ShotgunBlastMessage {
 };
 struct ModelExtentsMessage { float extents[modelExtentCount][3]; };
 struct WallMarkMadeMessage { float x, y, z, dirX, dirY, dirZ; };
+
+// ---- layouts -------------------------------------------------------------
+// Each kind with a fixed payload has one table of its fields (net/message_layout.h);
+// the encoders and decoders below run from it. Chat and TeamChat are a text
+// of any length; SessionTable and Ping are rows of sessionEntryLayout.
+
+struct MessageLayout;
+extern const MessageLayout* const messageLayouts;
+extern const int32_t messageLayoutCount;
+extern const MessageLayout& sessionEntryLayout;
+// The layout of a kind, or null when its payload has none.
+const MessageLayout* messageLayout(uint8_t kind);
+// Stores an integer into the field of that name of a payload of that kind
+// (the host stamps the sender into what it relays); an unknown name changes nothing.
+void setMessageField(uint8_t* payload, uint8_t kind, const char* name, int32_t value);
 
 // ---- encoders ------------------------------------------------------------
 // Pong, KeepAlive and MissionEnd carry no payload: send them with length 0.
