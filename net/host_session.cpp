@@ -11,6 +11,7 @@
 #include "common/network_settings.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
+#include "net/player_name.h"
 #include "net/protocol.h"
 #include "net/session_apply.h"
 #include "net/session_internal.h"
@@ -93,8 +94,11 @@ void admit(int32_t c) {
     hc.lastReason = KickUnknown;
     hc.paceBalance = 0.0f;
     SessionEntry& e = sessionTable[c];
-    memcpy(e.name, m.name, sizeof e.name);
-    e.name[sizeof e.name - 1] = 0;
+    char wanted[sizeof m.name];
+    memcpy(wanted, m.name, sizeof wanted);
+    wanted[sizeof wanted - 1] = 0;
+    memset(e.name, 0, sizeof e.name);
+    choosePlayerName(c, wanted, e.name);
     e.active = 1;
     e.score = e.kills = e.deaths = 0;
     e.listColour = colourWhite;

@@ -449,6 +449,50 @@ INSTANTIATE_TEST_SUITE_P(Amounts, FallDamageOnTheHost,
 
 // The leave notice is "%s quit %s": with no reason the line ends in the space
 // before the empty reason, and a suspect player's line carries its identity.
+struct NameCase {
+    const char* label;
+    std::vector<std::string> seated;  // names already on the server
+    std::string wanted;
+    std::string given;
+};
+
+class PlayerNames : public HostSession, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(PlayerNames, HostMakesEveryNameUniqueWithinTwentyBytes) {
+    const NameCase& k = GetParam();
+    std::vector<ScriptedClient> seated(k.seated.size());
+    for (size_t i = 0; i < k.seated.size(); i++) join(seated[i], k.seated[i].c_str());
+    ScriptedClient newcomer;
+    join(newcomer, k.wanted.c_str());
+    int32_t entry = decodeWelcome(newcomer.last(Welcome)->payload.data(), welcomeLength).sessionIndex;
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(std::string(sessionTable[entry].name), k.given);
+    EXPECT_LE(strlen(sessionTable[entry].name), 20u);
+    EXPECT_TRUE(newcomer.sawNotice(k.given + " join"));
+    // The newcomer's copy of the session table carries the name the host chose.
+    SessionEntry copy[sessionCount] = {};
+    const Frame* table = newcomer.last(SessionTable);
+    ASSERT_NE(table, nullptr);
+    decodeSessionEntries(table->payload.data(), (int32_t)table->payload.size(), copy);
+    EXPECT_EQ(std::string(copy[entry].name), k.given);
+    for (size_t i = 0; i < k.seated.size(); i++) EXPECT_EQ(std::string(sessionTable[i].name), k.seated[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerNames,
+    ::testing::Values(
+        NameCase{"FreeNameStays", {"alice"}, "bob", "bob"},
+        NameCase{"EmptyBecomesPlayer", {}, "", "player"},
+        NameCase{"EmptyWhenPlayerIsTaken", {"Player"}, "", "player(2)"},
+        NameCase{"FreeEntryMarkerIsNoName", {}, "<none>", "<none>(2)"},
+        NameCase{"SameNameOtherCase", {"alice"}, "ALICE", "ALICE(2)"},
+        NameCase{"NextFreeSuffix", {"alice", "alice(2)"}, "alice", "alice(3)"},
+        NameCase{"LongNameCutForTheSuffix", {"abcdefghijklmnopqrst"}, "abcdefghijklmnopqrst",
+                 "abcdefghijklmnopq(2)"},
+        NameCase{"CutNeverSplitsACharacter", {"abcdefghijklmno\xE2\x82\xAC" "xx"},
+                 "abcdefghijklmno\xE2\x82\xAC" "xx", "abcdefghijklmno(2)"}),
+    [](const ::testing::TestParamInfo<NameCase>& i) { return std::string(i.param.label); });
+
 TEST_F(HostSession, LeaveNoticeIsNameQuitAndTheReason) {
     ScriptedClient watcher;
     join(watcher, "watcher");
