@@ -58,6 +58,9 @@ bool startUp() {
         if (soundOn()) initSound();
     }
     readCommandFile();
+    // Without a window (a dedicated host, a headless bot) no picture shows
+    // the tick's phase, so the pacer need not spin for it.
+    exactTickPhase = headlessRun ? 0 : 1;
     setCursorVisible(false);
     tickRateRatio = 1.0f;
     autoPlay = 0;

@@ -9,6 +9,7 @@ uint32_t lastTickTime = 0;
 int32_t tickBalance = 0;
 int32_t ticksThisSecond = 0;
 uint32_t secondStart = 0;
+int32_t exactTickPhase = 1;
 
 void resetTickPacer() {
     lastTickTime = 0;
@@ -27,8 +28,10 @@ void paceTick() {
             tickBalance += remaining;  // bank the spare time and go on at once
         } else {
             // Sleep to the deadline itself rather than spinning its last
-            // milliseconds, so that an idle program does not burn a core.
-            sleepUntilMs(lastTickTime + (uint32_t)tickMs);
+            // milliseconds, so that an idle program does not burn a core. A
+            // late wake-up stays within the deadline's millisecond, so the
+            // period and the balance are the same either way.
+            sleepUntilMs(lastTickTime + (uint32_t)tickMs, exactTickPhase != 0);
         }
     } else if (lastTickTime != 0) {
         tickBalance += remaining;

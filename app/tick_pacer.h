@@ -7,6 +7,10 @@ extern uint32_t lastTickTime;    // ms of the last tick's end, 0 at start
 extern int32_t tickBalance;      // ms of spare time banked, never below -30
 extern int32_t ticksThisSecond;
 extern uint32_t secondStart;
+// 1 (the default) where the tick's phase is seen: the wait ends on the
+// deadline, spinning its last stretch. 0 where nobody watches the picture (a
+// run without a window): the wait is one sleep and may end a little late.
+extern int32_t exactTickPhase;
 
 void paceTick();
 void measureTickRate();

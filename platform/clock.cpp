@@ -24,7 +24,52 @@ void sleepMs(uint32_t ms) {
     }
 }
 
-void sleepUntilMs(uint32_t deadline) {
+namespace {
+
+// How early an exact sleep wakes up, in ns. It starts where this machine's
+// wake-ups usually land and then follows the 95th percentile of their
+// lateness: a wake-up later than the margin raises it by a step, an earlier
+// one lowers it by a nineteenth of a step, so that one wake-up in twenty
+// spills past the margin and is simply a little late. A stall that took the
+// core away is not the timer's lateness and only counts as one step.
+constexpr int64_t startMarginNs = 100000;
+constexpr int64_t marginStepNs = 4000;
+constexpr int64_t leastMarginNs = 20000;
+constexpr int64_t mostMarginNs = 500000;
+int64_t wakeMarginNs = startMarginNs;
+
+void noteWakeLateness(int64_t lateNs) {
+    if (lateNs > wakeMarginNs)
+        wakeMarginNs += marginStepNs;
+    else
+        wakeMarginNs -= marginStepNs / 19;
+    if (wakeMarginNs < leastMarginNs) wakeMarginNs = leastMarginNs;
+    if (wakeMarginNs > mostMarginNs) wakeMarginNs = mostMarginNs;
+}
+
+void preciseTimerSlack() {
+    // With the kernel's default 50 us timer slack a sleep ends late; ask for
+    // precise wake-ups once.
+    static bool slackSet = false;
+    if (!slackSet) {
+        prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
+        slackSet = true;
+    }
+}
+
+void sleepUntilNs(uint64_t targetNs) {
+    timespec ts{(time_t)(targetNs / 1000000000ull), (long)(targetNs % 1000000000ull)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+    }
+}
+
+}  // namespace
+
+int32_t wakeMarginMicros() { return (int32_t)(wakeMarginNs / 1000); }
+
+void resetWakeMargin() { wakeMarginNs = startMarginNs; }
+
+void sleepUntilMs(uint32_t deadline, bool exact) {
     if (activeSource) {
         activeSource->sleepUntil(deadline);
         return;
@@ -36,18 +81,16 @@ void sleepUntilMs(uint32_t deadline) {
     int32_t remaining = (int32_t)(deadline - nowMs);
     if (remaining <= 0) return;
     uint64_t targetNs = (nowNs / 1000000ull + (uint64_t)remaining) * 1000000ull;
-    // With the kernel's default 50 us timer slack a sleep ends late; ask for
-    // precise wake-ups once, then wake a little early and spin the rest.
-    static bool slackSet = false;
-    if (!slackSet) {
-        prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
-        slackSet = true;
+    preciseTimerSlack();
+    if (!exact) {
+        sleepUntilNs(targetNs);
+        return;
     }
-    uint64_t wakeNs = targetNs > 200000ull ? targetNs - 200000ull : targetNs;
+    uint64_t margin = (uint64_t)wakeMarginNs;
+    uint64_t wakeNs = targetNs > margin ? targetNs - margin : targetNs;
     if (wakeNs > nowNs) {
-        timespec ts{(time_t)(wakeNs / 1000000000ull), (long)(wakeNs % 1000000000ull)};
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
-        }
+        sleepUntilNs(wakeNs);
+        noteWakeLateness((int64_t)(monotonicNs() - wakeNs));
     }
     while (monotonicNs() < targetNs) {
     }

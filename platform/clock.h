@@ -5,9 +5,16 @@
 // Milliseconds since an arbitrary start, wrapping at 2^32.
 uint32_t clockMs();
 void sleepMs(uint32_t ms);
-// Sleeps until clockMs() reaches deadline: an absolute-time sleep to just
-// before it, then a short spin.
-void sleepUntilMs(uint32_t deadline);
+// Sleeps until clockMs() reaches deadline. With `exact` an absolute-time
+// sleep ends early by as much as the kernel's wake-ups have lately come late,
+// and a spin on the clock covers the rest; without it the sleep is to the
+// deadline itself and the wake-up's own lateness is accepted, with no spin.
+void sleepUntilMs(uint32_t deadline, bool exact = true);
+// The early wake-up an exact sleep uses now, in microseconds: it follows the
+// 95th percentile of the observed lateness of the kernel's wake-ups.
+int32_t wakeMarginMicros();
+// Forgets the observed lateness (for the benchmark's separate cases).
+void resetWakeMargin();
 
 // Tests drive the pacer with a clock of their own.
 struct ClockSource {

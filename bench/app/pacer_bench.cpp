@@ -1,59 +1,135 @@
-// The tick pacer of an idle run: 1000 ticks with no work. Reports the mean
-// tick period, the 99th percentile of its error and the CPU time per second.
+// The tick pacer of an idle run against its floor, a bare absolute-time
+// clock_nanosleep to each 30 ms deadline. Each case runs `ticks` ticks with no
+// work and reports the mean tick period, the 50th and 99th percentile of the
+// wake-up's lateness behind the deadline (µs), and the thread's CPU time as a
+// share of one core. The cases after the floor also give their CPU share and
+// lateness as ratios to the floor's of the same run.
+//   BareSleep          the floor: clock_nanosleep to the deadline, nothing else
+//   FixedSpin200us     a wake-up 200 µs early and a spin to the deadline
+//   PacerExact         paceTick() where the tick's phase is seen (a window)
+//   PacerHeadless      paceTick() without a window (a dedicated host)
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
-#include <cmath>
 #include <ctime>
 #include <vector>
 
 #include "app/tick_pacer.h"
+#include "platform/clock.h"
 
-static double nowMs() {
+namespace {
+
+int64_t clockNs(clockid_t clock) {
     timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+    clock_gettime(clock, &ts);
+    return (int64_t)ts.tv_sec * 1000000000 + ts.tv_nsec;
 }
 
-static double cpuSeconds() {
-    rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+void sleepToNs(int64_t ns) {
+    timespec ts{(time_t)(ns / 1000000000), (long)(ns % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+    }
 }
 
-static void IdleTicks(benchmark::State& state) {
+struct Figures {
+    double cpuShare = 0;
+    double lateP50 = 0;
+    double lateP99 = 0;
+};
+Figures floorFigures;
+
+// One tick: waits for the next deadline of the case's own kind.
+using TickWait = void (*)(int64_t deadlineNs);
+
+void bareSleep(int64_t deadlineNs) { sleepToNs(deadlineNs); }
+
+void fixedSpin(int64_t deadlineNs) {
+    sleepToNs(deadlineNs - 200000);
+    while (clockNs(CLOCK_MONOTONIC) < deadlineNs) {
+    }
+}
+
+// Runs the ticks, with `wait` or (null) the pacer itself, and sets the counters.
+void runTicks(benchmark::State& state, TickWait wait, bool isFloor) {
     const int ticks = (int)state.range(0);
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);  // as the game sets it
     for (auto _ : state) {
         resetTickPacer();
-        paceTick();  // the first tick only sets the start
-        measureTickRate();
-        std::vector<double> periods;
-        periods.reserve(ticks);
-        double cpuStart = cpuSeconds();
-        double wallStart = nowMs();
-        double last = wallStart;
-        for (int i = 0; i < ticks; i++) {
-            paceTick();
+        resetWakeMargin();
+        int64_t deadline = 0;
+        if (wait) {
+            // Deadlines on whole milliseconds, as the pacer's are.
+            deadline = (clockNs(CLOCK_MONOTONIC) / 1000000 + 30) * 1000000;
+        } else {
+            paceTick();  // the first tick only sets the start
             measureTickRate();
-            double t = nowMs();
-            periods.push_back(t - last);
+        }
+        std::vector<double> periods, lateness;
+        periods.reserve((size_t)ticks);
+        lateness.reserve((size_t)ticks);
+        int64_t cpuStart = clockNs(CLOCK_THREAD_CPUTIME_ID);
+        int64_t wallStart = clockNs(CLOCK_MONOTONIC);
+        int64_t last = wallStart;
+        for (int i = 0; i < ticks; i++) {
+            int64_t target;
+            if (wait) {
+                target = deadline;
+                wait(deadline);
+                deadline += 30000000;
+            } else {
+                target = (int64_t)(lastTickTime + 30u) * 1000000;
+                paceTick();
+                measureTickRate();
+            }
+            int64_t t = clockNs(CLOCK_MONOTONIC);
+            // The pacer's clock is the monotonic clock in whole milliseconds,
+            // wrapping at 2^32: compare within the same wrap.
+            if (!wait) target += (t / 1000000 - (int64_t)(uint32_t)(t / 1000000)) * 1000000;
+            lateness.push_back((double)(t - target) / 1000.0);
+            periods.push_back((double)(t - last) / 1e6);
             last = t;
         }
-        double wall = (last - wallStart) / 1000.0;
-        double cpu = cpuSeconds() - cpuStart;
+        double wall = (double)(last - wallStart) / 1e9;
+        double cpu = (double)(clockNs(CLOCK_THREAD_CPUTIME_ID) - cpuStart) / 1e9;
         double sum = 0;
-        std::vector<double> errors;
-        for (double p : periods) {
-            sum += p;
-            errors.push_back(std::fabs(p - 30.0));
-        }
-        std::sort(errors.begin(), errors.end());
+        for (double p : periods) sum += p;
+        std::sort(lateness.begin(), lateness.end());
+        Figures f;
+        f.cpuShare = 100.0 * cpu / wall;
+        f.lateP50 = lateness[lateness.size() / 2];
+        f.lateP99 = lateness[(size_t)(0.99 * (double)(lateness.size() - 1))];
         state.counters["mean_period_ms"] = sum / ticks;
-        state.counters["p99_error_ms"] = errors[(size_t)(0.99 * (errors.size() - 1))];
-        state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
+        state.counters["late_p50_us"] = f.lateP50;
+        state.counters["late_p99_us"] = f.lateP99;
+        state.counters["cpu_percent_of_core"] = f.cpuShare;
+        if (isFloor) {
+            floorFigures = f;
+        } else if (floorFigures.cpuShare > 0) {
+            state.counters["cpu_vs_floor"] = f.cpuShare / floorFigures.cpuShare;
+            if (floorFigures.lateP99 > 0) state.counters["late_p99_vs_floor"] = f.lateP99 / floorFigures.lateP99;
+        }
+        if (!wait) state.counters["wake_margin_us"] = wakeMarginMicros();
         state.SetIterationTime(wall);
     }
 }
-BENCHMARK(IdleTicks)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BareSleep(benchmark::State& state) { runTicks(state, bareSleep, true); }
+void FixedSpin200us(benchmark::State& state) { runTicks(state, fixedSpin, false); }
+void PacerExact(benchmark::State& state) {
+    exactTickPhase = 1;
+    runTicks(state, nullptr, false);
+}
+void PacerHeadless(benchmark::State& state) {
+    exactTickPhase = 0;
+    runTicks(state, nullptr, false);
+    exactTickPhase = 1;
+}
+
+}  // namespace
+
+BENCHMARK(BareSleep)->Arg(500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FixedSpin200us)->Arg(500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PacerExact)->Arg(500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PacerHeadless)->Arg(500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,0 +1,490 @@
+// Many dedicated hosts on two cores, the density a community server operator
+// wants: N real korvane hosts, pinned with taskset to the two highest cores
+// this program may use, each with twelve light players played by this
+// program on its other cores. A light player joins, answers every ping,
+// reads everything it is sent and, once its match has started, reports a
+// PlayerState every sixth of its 30 ms ticks, walking a small circle.
+//
+// Before the players join, the idle hosts' CPU is measured: that is the
+// floor (N hosts doing nothing but pacing their ticks). Then one match of
+// every host runs, and the counters are:
+//   hosts, players_dropped (announced as quit or kicked during the match, or
+//   whose connection ended), worst_tick_p99_ms and median_tick_p99_ms (wall
+//   time of a match tick, per host), the same for the main thread's CPU
+//   time (worst_tick_cpu_p99_ms, median_tick_cpu_p99_ms), total_core_share
+//   (CPU seconds of all hosts per wall second of the match: one core = 1),
+//   idle_core_share (the same while idle) and busy_vs_idle (their ratio).
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/protocol.h"
+#include "net/transport.h"
+
+namespace {
+
+constexpr int playersPerHost = 12;
+constexpr int matchSeconds = 30;
+constexpr int missionNumber = 0;
+
+double wallSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+int freePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    int port = -1;
+    if (bind(fd, (sockaddr*)&a, sizeof a) == 0 && getsockname(fd, (sockaddr*)&a, &size) == 0)
+        port = ntohs(a.sin_port);
+    close(fd);
+    return port;
+}
+
+// ---- the hosts --------------------------------------------------------------
+
+struct Host {
+    pid_t pid = -1;
+    int port = -1;
+    int console = -1;  // its standard input
+    int output = -1;   // its standard output (the log lines)
+    int errors = -1;   // its standard error (the tick report)
+    std::string log, report;
+};
+
+Host startHost(const std::string& cores, int port) {
+    int in[2], out[2], err[2];
+    Host h;
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return h;
+    h.pid = fork();
+    if (h.pid == 0) {
+        if (chdir(KORVANE_RUN_DIR) != 0) _exit(127);
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd = 3; fd < 1024; fd++) close(fd);
+        // BENCH_HOST_PROGRAM runs another build's program as the hosts, to
+        // compare two builds with the same players.
+        const char* other = getenv("BENCH_HOST_PROGRAM");
+        std::string exe = other != nullptr ? other : KORVANE_BINARY_DIR "/korvane";
+        std::string portText = std::to_string(port);
+        std::string limit = std::to_string(matchSeconds);
+        const char* argv[] = {"taskset", "-c", cores.c_str(), exe.c_str(), "--dedicated", "--port",
+                              portText.c_str(), "--max-players", "12", "--time-limit", limit.c_str(),
+                              "--tick-report", nullptr};
+        execvp("taskset", (char**)argv);
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    h.port = port;
+    h.console = in[1];
+    h.output = out[0];
+    h.errors = err[0];
+    fcntl(h.output, F_SETFL, O_NONBLOCK);
+    fcntl(h.errors, F_SETFL, O_NONBLOCK);
+    return h;
+}
+
+// Reads what the hosts have written, for up to waitMs.
+void readHosts(std::vector<Host>& hosts, int waitMs) {
+    std::vector<pollfd> fds;
+    for (Host& h : hosts) {
+        fds.push_back({h.output, POLLIN, 0});
+        fds.push_back({h.errors, POLLIN, 0});
+    }
+    if (poll(fds.data(), fds.size(), waitMs) <= 0) return;
+    char chunk[8192];
+    for (size_t i = 0; i < hosts.size(); i++) {
+        for (int k = 0; k < 2; k++) {
+            int fd = k == 0 ? hosts[i].output : hosts[i].errors;
+            ssize_t n;
+            while ((n = read(fd, chunk, sizeof chunk)) > 0) (k == 0 ? hosts[i].log : hosts[i].report).append(chunk, (size_t)n);
+        }
+    }
+}
+
+size_t countOf(const std::string& text, const char* what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+// Reads until every host's log satisfies `done` or the time runs out.
+bool waitForAll(std::vector<Host>& hosts, double seconds, bool (*done)(const Host&)) {
+    double end = wallSeconds() + seconds;
+    for (;;) {
+        bool all = true;
+        for (const Host& h : hosts) all = all && done(h);
+        if (all) return true;
+        if (wallSeconds() > end) return false;
+        readHosts(hosts, 50);
+    }
+}
+
+double cpuSecondsOf(pid_t pid) {
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+    FILE* f = fopen(path, "r");
+    if (!f) return -1.0;
+    char line[1024];
+    size_t n = fread(line, 1, sizeof line - 1, f);
+    fclose(f);
+    line[n] = '\0';
+    const char* p = strrchr(line, ')');
+    unsigned long utime = 0, stime = 0;
+    if (!p || sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+        return -1.0;
+    return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
+}
+
+double cpuSecondsOfAll(const std::vector<Host>& hosts) {
+    double sum = 0;
+    for (const Host& h : hosts) sum += std::max(0.0, cpuSecondsOf(h.pid));
+    return sum;
+}
+
+void stopHost(Host& h) {
+    if (h.pid > 0) {
+        kill(h.pid, SIGTERM);
+        waitpid(h.pid, nullptr, 0);
+        h.pid = -1;
+    }
+    for (int* fd : {&h.console, &h.output, &h.errors})
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
+}
+
+// ---- the light players ------------------------------------------------------
+
+struct Player {
+    int socket = -1;
+    int host = 0;
+    int number = 0;
+    int port = 0;
+    int stage = 0;          // 0 not connected, 1 connecting, 2 connected
+    bool lost = false;      // the host ended the connection
+    bool playing = false;
+    double nextTry = 0;     // when a refused connect is tried again
+    uint8_t buffer[3 * 4096];
+    int32_t have = 0;
+    std::string pending;  // bytes the socket did not take yet
+};
+
+void flush(Player& p) {
+    if (p.pending.empty()) return;
+    ssize_t n = send(p.socket, p.pending.data(), p.pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) p.pending.erase(0, (size_t)n);
+}
+
+void sendFrame(Player& p, uint8_t kind, const uint8_t* payload, int32_t length) {
+    uint8_t frame[3 + maxPayload];
+    frame[0] = (uint8_t)(length & 0xFF);
+    frame[1] = (uint8_t)(length >> 8);
+    frame[2] = kind;
+    if (length > 0) memcpy(frame + 3, payload, (size_t)length);
+    p.pending.append((const char*)frame, (size_t)(3 + length));
+    flush(p);
+}
+
+void joinHost(Player& p) {
+    uint8_t out[maxPayload];
+    char name[21];
+    snprintf(name, sizeof name, "light%d", p.number);
+    uint8_t envId[3] = {(uint8_t)(p.host >> 8), (uint8_t)p.host, (uint8_t)p.number};
+    int32_t n = encodeJoinRequest(out, protocolVersion, name, ownWeaponChecksum(), envId);
+    sendFrame(p, JoinRequest, out, n);
+}
+
+// Takes whole frames out of what arrived: pongs the pings, notes the mission start.
+void readFrames(Player& p) {
+    for (;;) {
+        ssize_t n = recv(p.socket, p.buffer + p.have, sizeof p.buffer - (size_t)p.have, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            p.lost = true;
+            return;
+        }
+        if (n < 0) return;
+        p.have += (int32_t)n;
+        int32_t at = 0;
+        while (p.have - at >= 3) {
+            int32_t length = p.buffer[at] | (p.buffer[at + 1] << 8);
+            if (length > maxPayload) {
+                p.lost = true;
+                return;
+            }
+            if (p.have - at < 3 + length) break;
+            uint8_t kind = p.buffer[at + 2];
+            if (kind == Ping) sendFrame(p, Pong, nullptr, 0);
+            if (kind == MissionStart) p.playing = true;
+            if (kind == MissionEnd) p.playing = false;
+            at += 3 + length;
+        }
+        memmove(p.buffer, p.buffer + at, (size_t)(p.have - at));
+        p.have -= at;
+    }
+}
+
+// Starts a connect without waiting for it; the poller tells when it is made.
+void startConnect(Player& p, int poller, uint64_t index) {
+    p.socket = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int one = 1;
+    setsockopt(p.socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons((uint16_t)p.port);
+    int result = connect(p.socket, (sockaddr*)&a, sizeof a);
+    if (result != 0 && errno != EINPROGRESS) {
+        close(p.socket);
+        p.socket = -1;
+        p.nextTry = wallSeconds() + 0.05;
+        return;
+    }
+    epoll_event e{};
+    e.events = EPOLLIN | EPOLLOUT;
+    e.data.u64 = index;
+    epoll_ctl(poller, EPOLL_CTL_ADD, p.socket, &e);
+    p.stage = 1;
+}
+
+// A connect in progress has ended: joined, or tried again shortly.
+void connectEnded(Player& p, int poller) {
+    int error = 0;
+    socklen_t length = sizeof error;
+    getsockopt(p.socket, SOL_SOCKET, SO_ERROR, &error, &length);
+    if (error != 0) {
+        epoll_ctl(poller, EPOLL_CTL_DEL, p.socket, nullptr);
+        close(p.socket);
+        p.socket = -1;
+        p.stage = 0;
+        p.nextTry = wallSeconds() + 0.05;
+        return;
+    }
+    p.stage = 2;
+    joinHost(p);
+}
+
+// The players' own 30 ms ticks, on one thread with epoll, until `stop`:
+// they connect and join, then answer, read and report.
+void playPlayers(std::vector<Player>& players, std::atomic<bool>& stop) {
+    int poller = epoll_create1(EPOLL_CLOEXEC);
+    double next = wallSeconds();
+    int64_t tick = 0;
+    epoll_event ready[256];
+    while (!stop.load()) {
+        double now = wallSeconds();
+        if (now >= next) {
+            tick++;
+            next += 0.030;
+            for (size_t i = 0; i < players.size(); i++) {
+                Player& p = players[i];
+                if (p.stage == 0 && now >= p.nextTry) startConnect(p, poller, i);
+                if (p.stage != 2 || p.lost) continue;
+                flush(p);
+                if (!p.playing || (tick + p.number) % 6 != 0) continue;
+                float t = (float)tick * 0.01f + (float)p.number;
+                uint8_t out[playerStateLength];
+                int32_t n = encodePlayerState(out, 3.0f * sinf(t), 0.0f, 3.0f * cosf(t), t, 0.0f, t, false, 0,
+                                              0, 0);
+                sendFrame(p, PlayerState, out, n);
+            }
+            continue;
+        }
+        int waitMs = (int)((next - now) * 1000.0) + 1;
+        int n = epoll_wait(poller, ready, 256, waitMs);
+        for (int i = 0; i < n; i++) {
+            uint64_t index = ready[i].data.u64;
+            Player& p = players[index];
+            if (p.stage == 1) {
+                connectEnded(p, poller);
+                if (p.stage == 2) {
+                    epoll_event e{};
+                    e.events = EPOLLIN;
+                    e.data.u64 = index;
+                    epoll_ctl(poller, EPOLL_CTL_MOD, p.socket, &e);
+                }
+                continue;
+            }
+            if (p.lost || p.stage != 2) continue;
+            readFrames(p);
+            if (p.lost) epoll_ctl(poller, EPOLL_CTL_DEL, p.socket, nullptr);
+        }
+    }
+    close(poller);
+}
+
+// Cores this program may use, in order.
+std::vector<int> allowedCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cores;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return cores;
+    for (int c = 0; c < CPU_SETSIZE; c++)
+        if (CPU_ISSET(c, &set)) cores.push_back(c);
+    return cores;
+}
+
+double parseReport(const std::string& report, double* wallP99, double* cpuP99) {
+    size_t at = report.find("tick work:");
+    int ticks = 0;
+    double p50, longest, cpu50, cpuLongest;
+    if (at == std::string::npos ||
+        sscanf(report.c_str() + at,
+               "tick work: %d match ticks, p50 %lf ms, p99 %lf ms, max %lf ms; "
+               "on the CPU: p50 %lf ms, p99 %lf ms, max %lf ms",
+               &ticks, &p50, wallP99, &longest, &cpu50, cpuP99, &cpuLongest) != 7)
+        return -1;
+    return ticks;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void hostsOnTwoCores(benchmark::State& state) {
+    const int hostCount = (int)state.range(0);
+    signal(SIGPIPE, SIG_IGN);
+    // The cores given to the program at start: the first case narrows its own.
+    static std::vector<int> cores = allowedCores();
+    if (cores.size() < 3) {
+        state.SkipWithError("needs at least three cores: two for the hosts, one for the players");
+        return;
+    }
+    // The hosts take the two highest cores; the players keep the rest.
+    std::string hostCores = std::to_string(cores[cores.size() - 2]) + "," + std::to_string(cores.back());
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    for (size_t i = 0; i + 2 < cores.size(); i++) CPU_SET(cores[i], &own);
+    sched_setaffinity(0, sizeof own, &own);
+
+    for (auto _ : state) {
+        std::vector<Host> hosts;
+        for (int i = 0; i < hostCount; i++) hosts.push_back(startHost(hostCores, freePort()));
+        // Every host has logged its waiting line once it listens.
+        bool up = waitForAll(hosts, 60.0, [](const Host& h) { return h.log.find("wait...") != std::string::npos; });
+        readHosts(hosts, 1000);
+        // The floor: the idle hosts, pacing their ticks and nothing else.
+        double idleCpu0 = cpuSecondsOfAll(hosts), idleWall0 = wallSeconds();
+        double idleEnd = idleWall0 + 5.0;
+        while (wallSeconds() < idleEnd) readHosts(hosts, 100);
+        double idleShare = (cpuSecondsOfAll(hosts) - idleCpu0) / (wallSeconds() - idleWall0);
+
+        std::vector<Player> players((size_t)(hostCount * playersPerHost));
+        for (size_t i = 0; i < players.size(); i++) {
+            Player& p = players[i];
+            p.host = (int)i / playersPerHost;
+            p.number = (int)i % playersPerHost;
+            p.port = hosts[(size_t)p.host].port;
+        }
+        std::atomic<bool> stop{false};
+        std::thread playing(playPlayers, std::ref(players), std::ref(stop));
+        bool joined = up && waitForAll(hosts, 60.0, [](const Host& h) {
+            return countOf(h.log, " join\n") >= (size_t)playersPerHost;
+        });
+        bool started = false, ended = false;
+        double cpu = 0, wall = 0;
+        if (joined) {
+            std::string command = "start " + std::to_string(missionNumber) + "\n";
+            started = true;
+            for (Host& h : hosts)
+                started = started && write(h.console, command.data(), command.size()) == (ssize_t)command.size();
+            started = started && waitForAll(hosts, 30.0, [](const Host& h) {
+                return h.log.find("START - ") != std::string::npos;
+            });
+        }
+        size_t logAtStart[512] = {};
+        if (started) {
+            for (size_t i = 0; i < hosts.size() && i < 512; i++) logAtStart[i] = hosts[i].log.find("START - ");
+            double cpu0 = cpuSecondsOfAll(hosts), wall0 = wallSeconds();
+            ended = waitForAll(hosts, matchSeconds + 60.0, [](const Host& h) {
+                return h.log.find("time is up!") != std::string::npos ||
+                       h.log.find("team was wiped out") != std::string::npos;
+            });
+            cpu = cpuSecondsOfAll(hosts) - cpu0;
+            wall = wallSeconds() - wall0;
+        }
+        stop.store(true);
+        playing.join();
+        int dropped = 0;
+        for (const Player& p : players) dropped += p.lost || p.stage != 2 ? 1 : 0;
+        int announced = 0;
+        for (size_t i = 0; i < hosts.size() && i < 512; i++) {
+            if (logAtStart[i] == std::string::npos) continue;
+            std::string match = hosts[i].log.substr(logAtStart[i]);
+            announced += (int)(countOf(match, " quit ") + countOf(match, " auto kicked") + countOf(match, " auto banned"));
+        }
+        for (Player& p : players)
+            if (p.socket >= 0) close(p.socket);
+        for (Host& h : hosts)
+            if (write(h.console, "quit\n", 5) != 5) {
+            }
+        waitForAll(hosts, 30.0, [](const Host& h) {
+            size_t at = h.report.find("tick work:");
+            return at != std::string::npos && h.report.find('\n', at) != std::string::npos;
+        });
+        std::vector<double> wallP99s, cpuP99s;
+        for (Host& h : hosts) {
+            double w = 0, c = 0;
+            if (parseReport(h.report, &w, &c) > 0) {
+                wallP99s.push_back(w);
+                cpuP99s.push_back(c);
+            }
+        }
+        if (getenv("BENCH_DENSITY_LOG")) fprintf(stderr, "%s\n%s\n", hosts[0].log.c_str(), hosts[0].report.c_str());
+        for (Host& h : hosts) stopHost(h);
+        if (!up || !joined || !started || !ended || wallP99s.size() != hosts.size()) {
+            state.SkipWithError(!up ? "a host did not come up"
+                                : !joined ? "the players did not all join"
+                                : !started ? "a match did not start"
+                                : !ended ? "a match did not end" : "a host gave no tick report");
+            return;
+        }
+        state.counters["hosts"] = hostCount;
+        state.counters["players_dropped"] = std::max(dropped, announced);
+        state.counters["worst_tick_p99_ms"] = *std::max_element(wallP99s.begin(), wallP99s.end());
+        state.counters["median_tick_p99_ms"] = median(wallP99s);
+        state.counters["worst_tick_cpu_p99_ms"] = *std::max_element(cpuP99s.begin(), cpuP99s.end());
+        state.counters["median_tick_cpu_p99_ms"] = median(cpuP99s);
+        state.counters["total_core_share"] = wall > 0 ? cpu / wall : 0;
+        state.counters["idle_core_share"] = idleShare;
+        state.counters["busy_vs_idle"] = idleShare > 0 && wall > 0 ? (cpu / wall) / idleShare : 0;
+    }
+}
+
+}  // namespace
+
+// Hosts.
+BENCHMARK(hostsOnTwoCores)->Arg(1)->Arg(40)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
