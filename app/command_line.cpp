@@ -9,6 +9,7 @@
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/network_settings.h"
+#include "common/utf8_text.h"
 #include "world/mission_table.h"
 
 const char* const usageText =
@@ -175,7 +176,7 @@ void applyCommandLine(const CommandLine& line) {
     tickReportOn = line.tickReport;
     if (line.name[0]) {
         memset(&configImage[CfgPlayerName], 0, configSize - CfgPlayerName);
-        strncpy((char*)&configImage[CfgPlayerName], line.name, 20);
+        copyUtf8Prefix((char*)&configImage[CfgPlayerName], 21, line.name);
     }
     if (line.skipDialog) {
         netRole = line.role;

@@ -5,6 +5,7 @@
 #include "chat/chat_line.h"
 #include "chat/commands.h"
 #include "common/input_state.h"
+#include "common/utf8_text.h"
 #include "platform/clipboard.h"
 #include "platform/text_input.h"
 
@@ -52,14 +53,18 @@ char characterFromKeys() {
     return 0;
 }
 
-char typedCharacter() {
-    if (textInputAvailable()) return (char)takeTypedChar();
-    return characterFromKeys();
+// The next typed character, whole, into out; its length, 0 for none.
+int typedCharacter(char out[4]) {
+    if (textInputAvailable()) return takeTypedCharacter(out);
+    out[0] = characterFromKeys();
+    return out[0] != 0 ? 1 : 0;
 }
 
-void appendCharacter(char c) {
-    if (chatLength >= chatTextMax) return;
-    chatText[chatLength++] = c;
+// A character goes in whole or not at all: the line never ends in half of one.
+void appendCharacter(const char* c, int length) {
+    if (chatLength + length > chatTextMax) return;
+    memcpy(chatText + chatLength, c, (size_t)length);
+    chatLength += length;
     chatText[chatLength] = '\0';
 }
 
@@ -87,15 +92,17 @@ void openChatLineKeys() {
         return;
     }
     if (keyPressed(VK_BACK)) {
-        if (chatLength > 0) chatText[--chatLength] = '\0';
+        chatLength -= utf8LastCharacterLength(chatText, chatLength);
+        chatText[chatLength] = '\0';
         return;
     }
     if (keyPressed(VK_RETURN)) {
         sendChatLine();
         return;
     }
-    char c = typedCharacter();
-    if (c != 0) appendCharacter(c);
+    char c[4];
+    int length = typedCharacter(c);
+    if (length > 0) appendCharacter(c, length);
 }
 
 void closedChatLineKeys() {
@@ -128,10 +135,8 @@ void closedChatLineKeys() {
 }  // namespace
 
 void setChatText(const char* text) {
-    size_t n = strnlen(text, chatTextMax);
-    memcpy(chatText, text, n);
-    chatText[n] = '\0';
-    chatLength = (int32_t)n;
+    copyUtf8Prefix(chatText, chatTextMax + 1, text);
+    chatLength = (int32_t)strlen(chatText);
 }
 
 void emptyChatLine() {
@@ -140,8 +145,7 @@ void emptyChatLine() {
 }
 
 void pasteIntoChatLine(const char* text) {
-    int32_t n = (int32_t)strnlen(text, chatTextMax + 1);
-    if (chatLength + n > chatTextMax) n = chatTextMax - chatLength;
+    int32_t n = utf8PrefixLength(text, chatTextMax - chatLength);
     if (n > 0) {
         memcpy(chatText + chatLength, text, (size_t)n);
         chatLength += n;

@@ -5,6 +5,7 @@
 
 #include "chat/chat_line.h"
 #include "chat/console_answer.h"
+#include "common/utf8_text.h"
 
 LogEntry logLines[logLineCount];
 int32_t logWritePos = 0;
@@ -12,7 +13,8 @@ int32_t logEcho = 0;
 
 void logLine(const char* text, uint32_t colour) {
     if (!text) text = "";
-    size_t len = strnlen(text, logTextMax);
+    // Cut at a character, and without a character a formatted line lost its end of.
+    size_t len = (size_t)utf8UncutLength(text, utf8PrefixLength(text, logTextMax));
     LogEntry& e = logLines[logWritePos];
     memcpy(e.text, text, len);
     e.text[len] = '\0';

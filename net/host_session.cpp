@@ -9,6 +9,7 @@
 #include "common/game_state.h"
 #include "common/input_state.h"
 #include "common/network_settings.h"
+#include "common/utf8_text.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
 #include "net/player_name.h"
@@ -97,6 +98,8 @@ void admit(int32_t c) {
     char wanted[sizeof m.name];
     memcpy(wanted, m.name, sizeof wanted);
     wanted[sizeof wanted - 1] = 0;
+    // A name its sender cut to the field may end in half a character.
+    dropCutCharacter(wanted);
     memset(e.name, 0, sizeof e.name);
     choosePlayerName(c, wanted, e.name);
     e.active = 1;

@@ -209,6 +209,32 @@ bool writeBmp(const char* path, const unsigned char* rgb, int width, int height)
     return fclose(f) == 0 && ok;
 }
 
+// Server names and the lobby's message are UTF-8 in any language: DejaVu
+// for Latin, Greek and Cyrillic, and a CJK face merged in when installed.
+// Without DejaVu the dialog keeps ImGui's own font.
+void loadDialogFonts() {
+    static const ImWchar western[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x1E00, 0x1EFF,
+                                      0x2000, 0x206F, 0x20A0, 0x20CF, 0x2100, 0x214F, 0};
+    ImGuiIO& io = ImGui::GetIO();
+    const char* dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // ImGui asserts on a font file it cannot open: look first.
+    FILE* present = fopen(dejavu, "rb");
+    if (!present) return;
+    fclose(present);
+    if (!io.Fonts->AddFontFromFileTTF(dejavu, 14.0f, nullptr, western)) {
+        io.Fonts->Clear();
+        io.Fonts->AddFontDefault();
+        return;
+    }
+    const char* cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    if (FILE* f = fopen(cjk, "rb")) {
+        fclose(f);
+        ImFontConfig merge;
+        merge.MergeMode = true;
+        io.Fonts->AddFontFromFileTTF(cjk, 14.0f, &merge, io.Fonts->GetGlyphRangesJapanese());
+    }
+}
+
 }  // namespace
 
 bool openDialogWindow() {
@@ -234,6 +260,7 @@ bool openDialogWindow() {
     dialogImGui = ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;  // nothing of the dialog's layout is saved
     ImGui::StyleColorsClassic();
+    loadDialogFonts();
     ImGui_ImplSDL2_InitForOpenGL(dialogWindow, dialogContext);
     ImGui_ImplOpenGL2_Init();
     return true;

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "common/utf8_text.h"
 #include "render/device.h"
+#include "render/glyph_cache.h"
 #include "render/textures.h"
 
 namespace {
@@ -133,16 +135,58 @@ void drawGlyph(uint8_t c, float x, float y, float w, float h, uint32_t argb) {
          ink[0], ink[1], ink[2], ink[3]);
 }
 
+void drawCachedGlyph(uint32_t codePoint, float x, float y, float w, float h, uint32_t argb) {
+    int32_t cell = glyphCacheCellOf(codePoint);
+    if (cell < 0) {
+        drawGlyph('?', x, y, w, h, argb);
+        return;
+    }
+    float t[4];
+    glyphCacheRect(cell, t);
+    bindTextureName(glyphCacheTexture(), false, 0);
+    quad(x, y, x + w, y + h, argb, t[0], t[1], t[2], t[3]);
+}
+
+int32_t textGlyphs(const char* text, TextGlyph* out, int32_t max) {
+    int32_t length = (int32_t)strlen(text), n = 0;
+    for (int32_t at = 0; at < length && n < max;) {
+        int32_t used = 0;
+        int32_t c = decodeUtf8(text + at, length - at, &used);
+        TextGlyph& g = out[n++];
+        if (c < 0) {
+            g = TextGlyph{'?', true};  // not UTF-8
+        } else if (c < 0x80) {
+            g = TextGlyph{(uint32_t)c, true};
+        } else {
+            g = TextGlyph{(uint32_t)c, false};
+        }
+        at += used;
+    }
+    return n;
+}
+
 void drawText(const char* text, float x, float y, float w, float h, uint32_t argb) {
+    TextGlyph glyphs[512];
+    int32_t n = textGlyphs(text, glyphs, 512);
+    for (int32_t i = 0; i < n; i++) {
+        float gx = x + w * (float)i;
+        if (glyphs[i].fromAtlas)
+            drawGlyph((uint8_t)glyphs[i].code, gx, y, w, h, argb);
+        else
+            drawCachedGlyph(glyphs[i].code, gx, y, w, h, argb);
+    }
+}
+
+void drawAtlasText(const char* text, float x, float y, float w, float h, uint32_t argb) {
     for (int i = 0; text[i] != 0; i++) drawGlyph((uint8_t)text[i], x + w * (float)i, y, w, h, argb);
 }
 
 void drawTextRight(const char* text, float x, float y, float w, float h, uint32_t argb) {
-    float n = (float)strlen(text);
+    float n = (float)utf8GlyphCount(text);
     drawText(text, x - n * w, y, w, h, argb);
 }
 
 void drawTextCentred(const char* text, float x1, float x2, float y, float w, float h, uint32_t argb) {
-    float n = (float)strlen(text);
+    float n = (float)utf8GlyphCount(text);
     drawText(text, (x1 + x2) / 2.0f - n * w / 2.0f, y, w, h, argb);
 }

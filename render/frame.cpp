@@ -4,6 +4,7 @@
 #include "common/game_state.h"
 #include "common/input_state.h"
 #include "render/device.h"
+#include "render/glyph_cache.h"
 #include "render/hud_rules.h"
 #include "render/models.h"
 #include "render/renderer.h"
@@ -37,12 +38,15 @@ float fieldOfView() {
 bool createRenderer() {
     if (!createRendererDevice()) return false;
     loadStartupTextures();
+    // Without a font, characters beyond the atlas are drawn as boxes.
+    startGlyphCache();
     return true;
 }
 
 void releaseRenderer() {
     if (!rendererReady()) return;
     releaseLevelBuffer();
+    stopGlyphCache();
     releaseAllTextures();
     releaseRendererDevice();
 }

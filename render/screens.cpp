@@ -11,6 +11,7 @@
 #include "common/input_state.h"
 #include "common/network_settings.h"
 #include "common/units.h"
+#include "common/utf8_text.h"
 #include "net/host_state.h"
 #include "net/match_clock_view.h"
 #include "net/session_table.h"
@@ -36,7 +37,7 @@ uint32_t argb(int a, int r, int g, int b) {
 }
 
 void drawLogEntry(const LogEntry& e, float x, float y) {
-    int length = (int)strnlen(e.text, logTextMax + 1);
+    int length = utf8GlyphCount(e.text);
     if (e.length <= 0 || length == 0) return;
     float w = logGlyphWidth(x, length);
     drawText(e.text, x + 1, y + 1, w, 18, 0x8C000000u);
@@ -47,7 +48,7 @@ void drawChatRow(float x, float y) {
     if (!chatOpen) return;
     char line[chatTextMax + 2];
     snprintf(line, sizeof line, ">%.*s", chatTextMax, chatText);
-    float w = logGlyphWidth(x, (int)strlen(line));
+    float w = logGlyphWidth(x, utf8GlyphCount(line));
     drawText(line, x + 1, y + 1, w, 18, 0x8C000000u);
     drawText(line, x, y, w, 18, 0xFFC8DCFFu);
 }
@@ -136,7 +137,7 @@ void drawStatusPanel(const Human& h) {
         int slot = handSlot(h);
         char ammo[32];
         snprintf(ammo, sizeof ammo, "\xBB%d \xBA%d", h.magazine[slot], h.reserve[slot]);
-        drawText(ammo, 23, 385, 24, 24, colourWhite);
+        drawAtlasText(ammo, 23, 385, 24, 24, colourWhite);
         drawText("STATE", 23, 435, 18, 24, health);
         drawTextCentred(healthWord(h.health, h.state == Dead || h.state == Dying), 120, 270, 435, 18, 24, health);
         drawText(weaponNames[row], 394, 386, 16, 20, colourWhite);

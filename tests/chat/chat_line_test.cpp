@@ -118,6 +118,41 @@ TEST_F(ChatLine, TheLineHoldsNinetyNineCharactersAndBackspaceStopsAtEmpty) {
     EXPECT_EQ(chatOpen, 0);
 }
 
+TEST_F(ChatLine, AnyLanguageIsTypedAndTakenAwayWholeCharacterByCharacter) {
+    tick({VK_F11});
+    // Control characters and broken bytes from the platform are not typed.
+    pushTypedText("Gr\xC3\xBC\t\xFF\xC3\x9F" "e \xD0\x96");
+    for (int i = 0; i < 12; i++) tick({});
+    EXPECT_STREQ(chatText, "Gr\xC3\xBC\xC3\x9F" "e \xD0\x96");
+    tick({VK_BACK});
+    EXPECT_STREQ(chatText, "Gr\xC3\xBC\xC3\x9F" "e ");
+    tick({VK_BACK});
+    tick({VK_BACK});
+    tick({VK_BACK});
+    EXPECT_STREQ(chatText, "Gr\xC3\xBC");
+    // 97 bytes: a two-byte character still fits, the next one does not.
+    setChatText(std::string(97, 'x').c_str());
+    pushTypedText("\xC3\xB6\xC3\xB6");
+    tick({});
+    tick({});
+    EXPECT_EQ(chatLength, 99);
+    EXPECT_EQ(std::string(chatText), std::string(97, 'x') + "\xC3\xB6");
+    // Pasting and setting the line cut at a character too.
+    setChatText((std::string(98, 'y') + "\xE2\x82\xAC").c_str());
+    EXPECT_EQ(chatLength, 98);
+    emptyChatLine();
+    pasteIntoChatLine((std::string(97, 'z') + "\xE2\x82\xAC").c_str());
+    EXPECT_EQ(chatLength, 97);
+}
+
+TEST_F(ChatLine, ALogLineCutByItsFormatLosesTheCutCharacter) {
+    std::string line = std::string(98, 'a') + "\xC3\xB6";
+    logWhite(line.c_str());
+    EXPECT_EQ(lastLogged(), std::string(98, 'a'));
+    logWhite("a\xC3");
+    EXPECT_EQ(lastLogged(), "a");
+}
+
 TEST_F(ChatLine, WhatWasTypedWhileTheLineWasClosedIsNotTyped) {
     pushTypedText("wasd");
     tick({});

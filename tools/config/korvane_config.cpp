@@ -98,7 +98,7 @@ static int setField(const char* field, const char* value, const char* path) {
         }
     } else {
         if (strlen(value) > 20) {
-            fprintf(stderr, "korvane-config: the name is at most 20 characters\n");
+            fprintf(stderr, "korvane-config: the name is at most 20 bytes (UTF-8)\n");
             return 2;
         }
         memset(&image[26], 0, 21);
