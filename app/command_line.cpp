@@ -29,7 +29,9 @@ const char* const usageText =
     "  --dedicated            same as --host --headless\n"
     "  --mission N            headless host: start mission N once two players are in\n"
     "                         (0 is the first line of data/missions.txt)\n"
-    "  --bot                  client: the automatic player drives the human\n"
+    "  --bot                  client: a bot plays the human\n"
+    "  --bot-skill N          the bot's skill, 1..5 (default 3)\n"
+    "  --simple-bot           client: the simple automatic player drives the human\n"
     "  --scale N              window scale 1..8\n"
     "  --screenshot TICK:PATH write a PNG of the picture at TICK, then quit\n"
     "  --tick-report          at the end, the work of the match ticks on stderr\n"
@@ -56,6 +58,7 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
     out->mission = -1;
     out->scale = 1;
     out->screenshotTick = -1;
+    out->botSkill = 3;
     bool hostGiven = false, joinGiven = false;
     long maxPlayersValue = 10, timeLimitValue = 150, portValue = 1092;
     const char* joinAddress = "";
@@ -123,6 +126,13 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
             i++;
         } else if (!strcmp(a, "--bot")) {
             out->bot = 1;
+        } else if (!strcmp(a, "--bot-skill")) {
+            long s;
+            if (!parseInt(next, 1, 5, &s)) return fail("--bot-skill needs 1..5", next);
+            out->botSkill = (int32_t)s;
+            i++;
+        } else if (!strcmp(a, "--simple-bot")) {
+            out->simpleBot = 1;
         } else if (!strcmp(a, "--scale")) {
             long s;
             if (!parseInt(next, 1, 8, &s)) return fail("--scale needs 1..8", next);

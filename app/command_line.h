@@ -9,7 +9,9 @@ struct CommandLine {
     int32_t skipDialog;     // a role was given on the command line
     int32_t role;           // a NetRole (when skipDialog)
     int32_t headless;
-    int32_t bot;
+    int32_t bot;            // the bot drives the human
+    int32_t botSkill;       // its skill, 1..5
+    int32_t simpleBot;      // the simple automatic player drives it
     int32_t publicServer;
     int32_t mission;        // -1 none
     int32_t scale;          // window scale, 1..8

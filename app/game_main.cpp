@@ -12,6 +12,7 @@
 #include "app/main_loop.h"
 #include "app/score_file.h"
 #include "app/tick_timing.h"
+#include "bot/bot_player.h"
 #include "chat/message_log.h"
 #include "common/config_image.h"
 #include "common/game_state.h"
@@ -85,11 +86,13 @@ int gameMain(int argc, char** argv) {
     signal(SIGTERM, onStopSignal);
     signal(SIGPIPE, SIG_IGN);
     if (!startUp()) return 1;
-    if (line.bot && netRole == RoleClient) autoPlay = 1;  // start-up clears it
+    if (line.simpleBot && netRole == RoleClient) autoPlay = 1;  // start-up clears it
+    if (line.bot && netRole == RoleClient) startBot(line.botSkill);
     if (debugMode) logWhite(debugMode == 1 ? "debug mode a" : "debug mode b");
     runMainLoop();
     reportTickTiming();
-    if (netRole == RoleClient && seenNetState == NetUp && sessionIndex != -1) writeScoreFile();
+    // A bot's record is not a person's: it keeps no score file.
+    if (netRole == RoleClient && seenNetState == NetUp && sessionIndex != -1 && !bot.on) writeScoreFile();
     shutDown();
     platformStop();
     return runFailed ? 1 : 0;

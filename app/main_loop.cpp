@@ -7,6 +7,7 @@
 #include "app/local_input.h"
 #include "app/mission_menu.h"
 #include "app/tick_pacer.h"
+#include "bot/bot_player.h"
 #include "chat/chat_line.h"
 #include "chat/commands.h"
 #include "chat/message_log.h"
@@ -163,6 +164,8 @@ void runTick() {
             if (autoPlay) {
                 stopLocalMouse();
                 runAutomaticPlayer();
+            } else if (bot.on) {
+                runBot();
             } else if (foreground && !chatOpen) {
                 sampleLocalInput();
                 sampled = true;

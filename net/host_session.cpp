@@ -312,11 +312,21 @@ void checkModelExtents(int32_t c) {
     }
 }
 
+}  // namespace
+
+bool autoKickBans(uint32_t address, uint32_t lastKicked) {
+    const uint8_t* octets = (const uint8_t*)&address;  // network order: the first octet first
+    if (address == 0 || octets[0] == 127) return false;
+    return address == lastKicked;
+}
+
+namespace {
+
 void autoKick(int32_t c) {
     HostConnection& hc = hostConnections[c];
     uint32_t address = peerAddress(c);
     const char* verb = "kicked";
-    if (address != 0 && address == lastKickedAddress) {
+    if (autoKickBans(address, lastKickedAddress)) {
         bannedAddress = address;
         verb = "banned";
     } else {

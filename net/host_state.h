@@ -52,6 +52,10 @@ extern std::atomic<int32_t> connectedPlayers;
 extern int32_t remainingTicks;    // ticks left in the running match
 extern uint32_t bannedAddress;    // IPv4 in network order, 0 none
 extern uint32_t lastKickedAddress;
+// Whether an automatic kick from address (IPv4, network order) becomes an
+// address ban: the second in a row from one address does, except from a
+// loopback address, which every local bot and the host's own machine share.
+bool autoKickBans(uint32_t address, uint32_t lastKicked);
 extern uint16_t weaponTableChecksum;  // the host's own, compared with every join request
 extern int16_t hostMapChecksum;       // of the mission started last
 

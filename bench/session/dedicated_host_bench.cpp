@@ -169,7 +169,7 @@ void dedicatedHostWithTwelveBots(benchmark::State& state) {
         std::vector<Process> bots;
         for (int i = 0; i < botCount; i++) {
             bots.push_back(startGame({"--headless", "--join", "127.0.0.1", "--port", portText,
-                                      "--bot", "--name", "bot" + std::to_string(i)},
+                                      "--simple-bot", "--name", "bot" + std::to_string(i)},
                                      false));
         }
         bool joined = waitForLog(host, log, 30.0, [](const std::string& l) {

@@ -51,12 +51,31 @@ TEST(CommandLine, HostOptionsFillTheDialogSettings) {
     EXPECT_EQ(serverPort(), 1092);
 }
 
+TEST(CommandLine, BotOptionsChooseWhichPlayerDrivesAndItsSkill) {
+    struct Case { std::vector<std::string> args; int bot, skill, simple; };
+    const Case cases[] = {
+        {{"--join", "h"}, 0, 3, 0},
+        {{"--join", "h", "--bot"}, 1, 3, 0},
+        {{"--join", "h", "--bot", "--bot-skill", "5"}, 1, 5, 0},
+        {{"--join", "h", "--bot-skill", "1", "--bot"}, 1, 1, 0},
+        {{"--join", "h", "--simple-bot"}, 0, 3, 1},
+    };
+    for (const Case& c : cases) {
+        CommandLine line;
+        ASSERT_EQ(parse(c.args, &line), 0) << c.args.back();
+        EXPECT_EQ(line.bot, c.bot) << c.args.back();
+        EXPECT_EQ(line.botSkill, c.skill) << c.args.back();
+        EXPECT_EQ(line.simpleBot, c.simple) << c.args.back();
+    }
+}
+
 TEST(CommandLine, MalformedOptionsAreRefused) {
     std::vector<std::vector<std::string>> bad = {
         {"--frobnicate"}, {"--port"}, {"--port", "0"}, {"--port", "70000"}, {"--port", "12x"},
         {"--mission", "13", "--host"}, {"--host", "--mission", "-1"}, {"--join"},
         {"--host", "--join", "x"}, {"--headless"}, {"--join", "h", "--mission", "3"},
         {"--time-limit", "-5", "--host"}, {"--screenshot", "abc", "--host"}, {"--scale", "9"},
+        {"--join", "h", "--bot-skill", "0"}, {"--join", "h", "--bot-skill", "6"}, {"--join", "h", "--bot-skill"},
     };
     for (auto& args : bad) {
         CommandLine line;

@@ -252,7 +252,7 @@ protected:
                                    {"host.log", "host.log"}, {"SDL_AUDIODRIVER=dummy"}));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         others.push_back(startGame(dir, {"--headless", "--join", "127.0.0.1", "--port", std::to_string(port),
-                                         "--bot", "--name", "B"},
+                                         "--simple-bot", "--name", "B"},
                                    {"bot.log", "bot.log"}, {"SDL_AUDIODRIVER=dummy"}));
     }
 };

@@ -70,7 +70,7 @@ TEST_F(ReplayMatch, PlaybackLogsWhatTheRecordingHostBroadcast) {
     ASSERT_TRUE(waitForOutput(host, "record start"));
     for (const char* name : {"alpha", "bravo"}) {
         fs::path dir = makeRunDir(base / name);
-        games.push_back(startGame(dir, {"--headless", "--join", "127.0.0.1", "--port", portText, "--bot",
+        games.push_back(startGame(dir, {"--headless", "--join", "127.0.0.1", "--port", portText, "--simple-bot",
                                         "--name", name}));
         ASSERT_TRUE(waitForOutput(games[0], std::string(name) + " join")) << gameOutput(games[0]);
     }

@@ -198,7 +198,23 @@ TEST_F(HostSession, SecondTeamKillOfAMatchKicks) {
     EXPECT_FALSE(d.closedByPeer);
 }
 
-TEST_F(HostSession, SameAddressKickedTwiceIsBanned) {
+TEST(AutoKickBan, TheSecondKickFromOneAddressBansItUnlessItIsLoopback) {
+    struct Case { const char* address; const char* last; bool bans; };
+    const Case cases[] = {
+        {"10.1.2.3", "10.1.2.3", true},   {"10.1.2.3", "10.1.2.4", false},
+        {"10.1.2.3", "0.0.0.0", false},   {"127.0.0.1", "127.0.0.1", false},
+        {"127.4.5.6", "127.4.5.6", false}, {"0.0.0.0", "0.0.0.0", false},
+        {"128.0.0.1", "128.0.0.1", true},
+    };
+    for (const Case& c : cases) {
+        uint32_t a = inet_addr(c.address), l = inet_addr(c.last);
+        EXPECT_EQ(autoKickBans(a, l), c.bans) << c.address << " after " << c.last;
+    }
+}
+
+// Every local bot and the host's own machine connect from loopback: kicked
+// twice from there, a client is kicked again, never banned by address.
+TEST_F(HostSession, LoopbackKickedTwiceIsNotBanned) {
     ScriptedClient watcher;
     join(watcher, "watcher");
     for (int round = 0; round < 2; round++) {
@@ -207,20 +223,18 @@ TEST_F(HostSession, SameAddressKickedTwiceIsBanned) {
         uint8_t out[selfCheckFailedLength];
         int32_t n = encodeSelfCheckFailed(out, 5);
         cheat.send(SelfCheckFailed, out, n);
-        const char* expected = round == 0 ? "cheat auto kicked (memory) 11-22-33"
-                                          : "cheat auto banned (memory) 11-22-33";
+        const char* expected = "cheat auto kicked (memory) 11-22-33";
         waitForNotice({&watcher, &cheat}, watcher, expected);
         EXPECT_TRUE(watcher.sawNotice(expected));
         waitClosed(cheat);
         EXPECT_TRUE(cheat.closedByPeer);
         runTicks({&watcher}, 5);
     }
-    EXPECT_EQ(bannedAddress, htonl(INADDR_LOOPBACK));
+    EXPECT_EQ(bannedAddress, 0u);
     ScriptedClient again;
-    ASSERT_TRUE(again.connectTo(testHostPort()));
-    again.sendJoin("cheat");
-    waitClosed(again);
-    EXPECT_TRUE(again.sawNotice("you are not welcome"));
+    join(again, "cheat");
+    EXPECT_FALSE(again.sawNotice("you are not welcome"));
+    EXPECT_FALSE(again.closedByPeer);
 }
 
 TEST_F(HostSession, WrongIdentityCheckByteIsKickedAtOnceForId) {

@@ -105,7 +105,7 @@ TEST_F(WholeMatch, FourBotsPlayAMissionToItsEndAndKeepTheirScores) {
         std::string name = "bot" + std::to_string(i);
         clientDirs.push_back(machine(name));
         started.push_back(startGame(clientDirs.back(), {"--headless", "--join", "127.0.0.1", "--port",
-                                                        portText, "--bot", "--name", name}));
+                                                        portText, "--simple-bot", "--name", name}));
     }
 
     // The host starts once two are in and then rotates: the end of the first

@@ -1,0 +1,41 @@
+#pragma once
+// What the parts of the bot share within the room.
+#include <cstdint>
+
+#include "common/vector3.h"
+
+struct Human;
+
+// The bot's own generator: 0..32767.
+int botRand();
+// A random float in -1..1.
+float botSpread();
+// The angle (radians, -pi..pi) by which the local human must turn right to
+// face (x, z); and the pitch to look at height y.
+float botYawTo(const Human& h, float x, float z);
+float botPitchTo(const Human& h, float x, float y, float z);
+float wrapPi(float a);
+float horizontalDistance(float ax, float az, float bx, float bz);
+
+// Turns the view toward yaw and pitch offsets (radians) with the mouse,
+// no faster than the skill allows.
+void botTurn(float yawError, float pitchError, float fraction);
+// Keys to move toward the direction a (radians relative to the view): one of
+// the eight key combinations closest to it.
+uint16_t botMoveKeys(float relativeYaw);
+
+// Navigation: plans to node goal when needed and returns the movement keys
+// that follow the path (and sets *faceYaw to the yaw the path leads to);
+// 0 keys when there is no way.
+uint16_t botFollowPath(const Human& h, float* faceYaw, bool* jump);
+// Sets a new goal node (re-plans when it changed).
+void botSetGoal(int kind, int ref, int node);
+// Un-sticking: keys for this tick when the bot is stuck, or 0.
+uint16_t botUnstick(const Human& h, bool wantsToMove);
+
+// Fight.
+void botSense();
+uint16_t botFight(Human& h, int target);
+uint16_t botWeaponUpkeep(Human& h, bool enemyInSight);
+bool botGrenadeStep(Human& h, uint16_t* keys);
+void botMaybeGrenade(const Human& h, int target);

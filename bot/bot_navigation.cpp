@@ -1,0 +1,115 @@
+// Finding the way: plans over the walk graph, follows the path by the
+// farthest spot ahead it can walk to straight, jumps where the path jumps,
+// and gets itself loose when it stops making progress.
+#include <cmath>
+
+#include "bot/bot_internal.h"
+#include "bot/bot_player.h"
+#include "bot/walk_graph.h"
+#include "common/input_state.h"
+#include "sim/human.h"
+#include "world/collision.h"
+
+namespace {
+
+constexpr int replanTicks = 90;      // a plan is renewed every 2.7 s
+constexpr int lookAhead = 8;         // spots ahead tried for a straight walk
+constexpr float reachedRadius = 0.45f;
+constexpr int stuckWindow = 40;      // ticks between progress checks
+constexpr float stuckDistance = 0.35f;
+
+void plan(const Human& h) {
+    bot.planAt = bot.tick;
+    bot.pathCount = bot.pathIndex = 0;
+    if (bot.goalNode < 0) return;
+    int from = walkNodeAt(h.x, h.y, h.z);
+    if (from < 0) return;
+    bot.pathCount = findWalkPath(from, bot.goalNode, bot.path, botPathLength);
+    bot.pathIndex = bot.pathCount > 1 ? 1 : bot.pathCount;
+}
+
+// A straight walk from the human to spot n: nothing at the knees or the
+// chest in the way and no height change on the way bigger than a step.
+bool straightTo(const Human& h, int n) {
+    const WalkNode& w = walkGraph.nodes[n];
+    if (fabsf(w.y - h.y) > 1.0f) return false;
+    if (segmentBlocked(Vec3{h.x, h.y + 0.5f, h.z}, Vec3{w.x, w.y + 0.5f, w.z})) return false;
+    return !segmentBlocked(Vec3{h.x, h.y + 1.3f, h.z}, Vec3{w.x, w.y + 1.3f, w.z});
+}
+
+}  // namespace
+
+void botSetGoal(int kind, int ref, int node) {
+    bool changed = node != bot.goalNode || kind != bot.goalKind;
+    bot.goalKind = kind;
+    bot.goalRef = ref;
+    bot.goalNode = node;
+    if (changed) bot.planAt = -100000;
+}
+
+uint16_t botFollowPath(const Human& h, float* faceYaw, bool* jump) {
+    *jump = false;
+    if (bot.goalNode < 0 || walkGraph.nodeCount == 0) return 0;
+    if (bot.tick - bot.planAt >= replanTicks) plan(h);
+    if (bot.pathCount == 0) {
+        // No way there: another goal next time.
+        bot.goalNode = -1;
+        return 0;
+    }
+    // Spots reached drop behind.
+    while (bot.pathIndex < bot.pathCount) {
+        const WalkNode& w = walkGraph.nodes[bot.path[bot.pathIndex]];
+        if (horizontalDistance(h.x, h.z, w.x, w.z) < reachedRadius && fabsf(w.y - h.y) < 1.2f)
+            bot.pathIndex++;
+        else
+            break;
+    }
+    if (bot.pathIndex >= bot.pathCount) return 0;
+    // The next edge of the path: a jump is taken from near its take-off.
+    int next = bot.path[bot.pathIndex];
+    int before = bot.pathIndex > 0 ? bot.path[bot.pathIndex - 1] : -1;
+    const WalkEdge* edge = before >= 0 ? walkEdgeBetween(before, next) : nullptr;
+    int steer = next;
+    if (edge && edge->kind == WalkJump) {
+        const WalkNode& off = walkGraph.nodes[before];
+        if (horizontalDistance(h.x, h.z, off.x, off.z) < 0.6f || h.y > off.y + 0.1f) *jump = true;
+    } else {
+        // Cut corners: the farthest spot ahead reachable in a straight walk
+        // over plain steps.
+        for (int k = bot.pathIndex + 1; k < bot.pathCount && k <= bot.pathIndex + lookAhead; k++) {
+            const WalkEdge* e = walkEdgeBetween(bot.path[k - 1], bot.path[k]);
+            if (!e || e->kind != WalkStep) break;
+            if (!straightTo(h, bot.path[k])) break;
+            steer = bot.path[k];
+        }
+    }
+    const WalkNode& s = walkGraph.nodes[steer];
+    *faceYaw = h.yaw + botYawTo(h, s.x, s.z);
+    return IN_FORWARD;
+}
+
+uint16_t botUnstick(const Human& h, bool wantsToMove) {
+    if (bot.tick < bot.unstickUntil) return (uint16_t)bot.unstickKeys;
+    if (bot.tick - bot.stuckCheckAt < stuckWindow) return 0;
+    bool stuck = wantsToMove && horizontalDistance(h.x, h.z, bot.stuckX, bot.stuckZ) < stuckDistance;
+    bot.stuckCheckAt = bot.tick;
+    bot.stuckX = h.x;
+    bot.stuckZ = h.z;
+    if (!stuck) {
+        bot.stuckCount = 0;
+        return 0;
+    }
+    bot.stuckCount++;
+    // Sidestep and jump, then plan again from where it ends up; stuck again
+    // and again, another goal.
+    bot.unstickKeys = (botRand() & 1 ? IN_STRAFE_LEFT : IN_STRAFE_RIGHT) | IN_JUMP |
+                      (botRand() & 1 ? IN_BACK : IN_FORWARD);
+    bot.unstickUntil = bot.tick + 10 + botRand() % 10;
+    bot.planAt = -100000;
+    if (bot.stuckCount >= 3) {
+        bot.goalNode = -1;
+        bot.goalKind = BotGoalNone;
+        bot.stuckCount = 0;
+    }
+    return (uint16_t)bot.unstickKeys;
+}

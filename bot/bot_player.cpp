@@ -1,0 +1,320 @@
+// The bot's tick: senses, then a fight or a way to go, then the keys.
+#include "bot/bot_player.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "bot/bot_internal.h"
+#include "bot/walk_graph.h"
+#include "common/game_state.h"
+#include "common/input_state.h"
+#include "sim/human.h"
+#include "world/ground_weapon_table.h"
+
+BotState bot;
+
+// Reaction 400 ms at skill 1 down to 150 ms at 5 (ticks of 30 ms).
+const BotSkill botSkills[botSkillMax + 1] = {
+    {0, 0.0f, 0.0f, 0, 0},
+    {13, 0.080f, 0.09f, 3, 14},
+    {11, 0.060f, 0.12f, 4, 11},
+    {9, 0.042f, 0.15f, 5, 9},
+    {7, 0.028f, 0.19f, 6, 7},
+    {5, 0.016f, 0.23f, 7, 5},
+};
+
+int botRand() {
+    // xorshift32, never zero.
+    uint32_t x = bot.random ? bot.random : 2463534242u;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    bot.random = x;
+    return (int)((x >> 8) & 0x7FFF);
+}
+
+float botSpread() { return (float)botRand() / 16383.5f - 1.0f; }
+
+float wrapPi(float a) {
+    while (a > 3.1415927f) a -= 6.2831853f;
+    while (a < -3.1415927f) a += 6.2831853f;
+    return a;
+}
+
+float horizontalDistance(float ax, float az, float bx, float bz) {
+    float dx = ax - bx, dz = az - bz;
+    return sqrtf(dx * dx + dz * dz);
+}
+
+float botYawTo(const Human& h, float x, float z) {
+    return wrapPi(atan2Safe(x - h.x, z - h.z) - h.yaw);
+}
+
+float botPitchTo(const Human& h, float x, float y, float z) {
+    float d = horizontalDistance(h.x, h.z, x, z);
+    return atan2Safe(y - (h.y + 1.9f), d) - h.pitch;
+}
+
+void botTurn(float yawError, float pitchError, float fraction) {
+    const BotSkill& s = botSkills[bot.skill];
+    float turn = yawError * fraction, look = pitchError * fraction;
+    if (turn > s.turnPerTick) turn = s.turnPerTick;
+    if (turn < -s.turnPerTick) turn = -s.turnPerTick;
+    if (look > s.turnPerTick) look = s.turnPerTick;
+    if (look < -s.turnPerTick) look = -s.turnPerTick;
+    // yaw -= dx * scale * 0.017453289 and pitch += dy * scale * 0.017453289
+    // in the movement rules.
+    float perUnit = mouseScale * 0.017453289f;
+    if (perUnit <= 0.0f) return;
+    float dx = -turn / perUnit, dy = look / perUnit;
+    if (dx > 127.0f) dx = 127.0f;
+    if (dx < -127.0f) dx = -127.0f;
+    if (dy > 127.0f) dy = 127.0f;
+    if (dy < -127.0f) dy = -127.0f;
+    mouseDeltaX = (int8_t)lrintf(dx);
+    mouseDeltaY = (int8_t)lrintf(dy);
+}
+
+uint16_t botMoveKeys(float a) {
+    a = wrapPi(a);
+    const float eighth = 0.3926991f;  // 22.5 degrees
+    if (a > -eighth && a <= eighth) return IN_FORWARD;
+    if (a > eighth && a <= 3 * eighth) return IN_FORWARD | IN_STRAFE_RIGHT;
+    if (a > 3 * eighth && a <= 5 * eighth) return IN_STRAFE_RIGHT;
+    if (a > 5 * eighth && a <= 7 * eighth) return IN_BACK | IN_STRAFE_RIGHT;
+    if (a <= -eighth && a > -3 * eighth) return IN_FORWARD | IN_STRAFE_LEFT;
+    if (a <= -3 * eighth && a > -5 * eighth) return IN_STRAFE_LEFT;
+    if (a <= -5 * eighth && a > -7 * eighth) return IN_BACK | IN_STRAFE_LEFT;
+    return IN_BACK;
+}
+
+void resetBotMemory() {
+    bot.tick = 0;
+    for (int i = 0; i < humanCount; i++) {
+        bot.seenAt[i] = -1;
+        bot.knownAt[i] = -1;
+        bot.velX[i] = bot.velY[i] = bot.velZ[i] = 0.0f;
+        bot.lastX[i] = humans[i].x, bot.lastY[i] = humans[i].y, bot.lastZ[i] = humans[i].z;
+    }
+    bot.target = -1;
+    bot.burstLeft = bot.pauseLeft = 0;
+    bot.strafeKeys = 0;
+    bot.strafeUntil = 0;
+    bot.grenadeStage = 0;
+    bot.grenadeAt = -100000;
+    bot.goalKind = BotGoalNone;
+    bot.goalRef = -1;
+    bot.goalNode = -1;
+    bot.pathCount = bot.pathIndex = 0;
+    bot.planAt = -100000;
+    bot.stuckCheckAt = 0;
+    bot.stuckCount = 0;
+    bot.unstickUntil = 0;
+    bot.enemyAreaVisited = 0;
+    bot.lastHealth = validHumanSlot(localSlot) ? humans[localSlot].health : 0;
+    bot.aimErrorUntil = 0;
+    bot.fireReleased = 1;
+    // The enemy's area: where the other team stood when the match began.
+    float sx = 0, sy = 0, sz = 0;
+    int n = 0;
+    if (validHumanSlot(localSlot)) {
+        for (int i = 0; i < humanCount; i++) {
+            const Human& o = humans[i];
+            if (i == localSlot || !humanAlive(o) || o.team == humans[localSlot].team) continue;
+            sx += o.x, sy += o.y, sz += o.z;
+            n++;
+        }
+    }
+    bot.enemyAreaX = n ? sx / n : 0.0f;
+    bot.enemyAreaY = n ? sy / n : 0.0f;
+    bot.enemyAreaZ = n ? sz / n : 0.0f;
+    if (n == 0) bot.enemyAreaVisited = 1;
+}
+
+void startBot(int skill) {
+    bot.on = 1;
+    bot.skill = skill < botSkillMin ? botSkillMin : (skill > botSkillMax ? botSkillMax : skill);
+    bot.random ^= 0x9E3779B9u * (uint32_t)(skill + 1);
+    bot.mission = -1;
+    bot.slot = -1;
+}
+
+namespace {
+
+// A rounds count of the slot's weapon worth fetching a better one for.
+bool needsWeapon(const Human& h) {
+    for (int s = 0; s < 2; s++) {
+        int w = h.weapon[s];
+        if (w != WeaponNone && w != WeaponCase && w != WeaponGrenade && validWeapon(w) &&
+            h.magazine[s] + h.reserve[s] > 0)
+            return false;
+    }
+    return true;
+}
+
+int bestOwnRating(const Human& h) {
+    int best = 0;
+    for (int s = 0; s < 2; s++) {
+        int r = botWeaponRating(h.weapon[s], h.magazine[s] + h.reserve[s]);
+        if (r > best) best = r;
+    }
+    return best;
+}
+
+// A weapon lying near enough to be worth the way, better than what is in
+// hand, or any when the hands have nothing to fight with.
+int weaponToFetch(const Human& h) {
+    bool empty = needsWeapon(h);
+    bool freeSlot = h.weapon[0] == WeaponNone || h.weapon[1] == WeaponNone;
+    if (!empty && !freeSlot) return -1;
+    int own = bestOwnRating(h);
+    int best = -1;
+    float bestDistance = empty ? 60.0f : 14.0f;
+    for (int i = 0; i < groundWeaponCount; i++) {
+        const GroundWeapon& g = groundWeapons[i];
+        if (g.weapon == WeaponNone || g.falling) continue;
+        int rating = botWeaponRating(g.weapon, g.magazine + g.spare);
+        if (rating <= 0 || (!empty && rating <= own + own / 4)) continue;
+        float d = horizontalDistance(h.x, h.z, g.x, g.z) + fabsf(g.y - h.y) * 2.0f;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// The team-mate to keep near when there is nothing better to do: the
+// lowest living slot of the team, unless that is this human.
+int leaderOf(const Human& h) {
+    for (int i = 0; i < humanCount; i++) {
+        const Human& o = humans[i];
+        if (humanAlive(o) && o.team == h.team && o.controller != -1) return i == localSlot ? -1 : i;
+    }
+    return -1;
+}
+
+// The freshest enemy position known, seen or heard, in the last 15 s.
+int freshestKnownEnemy(const Human& h) {
+    int best = -1;
+    int bestAt = bot.tick - 500;
+    for (int i = 0; i < humanCount; i++) {
+        if (i == localSlot || bot.knownAt[i] < 0 || bot.knownAt[i] <= bestAt) continue;
+        const Human& o = humans[i];
+        if (!humanAlive(o) || o.team == h.team) continue;
+        best = i;
+        bestAt = bot.knownAt[i];
+    }
+    return best;
+}
+
+void chooseGoal(const Human& h) {
+    int weapon = weaponToFetch(h);
+    if (weapon >= 0) {
+        const GroundWeapon& g = groundWeapons[weapon];
+        botSetGoal(BotGoalWeapon, weapon, walkNodeAt(g.x, g.y + 0.1f, g.z));
+        return;
+    }
+    int enemy = freshestKnownEnemy(h);
+    if (enemy >= 0) {
+        // Re-aim the goal at the newest news only now and then.
+        if (bot.goalKind != BotGoalEnemy || bot.goalRef != enemy || bot.tick - bot.planAt > 45)
+            botSetGoal(BotGoalEnemy, enemy, walkNodeAt(bot.knownX[enemy], bot.knownY[enemy], bot.knownZ[enemy]));
+        return;
+    }
+    int leader = leaderOf(h);
+    if (leader >= 0 && (localSlot & 1)) {
+        const Human& l = humans[leader];
+        float d = horizontalDistance(h.x, h.z, l.x, l.z);
+        if (d > 6.0f && d < 30.0f) {
+            if (bot.goalKind != BotGoalTeamMate || bot.tick - bot.planAt > 60)
+                botSetGoal(BotGoalTeamMate, leader, walkNodeAt(l.x, l.y, l.z));
+            return;
+        }
+        if (d <= 6.0f && bot.goalKind == BotGoalTeamMate) return;  // close enough: keep the plan's end
+    }
+    if (!bot.enemyAreaVisited) {
+        if (horizontalDistance(h.x, h.z, bot.enemyAreaX, bot.enemyAreaZ) < 4.0f) {
+            bot.enemyAreaVisited = 1;
+        } else {
+            if (bot.goalKind != BotGoalRoam)
+                botSetGoal(BotGoalRoam, -1, walkNodeAt(bot.enemyAreaX, bot.enemyAreaY, bot.enemyAreaZ));
+            if (bot.goalNode >= 0) return;
+            bot.enemyAreaVisited = 1;
+        }
+    }
+    // Anywhere far enough away that the walk shows a new part of the level.
+    bool arrived = bot.goalNode < 0 || bot.pathIndex >= bot.pathCount;
+    if (bot.goalKind != BotGoalRoam || arrived) {
+        for (int tries = 0; tries < 12 && walkGraph.nodeCount > 0; tries++) {
+            int n = (botRand() * 32768 + botRand()) % walkGraph.nodeCount;
+            const WalkNode& w = walkGraph.nodes[n];
+            if (horizontalDistance(h.x, h.z, w.x, w.z) < 12.0f) continue;
+            botSetGoal(BotGoalRoam, -1, n);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void runBot() {
+    if (!validHumanSlot(localSlot)) return;
+    Human& h = humans[localSlot];
+    mouseDeltaX = 0;
+    mouseDeltaY = 0;
+    if (!humanAlive(h)) {
+        h.input = 0;
+        return;
+    }
+    if (bot.skill < botSkillMin || bot.skill > botSkillMax) bot.skill = botSkillDefault;
+    if (bot.mission != currentMission || bot.slot != localSlot || walkGraph.nodeCount == 0) {
+        // A new mission: its map, and a fresh memory.
+        if (bot.mission != currentMission || walkGraph.nodeCount == 0) buildWalkGraph();
+        bot.mission = currentMission;
+        bot.slot = localSlot;
+        resetBotMemory();
+    }
+    bot.tick++;
+    botSense();
+
+    uint16_t keys = 0;
+    if (botGrenadeStep(h, &keys)) {
+        h.input = keys;
+        return;
+    }
+    int target = botVisibleEnemy();
+    bot.target = target;
+    keys |= botWeaponUpkeep(h, target >= 0);
+
+    float faceYaw = h.yaw;
+    bool jump = false;
+    bool wantsToMove = true;
+    if (target >= 0) {
+        keys |= botFight(h, target);
+        botMaybeGrenade(h, target);
+        wantsToMove = false;
+    } else {
+        chooseGoal(h);
+        uint16_t move = botFollowPath(h, &faceYaw, &jump);
+        if (bot.goalKind == BotGoalTeamMate && bot.pathIndex >= bot.pathCount) move = 0;
+        wantsToMove = move != 0;
+        // Walking, the view turns to where the way leads; then the keys move
+        // toward it relative to the view as it is now.
+        float turn = wrapPi(faceYaw - h.yaw);
+        // Look ahead, level; a little down on the way down.
+        botTurn(turn, -h.pitch - 0.05f, 0.5f);
+        if (move) keys |= botMoveKeys(turn);
+        if (jump) keys |= IN_JUMP;
+        // An enemy heard right behind: the first look goes there.
+        int heard = freshestKnownEnemy(h);
+        if (heard >= 0 && bot.tick - bot.knownAt[heard] < 20 && bot.seenAt[heard] < 0) {
+            float t = botYawTo(h, bot.knownX[heard], bot.knownZ[heard]);
+            if (horizontalDistance(h.x, h.z, bot.knownX[heard], bot.knownZ[heard]) < 15.0f)
+                botTurn(t, -h.pitch, 0.4f);
+        }
+    }
+    uint16_t unstick = botUnstick(h, wantsToMove);
+    if (unstick) keys = (uint16_t)((keys & ~(IN_FORWARD | IN_BACK | IN_STRAFE_LEFT | IN_STRAFE_RIGHT)) | unstick);
+    h.input = keys;
+}

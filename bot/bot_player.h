@@ -1,0 +1,93 @@
+#pragma once
+// The bot: plays the local human as a fair person would, through the input
+// word and the mouse alone. It finds its way with the walk graph, sees with
+// the game's line of sight (eye to eye), reacts after a delay and aims with
+// an error that depend on its skill, leads moving targets, fires in bursts,
+// reloads in cover, picks up and changes to better weapons, throws grenades
+// now and then, and never fires with a team-mate in the line of fire.
+#include <cstdint>
+
+constexpr int botSkillMin = 1;
+constexpr int botSkillMax = 5;
+constexpr int botSkillDefault = 3;
+constexpr int botPathLength = 256;
+
+// What the skill changes.
+struct BotSkill {
+    int32_t reactionTicks;  // from first sight to the first shot
+    float aimError;         // radians of aiming error when the target is first tracked
+    float turnPerTick;      // radians the view turns at most in a tick
+    int32_t burstTicks;     // an automatic weapon's burst
+    int32_t pauseTicks;     // between bursts
+};
+extern const BotSkill botSkills[botSkillMax + 1];
+
+enum BotGoalKind : int32_t {
+    BotGoalNone = 0,
+    BotGoalWeapon,    // a weapon lying in the level
+    BotGoalEnemy,     // where an enemy was last seen or heard
+    BotGoalTeamMate,  // follows a team-mate
+    BotGoalRoam,      // the enemy's area, then anywhere
+};
+
+struct BotState {
+    int32_t on;             // the bot drives the local human
+    int32_t skill;          // 1..5
+    uint32_t random;        // the bot's own generator: the game's draws stay the game's
+    int32_t mission;        // mission number and seat the walk graph and plan belong to
+    int32_t slot;
+    int32_t tick;           // ticks since the bot took this human
+    // Senses, per human slot.
+    int32_t seenAt[13];     // tick the enemy came into sight, -1 out of sight
+    int32_t knownAt[13];    // tick of the last sight or sound, -1 never
+    float knownX[13], knownY[13], knownZ[13];
+    float lastX[13], lastY[13], lastZ[13];  // last tick's positions, for speeds
+    float velX[13], velY[13], velZ[13];
+    int16_t lastHealth;
+    // Fight.
+    int32_t target;         // the enemy it aims at, -1 none
+    float aimYawError, aimPitchError;
+    int32_t aimErrorUntil;
+    int32_t burstLeft;      // ticks of fire left in this burst
+    int32_t pauseLeft;      // ticks until the next burst
+    int32_t strafeKeys;     // IN_STRAFE_LEFT or IN_STRAFE_RIGHT while fighting
+    int32_t strafeUntil;
+    int32_t holdingFire;    // a team-mate was in the line of fire this tick
+    int32_t grenadeStage;   // 0 none, 1 taking the grenade, 2 throwing, 3 back to the gun
+    int32_t grenadeUntil;
+    int32_t grenadeAt;      // tick of the last throw
+    float grenadePitch, grenadeYaw;
+    float grenadeX, grenadeZ;  // where it is meant to come down
+    int32_t fireReleased;   // a single-shot weapon needs a release between presses
+    // Way.
+    int32_t goalKind;
+    int32_t goalRef;        // the ground weapon or the human of the goal
+    int32_t goalNode;
+    int32_t path[botPathLength];
+    int32_t pathCount, pathIndex;
+    int32_t planAt;
+    float enemyAreaX, enemyAreaY, enemyAreaZ;
+    int32_t enemyAreaVisited;
+    float stuckX, stuckZ;
+    int32_t stuckCheckAt, stuckCount, unstickUntil, unstickKeys;
+};
+
+extern BotState bot;
+
+// Starts the bot on this process with a skill (clamped to 1..5).
+void startBot(int skill);
+// One tick: writes the input word of localSlot and the mouse deltas.
+void runBot();
+// Forgets the plan and the senses (a new mission, or a test).
+void resetBotMemory();
+
+// The decisions, one by one (used by runBot; open to tests).
+// The enemy the local human sees now and would fight (nearest in sight), or -1.
+int botVisibleEnemy();
+// True when the segment between the two humans' eyes is free of blocks.
+bool botLineOfSight(int from, int to);
+// True when a team-mate of the local human stands in the line of fire to
+// the point (x, y, z).
+bool botTeamMateInLine(float x, float y, float z);
+// How good a weapon is to fight with, given its rounds; 0 for none.
+int botWeaponRating(int row, int rounds);

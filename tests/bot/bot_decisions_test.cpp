@@ -1,0 +1,152 @@
+// The bot's decisions on small fixtures: a client's local human on a floor,
+// driven by runBot() and moved by the game's own movement rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "bot/bot_player.h"
+#include "common/game_state.h"
+#include "common/input_state.h"
+#include "sim/human.h"
+#include "sim/humans.h"
+#include "sim/weapon_table.h"
+#include "tests/sim/test_level.h"
+#include "world/ground_weapon_table.h"
+
+namespace {
+
+constexpr int rifle = 10;  // AK47: automatic
+
+class BotDecisions : public ::testing::Test {
+protected:
+    int self = -1;
+    uint16_t seenKeys = 0;  // every input bit the bot used
+    void SetUp() override {
+        resetWorld(1);
+        addFloor();
+        currentMission = 0;
+        bot = BotState{};
+        startBot(3);
+        self = placeHuman(0, 0, 0, 0.0f, 0, rifle);
+        localSlot = self;
+    }
+    void TearDown() override {
+        bot.on = 0;
+        clearBlockGeometry();
+    }
+    // Ticks of the bot and of the movement rules.
+    void play(int ticks) {
+        for (int i = 0; i < ticks; i++) {
+            runBot();
+            seenKeys |= humans[self].input;
+            updateHumans();
+        }
+    }
+    float yawError(int other) const {
+        const Human& h = humans[self];
+        float a = atan2f(humans[other].x - h.x, humans[other].z - h.z) - h.yaw;
+        while (a > 3.1415927f) a -= 6.2831853f;
+        while (a < -3.1415927f) a += 6.2831853f;
+        return a;
+    }
+};
+
+TEST_F(BotDecisions, TurnsTowardAVisibleEnemyAndFiresAfterItsReaction) {
+    int enemy = placeHuman(8, 0, 8, 0.0f, 1, rifle);  // 45 degrees to the right
+    play(1);
+    EXPECT_EQ(bot.target, enemy);
+    EXPECT_EQ(humans[self].input & IN_FIRE, 0) << "no shot before the reaction time";
+    play(40);
+    EXPECT_LT(fabsf(yawError(enemy)), 0.12f) << "the view turned onto the enemy";
+    EXPECT_NE(seenKeys & IN_FIRE, 0);
+    EXPECT_LT(humans[self].magazine[1], weaponTable[rifle].magazineSize);
+}
+
+TEST_F(BotDecisions, DoesNotSeeOrShootThroughAWall) {
+    addBox(3, 0, -20, 3.4f, 4, 20);  // a wall between them, higher than the eyes
+    int enemy = placeHuman(8, 0, 8, 0.0f, 1, rifle);
+    play(40);
+    EXPECT_NE(bot.target, enemy);
+    EXPECT_EQ(seenKeys & IN_FIRE, 0);
+    EXPECT_EQ(humans[self].magazine[1], weaponTable[rifle].magazineSize);
+}
+
+TEST_F(BotDecisions, TurnsNoFasterThanItsSkillAllows) {
+    int enemy = placeHuman(0, 0, -8, 0.0f, 1, rifle);  // straight behind, seen only once turned
+    bot.target = enemy;  // as if it had been shot at from there
+    play(1);
+    float before = humans[self].yaw;
+    play(1);
+    EXPECT_LE(fabsf(humans[self].yaw - before), botSkills[3].turnPerTick + 0.002f);
+}
+
+TEST_F(BotDecisions, HoldsFireWhileATeamMateIsInTheLineOfFire) {
+    struct Case { bool mate; bool fires; };
+    for (Case c : {Case{true, false}, Case{false, true}}) {
+        SetUp();
+        seenKeys = 0;
+        int enemy = placeHuman(0, 0, 12, 0.0f, 1, rifle);  // straight ahead
+        if (c.mate) placeHuman(0, 0, 6, 0.0f, 0, rifle);  // half-way, same team
+        // Keep both standing still in front of the bot.
+        for (int i = 0; i < 40; i++) {
+            runBot();
+            seenKeys |= humans[self].input;
+            humans[self].input &= (uint16_t)~(IN_FORWARD | IN_BACK | IN_STRAFE_LEFT | IN_STRAFE_RIGHT);
+            updateHumans();
+        }
+        EXPECT_EQ(bot.target, enemy);
+        EXPECT_EQ((seenKeys & IN_FIRE) != 0, c.fires) << (c.mate ? "a mate in the way" : "a clear line");
+        EXPECT_EQ(botTeamMateInLine(humans[enemy].x, 1.35f, humans[enemy].z), c.mate);
+    }
+}
+
+TEST_F(BotDecisions, ReloadsAnEmptyOrLowMagazineInCoverNotAmidAFight) {
+    struct Case { int magazine; bool enemyInSight; bool reloads; };
+    const Case cases[] = {{0, false, true}, {0, true, true}, {5, false, true}, {5, true, false}, {25, false, false}};
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.enemyInSight) placeHuman(0, 0, 12, 0.0f, 1, rifle);
+        humans[self].magazine[1] = (uint8_t)c.magazine;
+        humans[self].reserve[1] = 60;
+        play(1);
+        EXPECT_EQ((humans[self].input & IN_RELOAD) != 0, c.reloads)
+            << c.magazine << " rounds, enemy " << (c.enemyInSight ? "in sight" : "away");
+    }
+}
+
+TEST_F(BotDecisions, EmptyHandedItWalksToAWeaponLyingNearby) {
+    Human& h = humans[self];
+    h.weapon[0] = h.weapon[1] = WeaponNone;
+    h.magazine[0] = h.magazine[1] = h.reserve[0] = h.reserve[1] = 0;
+    int g = placeGroundWeapon(6, 0.05f, 4, 0, rifle, 30, 60, 0, 0, 0);
+    ASSERT_GE(g, 0);
+    groundWeapons[g].falling = 0;
+    float closest = 1e9f;
+    for (int i = 0; i < 300 && closest >= 0.38f; i++) {
+        play(1);
+        closest = fminf(closest, hypotf(h.x - 6.0f, h.z - 4.0f));
+    }
+    EXPECT_LT(closest, 0.38f) << "within the host's pick-up reach";
+    EXPECT_EQ(bot.goalKind, BotGoalWeapon);
+}
+
+TEST_F(BotDecisions, ChangesToTheOtherSlotWhenTheHandIsEmpty) {
+    Human& h = humans[self];
+    h.weapon[1] = WeaponNone;
+    h.weapon[0] = rifle;
+    h.magazine[0] = 30;
+    h.reserve[0] = 60;
+    play(1);
+    EXPECT_NE(h.input & IN_CHANGE_WEAPON, 0);
+}
+
+TEST(BotWeaponRating, EmptyAndUnusableWeaponsRateNothing) {
+    EXPECT_EQ(botWeaponRating(WeaponNone, 30), 0);
+    EXPECT_EQ(botWeaponRating(WeaponCase, 30), 0);
+    EXPECT_EQ(botWeaponRating(rifle, 0), 0);
+    EXPECT_EQ(botWeaponRating(99, 30), 0);
+    EXPECT_GT(botWeaponRating(rifle, 30), botWeaponRating(3, 30)) << "a rifle beats a pistol";
+    EXPECT_GT(botWeaponRating(rifle, 30), botWeaponRating(rifle, 2)) << "rounds count";
+}
+
+}  // namespace
