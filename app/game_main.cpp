@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/config_file.h"
+#include "app/room_hooks.h"
 #include "app/main_loop.h"
 #include "app/score_file.h"
 #include "app/tick_timing.h"
@@ -28,6 +29,7 @@
 static void onStopSignal(int) { requestStop(); }
 
 int gameMain(int argc, char** argv) {
+    connectRoomHooks();
     // The mission list first: --mission is checked against it.
     loadMissionList(missionListPath, reportOnStandardError);
     CommandLine line;

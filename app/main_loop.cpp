@@ -29,6 +29,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "render/renderer.h"
+#include "render/scene.h"
 #include "replay/replay.h"
 #include "sim/auto_player.h"
 #include "sim/cameras.h"
@@ -37,14 +38,10 @@
 #include "sim/humans.h"
 #include "sound/sound.h"
 #include "world/articles.h"
-#include "world/mission_resources.h"
 
 static volatile sig_atomic_t stopRequested = 0;
 
 void requestStop() { stopRequested = 1; }
-
-// Mission start puts the cursor on the centre of the picture.
-void centreCursor() { centreMouseCursor(); }
 
 bool startUp() {
     seedGameRand((uint32_t)time(nullptr));
@@ -207,12 +204,6 @@ void finishTick() {
             returnToMissionSelect();
         }
     }
-}
-
-void returnToMissionSelect() {
-    gameState = MissionSelect;
-    stateCounter = savedScroll;
-    savedScroll = 0;
 }
 
 void shutDown() {

@@ -9,7 +9,6 @@ void runTick();
 // the level, articles, and on the host deaths and the wipe-out test.
 void runWorldSteps();
 void finishTick();
-void returnToMissionSelect();
 void shutDown();
 // Set from a signal handler: ends the main loop after the current tick.
 void requestStop();

@@ -18,3 +18,9 @@ int32_t hudMode = 0;
 int32_t showOwnBody = 0;
 int32_t headlessRun = 0;
 int32_t runFailed = 0;
+
+void returnToMissionSelect() {
+    gameState = MissionSelect;
+    stateCounter = savedScroll;
+    savedScroll = 0;
+}

@@ -55,3 +55,7 @@ extern int32_t headlessRun;     // 1: no window, no renderer, no sound; log line
 // 1 once the run ends for a failure (a fatal data-file error, a host that
 // cannot listen, a headless client whose connection ended): the exit code.
 extern int32_t runFailed;
+
+// Back to the mission menu (a match ended, a connection came up): the menu
+// gets back the scroll it had.
+void returnToMissionSelect();

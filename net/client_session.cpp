@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/main_loop.h"
 #include "chat/message_log.h"
 #include "common/config_image.h"
 #include "common/game_state.h"

@@ -1,6 +1,15 @@
 #pragma once
 // The session logic of the host and the client, as the tick calls it.
 
+// What the session reports to the program around it; app fills the table in
+// at start-up (app/room_hooks.cpp). Every entry does nothing until then.
+struct SessionReports {
+    // A client's connection ended while it held a session entry: its
+    // totals go to the score file.
+    void (*clientSessionEnded)();
+};
+extern SessionReports sessionReports;
+
 void resetSession();
 // Handles a change of netState, processes received messages, runs the replay
 // step in playback and the host's pending actions.

@@ -1,7 +1,5 @@
 // The network step both roles run every tick, and what both share: the
 // session reset, the controllers and the movement of the other players.
-#include "app/main_loop.h"
-#include "app/score_file.h"
 #include "chat/message_log.h"
 #include "common/game_state.h"
 #include "net/ban_list.h"
@@ -48,6 +46,12 @@ void resetSession() {
     if (netRole == RoleHost) loadBanList();
 }
 
+namespace {
+void noReport() {}
+}  // namespace
+
+SessionReports sessionReports = {noReport};
+
 void networkStep() {
     int32_t now = netState;
     if (now != seenNetState) {
@@ -62,7 +66,7 @@ void networkStep() {
             returnToMissionSelect();
         } else if (now == NetDown) {
             logLine("error! disconnect", colourOrange);
-            if (netRole == RoleClient && sessionIndex != -1) writeScoreFile();
+            if (netRole == RoleClient && sessionIndex != -1) sessionReports.clientSessionEnded();
             if (netRole == RoleHost) {
                 // A host without its listener serves nobody: say why and end.
                 const char* why = listenFailure();

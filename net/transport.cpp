@@ -433,7 +433,7 @@ void joinConnectThread() {
 
 }  // namespace
 
-__attribute__((weak)) void recordReplayMessage(const void*, int32_t, uint8_t) {}
+TransportHooks transportHooks = {nullptr};
 
 void resetNetwork() {
     createWakeFds();
@@ -580,7 +580,8 @@ void broadcastMessage(const void* payload, int32_t length, uint8_t kind, int32_t
         if (c == except || connections[c].status.load() != ConnOpen) continue;
         sendMessage(payload, length, kind, c);
     }
-    if (replayMode == ReplayRecording) recordReplayMessage(payload, length, kind);
+    if (replayMode == ReplayRecording && transportHooks.broadcastTap)
+        transportHooks.broadcastTap(payload, length, kind);
 }
 
 int32_t takeMessage(int32_t c, void* payload, int32_t* length, uint8_t* kind) {

@@ -62,9 +62,13 @@ int32_t takeMessage(int32_t index, void* payload, int32_t* length, uint8_t* kind
 // queue as it was, when the queue is full.
 int32_t deliverMessage(int32_t index, const void* payload, int32_t length, uint8_t kind);
 
-// Hook for the replay recorder, called by broadcastMessage while recording.
-// The transport holds a do-nothing default; the replay room defines it.
-void recordReplayMessage(const void* payload, int32_t length, uint8_t kind);
+// What the transport calls above itself: null entries are not called.
+struct TransportHooks {
+    // Sees every broadcast while recording; the replay recorder sets it
+    // when a recording starts and clears it when the recording ends.
+    void (*broadcastTap)(const void* payload, int32_t length, uint8_t kind);
+};
+extern TransportHooks transportHooks;
 
 // Why the host's listener failed ("cannot listen on port N: reason"), empty
 // while it did not. Valid once netState reads 3.

@@ -22,7 +22,6 @@
 #include "world/block_geometry.h"
 #include "world/briefing.h"
 #include "world/ground_weapon_table.h"
-#include "world/mission_resources.h"
 #include "world/mission_start.h"
 
 namespace {

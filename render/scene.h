@@ -3,9 +3,6 @@
 // The 3D scene of a running mission, seen from the camera.
 #include <cstdint>
 
-// 1 while the camera sits at the eyes of the followed human (owned by the
-// cameras; a weak stand-in lives here until they define it).
-
 // View from the camera variables of sim/cameras.h.
 void setCameraView();
 // Sky, level, humans, grenades, bullets, weapons on the floor, articles,
@@ -13,3 +10,13 @@ void setCameraView();
 void drawScene();
 // The level's vertex buffer, made at mission start from block_geometry.h.
 void releaseLevelBuffer();
+
+// The renderer's part of a mission start (world/mission_resources.h says
+// what each does); app puts them into missionResources at start-up.
+void releaseLevelResources();
+void loadLevelTextures(const char* directory);
+void uploadLevelVertices();
+void releaseSkyTexture();
+void loadSkyTexture(int sky);
+void releaseSkinTextures();
+void loadSkinTexture(int entry, const char* path);

@@ -61,6 +61,7 @@ bool startRecording() {
     replayState.position = 0;
     replayState.startTime = clockMs();
     replayMode = ReplayRecording;
+    transportHooks.broadcastTap = recordMessage;  // every broadcast from now on
     recordText("start of record");
     return replayMode == ReplayRecording;
 }
@@ -72,11 +73,6 @@ void recordMessage(const void* payload, int32_t length, uint8_t kind) {
     if (r.position + length + replayRecordHeader > replayBufferSize && !flushRecording()) return;
     writeReplayRecord(r.buffer + r.position, clockMs() - r.startTime, length, kind, payload);
     r.position += replayRecordHeader + length;
-}
-
-// broadcastMessage's hook.
-void recordReplayMessage(const void* payload, int32_t length, uint8_t kind) {
-    recordMessage(payload, length, kind);
 }
 
 void recordSessionTable() {
@@ -92,4 +88,5 @@ void stopRecording() {
     recordText("end of record");
     if (replayMode == ReplayRecording && replayState.position > 0) flushRecording();
     replayMode = ReplayOff;
+    transportHooks.broadcastTap = nullptr;
 }

@@ -119,9 +119,9 @@ bool loadBlockFile(const char* directory, const char* fileName) {
     fclose(f);
 
     parseBlockData(blockFileBytes, size);
-    loadLevelTextures(directory);
+    missionResources.loadLevelTextures(directory);
     buildBlockGeometry();
-    uploadLevelVertices();
+    missionResources.uploadLevelVertices();
     blockChecksum = (uint16_t)(fileSum + computeBlockChecksum(directory, nullptr, 0));
     return true;
 }

@@ -1,14 +1,15 @@
-// Do-nothing defaults for the mission resources; the renderer and the
-// platform layer define the real ones, which take precedence at link time.
+// The mission resources' table and its do-nothing entries.
 #include "world/mission_resources.h"
 
-#define WEAK __attribute__((weak))
+namespace {
+void nothing() {}
+void nothingFrom(const char*) {}
+void nothingFor(int) {}
+void nothingForFile(int, const char*) {}
+}  // namespace
 
-WEAK void releaseLevelResources() {}
-WEAK void loadLevelTextures(const char*) {}
-WEAK void uploadLevelVertices() {}
-WEAK void releaseSkyTexture() {}
-WEAK void loadSkyTexture(int) {}
-WEAK void releaseSkinTextures() {}
-WEAK void loadSkinTexture(int, const char*) {}
-WEAK void centreCursor() {}
+const MissionResources noMissionResources = {
+    nothing, nothingFrom, nothing, nothing, nothingFor, nothing, nothingForFile, nothing,
+};
+
+MissionResources missionResources = noMissionResources;

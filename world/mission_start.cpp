@@ -76,7 +76,7 @@ void placeMissionPoints() {
 }
 
 static void loadSkins() {
-    releaseSkinTextures();
+    missionResources.releaseSkinTextures();
     for (int s = 0; s < skinCount; s++) skinTextureEntry[s] = -1;
     int nextEntry = skinEntryFirst;
     for (int i = 0; i < humanCount; i++) {
@@ -84,7 +84,7 @@ static void loadSkins() {
         int skin = characterTable[humans[i].character].skin;
         if (skin < 0 || skin >= skinCount || skinTextureEntry[skin] >= 0) continue;
         if (nextEntry >= skinEntryFirst + skinEntryCount) continue;
-        loadSkinTexture(nextEntry, skinFiles[skin]);
+        missionResources.loadSkinTexture(nextEntry, skinFiles[skin]);
         skinTextureEntry[skin] = nextEntry++;
     }
 }
@@ -121,14 +121,14 @@ void startMission() {
     cameraYaw = cameraPitch = 0;
     cursorX = 320;
     cursorY = 240;
-    centreCursor();
+    missionResources.centreCursor();
     if (!validMission(currentMission)) {
         // Nothing to load: the world is emptied all the same.
         clearFxTables();
         clearHumans();
         clearGroundWeapons();
         clearArticles();
-        releaseLevelResources();
+        missionResources.releaseLevelResources();
         clearBlockGeometry();
         pointCount = 0;
         resetSeats();
@@ -142,14 +142,14 @@ void startMissionAt(const char* directory, const char* baseName) {
     clearHumans();
     clearGroundWeapons();
     clearArticles();
-    releaseLevelResources();
+    missionResources.releaseLevelResources();
     loadBlockFile(directory, "temp.bd1");
     char name[64];
     snprintf(name, sizeof name, "%s.pd1", baseName);
     loadPointFile(directory, name);
 
-    releaseSkyTexture();
-    if (skyNumber >= 1 && skyNumber <= 9) loadSkyTexture(skyNumber);
+    missionResources.releaseSkyTexture();
+    if (skyNumber >= 1 && skyNumber <= 9) missionResources.loadSkyTexture(skyNumber);
 
     resetSeats();
     placeMissionPoints();

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/room_hooks.h"
 #include "common/png_file.h"
 #include "common/game_state.h"
 #include "common/units.h"
@@ -192,6 +193,7 @@ void fillMatch(bool largeEffects = false) {
 bool setUp() {
     if (ready) return true;
     if (!ensureXDisplay() || chdir(KORVANE_RUN_DIR) != 0) return false;
+    connectRoomHooks();  // mission starts load the renderer's textures, as in the game
     if (!platformStart(false) || !createMainWindow(false, 1)) return false;
     if (!createRenderer() || !loadModels()) return false;
     findBusiestMission();
