@@ -123,9 +123,8 @@ void buildStandingFloorIndex() {
     }
 }
 
-int planeFloorsAt(float x, float z, StandingFloor* out, int maxCount) {
+int solidSpansAt(float x, float z, SolidSpan* out, int maxCount) {
     if (indexedBlockCount != blockCount) buildStandingFloorIndex();
-    if (maxCount > maxStandingFloors) maxCount = maxStandingFloors;
     if (blockCount == 0 || maxCount <= 0 || !std::isfinite(x) || !std::isfinite(z)) return 0;
     if (x < level.minX || x > level.maxX || z < level.minZ || z > level.maxZ) return 0;
     const uint64_t* cell =
@@ -141,9 +140,9 @@ int planeFloorsAt(float x, float z, StandingFloor* out, int maxCount) {
         }
     // Merge overlapping solids; the top of a merged solid belongs to the
     // highest of them.
-    int found = 0;
+    int merged = 0;
     int i = 0;
-    while (i < spanCount && found < maxCount) {
+    while (i < spanCount && merged < maxCount) {
         Span m = spans[i++];
         while (i < spanCount && spans[i].lo <= m.hi + mergeGap) {
             if (spans[i].hi > m.hi) {
@@ -152,9 +151,21 @@ int planeFloorsAt(float x, float z, StandingFloor* out, int maxCount) {
             }
             i++;
         }
-        float above = i < spanCount ? spans[i].lo - m.hi : 1.0e9f;
-        if (above >= standingHeadroom && m.topNormalY >= standingSlopeLimitY)
-            out[found++] = StandingFloor{m.hi, m.topNormalY, above};
+        out[merged++] = SolidSpan{m.lo, m.hi, m.topNormalY};
+    }
+    return merged;
+}
+
+int planeFloorsAt(float x, float z, StandingFloor* out, int maxCount) {
+    if (maxCount > maxStandingFloors) maxCount = maxStandingFloors;
+    if (maxCount <= 0) return 0;
+    SolidSpan solids[maxBlocks];
+    int n = solidSpansAt(x, z, solids, maxBlocks);
+    int found = 0;
+    for (int i = 0; i < n && found < maxCount; i++) {
+        float above = i + 1 < n ? solids[i + 1].bottom - solids[i].top : 1.0e9f;
+        if (above >= standingHeadroom && solids[i].topNormalY >= standingSlopeLimitY)
+            out[found++] = StandingFloor{solids[i].top, solids[i].topNormalY, above};
     }
     return found;
 }

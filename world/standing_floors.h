@@ -31,6 +31,16 @@ int standingFloorsAt(float x, float z, StandingFloor* out, int maxCount);
 // face planes give. For bulk sampling where a caller confirms what it keeps.
 int planeFloorsAt(float x, float z, StandingFloor* out, int maxCount);
 
+// The solids the vertical line at (x, z) passes through, lowest first, those
+// with no room for a body between them merged into one (at most maxBlocks).
+// The floors above are the tops of these with headroom and a walkable face;
+// a mission picture cut at a height draws them all.
+struct SolidSpan {
+    float bottom, top;  // world units
+    float topNormalY;   // the upward component of the top face's normal
+};
+int solidSpansAt(float x, float z, SolidSpan* out, int maxCount);
+
 // True when a human standing at (x, y, z) has a floor within tolerance of y.
 bool floorNear(float x, float y, float z, float tolerance);
 

@@ -40,6 +40,26 @@ protected:
     int floors(float x, float z, StandingFloor* out) { return standingFloorsAt(x, z, out, maxStandingFloors); }
 };
 
+TEST_F(StandingFloors, SolidSpansMergeWhereNoBodyFitsBetween) {
+    addBoxW(6, 1.5f, 0, 10, 2, 4);   // a shelf over the ground
+    addBoxW(6, 2, 0, 10, 2.5f, 4);   // and a box standing on it: one solid
+    addBoxW(6, 4, 0, 10, 4.2f, 4);   // a slab higher up
+    SolidSpan s[8];
+    ASSERT_EQ(solidSpansAt(8, 2, s, 8), 3);
+    EXPECT_NEAR(s[0].bottom, -1.0f, 1e-4f);
+    EXPECT_NEAR(s[0].top, 0.0f, 1e-4f);
+    EXPECT_NEAR(s[1].bottom, 1.5f, 1e-4f);
+    EXPECT_NEAR(s[1].top, 2.5f, 1e-4f);
+    EXPECT_NEAR(s[1].topNormalY, 1.0f, 1e-4f);
+    EXPECT_NEAR(s[2].top, 4.2f, 1e-4f);
+    EXPECT_EQ(solidSpansAt(8, 2, s, 2), 2);  // the count asked for at most
+    EXPECT_EQ(solidSpansAt(30, 2, s, 8), 0);
+    // Of the three only the slab's top has room for a body: 1.5 lies between the others.
+    StandingFloor f[maxStandingFloors];
+    ASSERT_EQ(planeFloorsAt(8, 2, f, maxStandingFloors), 1);
+    EXPECT_NEAR(f[0].y, 4.2f, 1e-4f);
+}
+
 TEST_F(StandingFloors, OpenGroundHasOneFloorAtItsTop) {
     StandingFloor f[maxStandingFloors];
     ASSERT_EQ(floors(3, 4, f), 1);
