@@ -10,6 +10,7 @@
 #include "common/game_state.h"
 #include "common/network_settings.h"
 #include "common/utf8_text.h"
+#include "net/host_state.h"
 #include "world/mission_table.h"
 
 const char* const usageText =
@@ -35,10 +36,14 @@ const char* const usageText =
     "  --scale N              window scale 1..8\n"
     "  --screenshot TICK:PATH write a PNG of the picture at TICK, then quit\n"
     "  --tick-report          at the end, the work of the match ticks on stderr\n"
+    "  --config FILE          options from FILE, one a line without the dashes;\n"
+    "                         also \"exec FILE\" and \"rotation N N ...\" lines\n"
     "  --version              the version\n"
     "  --help                 this text\n";
 
-static bool parseInt(const char* text, long lo, long hi, long* out) {
+namespace {
+
+bool parseInt(const char* text, long lo, long hi, long* out) {
     if (!text || !*text) return false;
     errno = 0;
     char* end = nullptr;
@@ -48,10 +53,294 @@ static bool parseInt(const char* text, long lo, long hi, long* out) {
     return true;
 }
 
-static void copyText(char* dst, size_t size, const char* src) {
+void copyText(char* dst, size_t size, const char* src) {
     strncpy(dst, src, size - 1);
     dst[size - 1] = '\0';
 }
+
+// Each option once: its name without the dashes, whether it takes a value,
+// whether a configuration file may say it, and what it does. apply returns
+// null, or the reason the value is refused.
+struct Option {
+    const char* name;
+    bool takesValue;
+    bool inFile;
+    const char* (*apply)(CommandLine* out, const char* value);
+};
+
+char reasonText[64];
+
+const char* hostOption(CommandLine* out, const char*) {
+    out->hostGiven = 1;
+    return nullptr;
+}
+
+const char* joinOption(CommandLine* out, const char* v) {
+    if (!*v || strlen(v) > 127) return "--join needs an address";
+    copyText(out->joinAddress, sizeof out->joinAddress, v);
+    out->joinGiven = 1;
+    return nullptr;
+}
+
+const char* portOption(CommandLine* out, const char* v) {
+    long n;
+    if (!parseInt(v, 1, 65535, &n)) return "--port needs 1..65535";
+    out->portValue = (int32_t)n;
+    return nullptr;
+}
+
+const char* maxPlayersOption(CommandLine* out, const char* v) {
+    long n;
+    if (!parseInt(v, -1000000, 1000000, &n)) return "--max-players needs a number";
+    out->maxPlayersValue = (int32_t)n;
+    return nullptr;
+}
+
+const char* timeLimitOption(CommandLine* out, const char* v) {
+    long n;
+    if (!parseInt(v, 0, 1000000000, &n)) return "--time-limit needs seconds";
+    out->timeLimitValue = (int32_t)n;
+    return nullptr;
+}
+
+const char* publicOption(CommandLine* out, const char*) {
+    out->publicServer = 1;
+    return nullptr;
+}
+
+const char* serverNameOption(CommandLine* out, const char* v) {
+    copyText(out->serverName, sizeof out->serverName, v);
+    return nullptr;
+}
+
+const char* lobbyOption(CommandLine* out, const char* v) {
+    if (!*v || strlen(v) > 127) return "--lobby needs HOST[:PORT]";
+    copyText(out->lobby, sizeof out->lobby, v);
+    return nullptr;
+}
+
+const char* nameOption(CommandLine* out, const char* v) {
+    copyText(out->name, sizeof out->name, v);
+    return nullptr;
+}
+
+const char* headlessOption(CommandLine* out, const char*) {
+    out->headless = 1;
+    return nullptr;
+}
+
+const char* dedicatedOption(CommandLine* out, const char*) {
+    out->hostGiven = 1;
+    out->headless = 1;
+    return nullptr;
+}
+
+const char* missionRangeReason() {
+    snprintf(reasonText, sizeof reasonText, "--mission needs 0..%d", (int)missionCount - 1);
+    return reasonText;
+}
+
+const char* missionOption(CommandLine* out, const char* v) {
+    long m;
+    if (!parseInt(v, 0, missionCount - 1, &m)) return missionRangeReason();
+    out->mission = (int32_t)m;
+    return nullptr;
+}
+
+const char* botOption(CommandLine* out, const char*) {
+    out->bot = 1;
+    return nullptr;
+}
+
+const char* botSkillOption(CommandLine* out, const char* v) {
+    long n;
+    if (!parseInt(v, 1, 5, &n)) return "--bot-skill needs 1..5";
+    out->botSkill = (int32_t)n;
+    return nullptr;
+}
+
+const char* simpleBotOption(CommandLine* out, const char*) {
+    out->simpleBot = 1;
+    return nullptr;
+}
+
+const char* scaleOption(CommandLine* out, const char* v) {
+    long n;
+    if (!parseInt(v, 1, 8, &n)) return "--scale needs 1..8";
+    out->scale = (int32_t)n;
+    return nullptr;
+}
+
+const char* screenshotOption(CommandLine* out, const char* v) {
+    const char* colon = strchr(v, ':');
+    const char* reason = "--screenshot needs TICK:PATH";
+    if (!colon || colon == v || !colon[1] || strlen(colon + 1) >= sizeof out->screenshotPath) return reason;
+    char tickText[16];
+    size_t n = (size_t)(colon - v);
+    if (n >= sizeof tickText) return reason;
+    memcpy(tickText, v, n);
+    tickText[n] = '\0';
+    long t;
+    if (!parseInt(tickText, 0, 100000000, &t)) return reason;
+    out->screenshotTick = (int32_t)t;
+    copyText(out->screenshotPath, sizeof out->screenshotPath, colon + 1);
+    return nullptr;
+}
+
+const char* tickReportOption(CommandLine* out, const char*) {
+    out->tickReport = 1;
+    return nullptr;
+}
+
+const char* helpOption(CommandLine* out, const char*) {
+    out->help = 1;
+    return nullptr;
+}
+
+const char* versionOption(CommandLine* out, const char*) {
+    out->version = 1;
+    return nullptr;
+}
+
+const char* configOption(CommandLine* out, const char* v) {
+    if (!*v || strlen(v) >= sizeof out->configPath) return "--config needs a file";
+    copyText(out->configPath, sizeof out->configPath, v);
+    return nullptr;
+}
+
+const char* execOption(CommandLine* out, const char* v) {
+    if (!*v || strlen(v) >= sizeof out->execFiles[0]) return "exec needs a file";
+    if (out->execCount >= execFilesMax) return "too many exec files";
+    copyText(out->execFiles[out->execCount++], sizeof out->execFiles[0], v);
+    return nullptr;
+}
+
+// "rotation 0 3 5": mission numbers separated by blanks.
+const char* rotationOption(CommandLine* out, const char* v) {
+    out->rotationCount = 0;
+    const char* p = v;
+    while (*p) {
+        while (*p == ' ' || *p == '\t') p++;
+        if (!*p) break;
+        char word[16];
+        size_t n = strcspn(p, " \t");
+        if (n >= sizeof word) return "rotation needs mission numbers";
+        memcpy(word, p, n);
+        word[n] = 0;
+        p += n;
+        long m;
+        if (!parseInt(word, 0, missionCount - 1, &m)) {
+            snprintf(reasonText, sizeof reasonText, "rotation needs mission numbers 0..%d", (int)missionCount - 1);
+            return reasonText;
+        }
+        if (out->rotationCount >= rotationMax) return "rotation has too many missions";
+        out->rotation[out->rotationCount++] = (int16_t)m;
+    }
+    if (out->rotationCount == 0) return "rotation needs mission numbers";
+    return nullptr;
+}
+
+const Option options[] = {
+    {"host", false, true, hostOption},
+    {"join", true, true, joinOption},
+    {"port", true, true, portOption},
+    {"max-players", true, true, maxPlayersOption},
+    {"time-limit", true, true, timeLimitOption},
+    {"public", false, true, publicOption},
+    {"server-name", true, true, serverNameOption},
+    {"lobby", true, true, lobbyOption},
+    {"name", true, true, nameOption},
+    {"headless", false, true, headlessOption},
+    {"dedicated", false, true, dedicatedOption},
+    {"mission", true, true, missionOption},
+    {"bot", false, true, botOption},
+    {"bot-skill", true, true, botSkillOption},
+    {"simple-bot", false, true, simpleBotOption},
+    {"scale", true, true, scaleOption},
+    {"screenshot", true, false, screenshotOption},
+    {"tick-report", false, true, tickReportOption},
+    {"help", false, false, helpOption},
+    {"version", false, false, versionOption},
+    {"config", true, false, configOption},
+    // Only in a configuration file.
+    {"exec", true, true, execOption},
+    {"rotation", true, true, rotationOption},
+};
+
+const Option* findOption(const char* name, bool inFile) {
+    for (const Option& o : options) {
+        if (strcmp(o.name, name) != 0) continue;
+        bool fileOnly = o.apply == execOption || o.apply == rotationOption;
+        if (inFile ? !o.inFile : fileOnly) return nullptr;
+        return &o;
+    }
+    return nullptr;
+}
+
+// One line of a configuration file, comments and blanks already gone.
+const char* fileLine(CommandLine* out, char* line) {
+    char* value = line + strcspn(line, " \t");
+    if (*value) {
+        *value++ = 0;
+        while (*value == ' ' || *value == '\t') value++;
+    }
+    const Option* o = findOption(line, true);
+    if (!o) {
+        snprintf(reasonText, sizeof reasonText, "unknown option %.40s", line);
+        return reasonText;
+    }
+    if (o->takesValue && !*value) {
+        snprintf(reasonText, sizeof reasonText, "%.40s needs a value", o->name);
+        return reasonText;
+    }
+    if (!o->takesValue && *value) {
+        snprintf(reasonText, sizeof reasonText, "%.40s takes no value", o->name);
+        return reasonText;
+    }
+    return o->apply(out, value);
+}
+
+int readConfigFile(const char* path, CommandLine* out, char* error, int errorSize) {
+    FILE* f = fopen(path, "r");
+    if (!f) {
+        snprintf(error, (size_t)errorSize, "cannot read %.200s: %s", path, strerror(errno));
+        return 2;
+    }
+    char line[512];
+    int32_t number = 0;
+    while (fgets(line, sizeof line, f)) {
+        number++;
+        size_t length = strcspn(line, "\n");
+        if (line[length] != '\n' && !feof(f)) {
+            snprintf(error, (size_t)errorSize, "%.200s:%d: line too long", path, number);
+            fclose(f);
+            return 2;
+        }
+        line[length] = 0;
+        if (length > 0 && line[length - 1] == '\r') line[--length] = 0;
+        // '#' starts a comment at the start of a line or after a blank.
+        for (size_t i = 0; i < length; i++) {
+            if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+                line[i] = 0;
+                length = i;
+                break;
+            }
+        }
+        while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\t')) line[--length] = 0;
+        char* text = line;
+        while (*text == ' ' || *text == '\t') text++;
+        if (!*text) continue;
+        if (const char* reason = fileLine(out, text)) {
+            snprintf(error, (size_t)errorSize, "%.200s:%d: %s", path, number, reason);
+            fclose(f);
+            return 2;
+        }
+    }
+    fclose(f);
+    return 0;
+}
+
+}  // namespace
 
 int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int errorSize) {
     memset(out, 0, sizeof *out);
@@ -59,123 +348,59 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
     out->scale = 1;
     out->screenshotTick = -1;
     out->botSkill = 3;
-    bool hostGiven = false, joinGiven = false;
-    long maxPlayersValue = 10, timeLimitValue = 150, portValue = 1092;
-    const char* joinAddress = "";
-    const char* lobby = nullptr;
-    int i = 1;
+    out->maxPlayersValue = 10;
+    out->timeLimitValue = 150;
+    out->portValue = 1092;
+    int first = 1;
     // Only the first character of the first word counts, as in "ra" or "ar".
     if (argc > 1 && argv[1][0] != '-') {
         char c = argv[1][0];
         if (c == 'a') out->debugMode = 1;
         if (c == 'b') out->debugMode = 2;
         if (c == 'r') out->playback = 1;
-        i = 2;
+        first = 2;
     }
     auto fail = [&](const char* what, const char* arg) {
         snprintf(error, (size_t)errorSize, "%s: %.200s", what, arg ? arg : "");
         return 2;
     };
-    for (; i < argc; i++) {
-        const char* a = argv[i];
-        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
-        auto needValue = [&]() { return next != nullptr; };
-        if (!strcmp(a, "--host")) {
-            hostGiven = true;
-        } else if (!strcmp(a, "--join")) {
-            if (!needValue() || !*next || strlen(next) > 127) return fail("--join needs an address", a);
-            joinAddress = next;
-            joinGiven = true;
-            i++;
-        } else if (!strcmp(a, "--port")) {
-            if (!parseInt(next, 1, 65535, &portValue)) return fail("--port needs 1..65535", next);
-            i++;
-        } else if (!strcmp(a, "--max-players")) {
-            if (!parseInt(next, -1000000, 1000000, &maxPlayersValue)) return fail("--max-players needs a number", next);
-            i++;
-        } else if (!strcmp(a, "--time-limit")) {
-            if (!parseInt(next, 0, 1000000000, &timeLimitValue)) return fail("--time-limit needs seconds", next);
-            i++;
-        } else if (!strcmp(a, "--public")) {
-            out->publicServer = 1;
-        } else if (!strcmp(a, "--server-name")) {
-            if (!needValue()) return fail("--server-name needs a text", a);
-            copyText(out->serverName, sizeof out->serverName, next);
-            i++;
-        } else if (!strcmp(a, "--lobby")) {
-            if (!needValue() || !*next || strlen(next) > 127) return fail("--lobby needs HOST[:PORT]", a);
-            lobby = next;
-            i++;
-        } else if (!strcmp(a, "--name")) {
-            if (!needValue()) return fail("--name needs a text", a);
-            copyText(out->name, sizeof out->name, next);
-            i++;
-        } else if (!strcmp(a, "--headless")) {
-            out->headless = 1;
-        } else if (!strcmp(a, "--dedicated")) {
-            hostGiven = true;
-            out->headless = 1;
-        } else if (!strcmp(a, "--mission")) {
-            long m;
-            if (!parseInt(next, 0, missionCount - 1, &m)) {
-                char range[48];
-                snprintf(range, sizeof range, "--mission needs 0..%d", (int)missionCount - 1);
-                return fail(range, next);
-            }
-            out->mission = (int32_t)m;
-            i++;
-        } else if (!strcmp(a, "--bot")) {
-            out->bot = 1;
-        } else if (!strcmp(a, "--bot-skill")) {
-            long s;
-            if (!parseInt(next, 1, 5, &s)) return fail("--bot-skill needs 1..5", next);
-            out->botSkill = (int32_t)s;
-            i++;
-        } else if (!strcmp(a, "--simple-bot")) {
-            out->simpleBot = 1;
-        } else if (!strcmp(a, "--scale")) {
-            long s;
-            if (!parseInt(next, 1, 8, &s)) return fail("--scale needs 1..8", next);
-            out->scale = (int32_t)s;
-            i++;
-        } else if (!strcmp(a, "--screenshot")) {
-            const char* colon = next ? strchr(next, ':') : nullptr;
-            if (!colon || colon == next || !colon[1] || strlen(colon + 1) >= sizeof out->screenshotPath)
-                return fail("--screenshot needs TICK:PATH", next);
-            char tickText[16];
-            size_t n = (size_t)(colon - next);
-            if (n >= sizeof tickText) return fail("--screenshot needs TICK:PATH", next);
-            memcpy(tickText, next, n);
-            tickText[n] = '\0';
-            long t;
-            if (!parseInt(tickText, 0, 100000000, &t)) return fail("--screenshot needs TICK:PATH", next);
-            out->screenshotTick = (int32_t)t;
-            copyText(out->screenshotPath, sizeof out->screenshotPath, colon + 1);
-            i++;
-        } else if (!strcmp(a, "--tick-report")) {
-            out->tickReport = 1;
-        } else if (!strcmp(a, "--help")) {
-            out->help = 1;
-        } else if (!strcmp(a, "--version")) {
-            out->version = 1;
-        } else {
-            return fail("unknown option", a);
-        }
+    // The file first, so that what the command line says wins over it.
+    for (int i = first; i + 1 < argc; i++) {
+        if (strcmp(argv[i], "--config") != 0) continue;
+        if (const char* reason = configOption(out, argv[i + 1])) return fail(reason, argv[i + 1]);
+        if (readConfigFile(out->configPath, out, error, errorSize) != 0) return 2;
+        break;
     }
-    if (hostGiven && joinGiven) return fail("--host and --join exclude each other", "");
-    if (out->headless && !hostGiven && !joinGiven && !out->playback)
+    for (int i = first; i < argc; i++) {
+        const char* a = argv[i];
+        const Option* o = strncmp(a, "--", 2) == 0 ? findOption(a + 2, false) : nullptr;
+        if (!o) return fail("unknown option", a);
+        const char* value = "";
+        if (o->takesValue) {
+            if (i + 1 >= argc) {
+                snprintf(reasonText, sizeof reasonText, "--%s needs a value", o->name);
+                return fail(reasonText, a);
+            }
+            value = argv[++i];
+        }
+        if (o->apply == configOption) continue;  // read above
+        if (const char* reason = o->apply(out, value)) return fail(reason, value);
+    }
+    if (out->hostGiven && out->joinGiven) return fail("--host and --join exclude each other", "");
+    if (out->headless && !out->hostGiven && !out->joinGiven && !out->playback)
         return fail("--headless needs --host, --join or playback", "");
-    if (out->mission >= 0 && !hostGiven) return fail("--mission is for a host", "");
-    out->skipDialog = (hostGiven || joinGiven) ? 1 : 0;
-    out->role = hostGiven ? RoleHost : RoleClient;
+    if (out->mission >= 0 && !out->hostGiven) return fail("--mission is for a host", "");
+    out->skipDialog = (out->hostGiven || out->joinGiven) ? 1 : 0;
+    out->role = out->hostGiven ? RoleHost : RoleClient;
     if (out->skipDialog) {
-        copyText(serverAddress, sizeof serverAddress, joinAddress);
-        snprintf(serverPortText, sizeof serverPortText, "%ld", portValue);
-        maxPlayers = (int32_t)(maxPlayersValue < 2 ? 2 : (maxPlayersValue > 12 ? 12 : maxPlayersValue));
-        long seconds = timeLimitValue > 3600 ? 3600 : timeLimitValue;
+        copyText(serverAddress, sizeof serverAddress, out->joinAddress);
+        snprintf(serverPortText, sizeof serverPortText, "%d", out->portValue);
+        long players = out->maxPlayersValue;
+        maxPlayers = (int32_t)(players < 2 ? 2 : (players > 12 ? 12 : players));
+        long seconds = out->timeLimitValue > 3600 ? 3600 : out->timeLimitValue;
         timeLimitTicks = (int32_t)(seconds * 1000 / 30);
     }
-    if (lobby) copyText(lobbyHost, sizeof lobbyHost, lobby);
+    if (out->lobby[0]) copyText(lobbyHost, sizeof lobbyHost, out->lobby);
     return 0;
 }
 
@@ -202,5 +427,9 @@ void applyCommandLine(const CommandLine& line) {
                 if (*p == '&') *p = ' ';
         }
         if (line.role == RoleHost) autoStartMission = line.mission;
+        if (line.role == RoleHost) {
+            rotationLength = line.rotationCount < rotationListMax ? line.rotationCount : rotationListMax;
+            for (int32_t i = 0; i < rotationLength; i++) rotationList[i] = line.rotation[i];
+        }
     }
 }

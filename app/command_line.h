@@ -3,6 +3,9 @@
 // pacing ("a", "b") or replay playback ("r"); options replace the network dialog.
 #include <cstdint>
 
+constexpr int32_t execFilesMax = 8;
+constexpr int32_t rotationMax = 64;
+
 struct CommandLine {
     int32_t debugMode;      // 0, 1 ("a") or 2 ("b")
     int32_t playback;       // 1 when the first character is "r"
@@ -22,10 +25,31 @@ struct CommandLine {
     char screenshotPath[256];
     char name[21];          // empty: keep the configured name
     char serverName[64];    // empty: the default
+    // What the options said so far, the configuration file's first and the
+    // command line's after it, so that the command line wins.
+    int32_t hostGiven;
+    int32_t joinGiven;
+    int32_t portValue;
+    int32_t maxPlayersValue;
+    int32_t timeLimitValue;
+    char joinAddress[128];
+    char lobby[128];        // empty: the default
+    char configPath[256];   // --config FILE, empty none
+    // Console files run once the server is up ("exec FILE" lines).
+    int32_t execCount;
+    char execFiles[execFilesMax][256];
+    // The missions the automatic rotation goes through ("rotation 0 3 5");
+    // 0 entries: every mission in order.
+    int32_t rotationCount;
+    int16_t rotation[rotationMax];
 };
 
-// Parses argv[1..argc-1]. Returns 0 when the line is good, else writes the
-// reason into error (at most errorSize bytes) and returns 2.
+// Parses argv[1..argc-1], and first the configuration file of --config FILE:
+// one option a line as on the command line without the leading dashes
+// ("max-players 6", "server-name Night Shift", "public"), '#' starting a
+// comment, plus "exec FILE" and "rotation N N ..." lines. Returns 0 when
+// everything is good, else writes the reason (for the file "FILE:LINE:
+// reason") into error (at most errorSize bytes) and returns 2.
 int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int errorSize);
 // Puts the parsed options into the game-wide settings.
 void applyCommandLine(const CommandLine& line);

@@ -15,6 +15,7 @@
 #include "app/tick_timing.h"
 #include "bot/bot_player.h"
 #include "chat/message_log.h"
+#include "chat/server_console.h"
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "lobby/lobby_client.h"
@@ -91,7 +92,16 @@ int gameMain(int argc, char** argv) {
     if (line.simpleBot && netRole == RoleClient) autoPlay = 1;  // start-up clears it
     if (line.bot && netRole == RoleClient) startBot(line.botSkill);
     if (debugMode) logWhite(debugMode == 1 ? "debug mode a" : "debug mode b");
-    runMainLoop();
+    // The configuration file's console commands, once the session is set; a
+    // server whose start commands cannot be read would run on other settings.
+    running = 1;
+    for (int32_t i = 0; i < line.execCount && i < execFilesMax && running; i++) {
+        if (!runConsoleFile(line.execFiles[i])) {
+            runFailed = 1;
+            running = 0;
+        }
+    }
+    if (running) runMainLoop();
     reportTickTiming();
     // A bot's record is not a person's: it keeps no score file.
     if (netRole == RoleClient && seenNetState == NetUp && sessionIndex != -1 && !bot.on) writeScoreFile();

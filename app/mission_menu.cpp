@@ -41,6 +41,6 @@ void runMissionMenu() {
     if (autoRotate && pendingAction == PendingNone && connectedPlayers >= 2 && lastMission != -1) {
         pendingAction = PendingStartMission;
         pendingCountdown = rotationDelayTicks;
-        nextMission = nextMissionAfter(lastMission);
+        nextMission = nextRotationMission(lastMission);
     }
 }

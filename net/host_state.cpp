@@ -1,6 +1,7 @@
 #include "net/host_state.h"
 
 #include "common/network_settings.h"
+#include "world/mission_table.h"
 
 HostConnection hostConnections[connectionSlotCount];
 
@@ -15,6 +16,16 @@ uint32_t lastKickedAddress = 0;
 uint16_t weaponTableChecksum = 0;
 int16_t hostMapChecksum = 0;
 int32_t loopbackUnlimited = 1;
+int16_t rotationList[rotationListMax];
+int32_t rotationLength = 0;
+
+int32_t nextRotationMission(int32_t last) {
+    int32_t length = rotationLength < rotationListMax ? rotationLength : rotationListMax;
+    if (length <= 0) return nextMissionAfter(last);
+    for (int32_t i = 0; i < length; i++)
+        if (rotationList[i] == last) return rotationList[(i + 1) % length];
+    return rotationList[0];
+}
 
 const char* const reasonNames[reasonCount] = {
     "unknown", "tker", "speed", "datafile", "dataparam", "memory", "afk", "id", "shh", "model",

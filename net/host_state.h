@@ -59,6 +59,16 @@ bool autoKickBans(uint32_t address, uint32_t lastKicked);
 extern uint16_t weaponTableChecksum;  // the host's own, compared with every join request
 extern int16_t hostMapChecksum;       // of the mission started last
 
+// The missions the automatic rotation goes through, in order; with no
+// entries it goes through every mission of the table.
+constexpr int32_t rotationListMax = 64;
+extern int16_t rotationList[rotationListMax];
+extern int32_t rotationLength;
+// The mission the rotation starts after `last`: the next entry of the list
+// after last's first place in it (the first entry when last is not in it),
+// or without a list the next mission of the table.
+int32_t nextRotationMission(int32_t last);
+
 const int32_t reasonCount = 10;
 extern const char* const reasonNames[reasonCount];
 // The name of a reason number; numbers a client made up have none of their own.

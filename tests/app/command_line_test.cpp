@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "common/network_settings.h"
+#include "net/host_state.h"
+#include "world/mission_table.h"
 
 static int parse(std::vector<std::string> args, CommandLine* line) {
     std::vector<char*> argv;
@@ -84,4 +89,116 @@ TEST(CommandLine, MalformedOptionsAreRefused) {
     std::vector<std::string> huge(5000, std::string(3000, 'z'));  // any length is safe
     CommandLine line;
     EXPECT_EQ(parse(huge, &line), 2);
+}
+
+namespace {
+
+// A configuration file with the given text; removed with the fixture.
+struct ConfigFile {
+    std::string path;
+    explicit ConfigFile(const std::string& text) {
+        char name[] = "/tmp/korvane_cfg_XXXXXX";
+        int fd = mkstemp(name);
+        path = name;
+        if (fd >= 0) {
+            EXPECT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
+            close(fd);
+        }
+    }
+    ~ConfigFile() { unlink(path.c_str()); }
+};
+
+int parseWithError(std::vector<std::string> args, CommandLine* line, std::string* error) {
+    std::vector<char*> argv;
+    static char name[] = "korvane";
+    argv.push_back(name);
+    for (auto& a : args) argv.push_back(a.data());
+    char text[256] = "";
+    int result = parseCommandLine((int)argv.size(), argv.data(), line, text, (int)sizeof text);
+    *error = text;
+    return result;
+}
+
+}  // namespace
+
+TEST(ConfigFile, OptionsComeFromTheFileAndTheCommandLineWins) {
+    ConfigFile file(
+        "# the night server\n"
+        "dedicated\n"
+        "max-players 6   # a small one\n"
+        "time-limit 600\r\n"
+        "\n"
+        "   mission 3\n"
+        "server-name Night Shift  # the lobby's\n"
+        "name Ops#1\n"
+        "port 1093\n"
+        "exec start.txt\n"
+        "exec more.txt\n"
+        "rotation 0 3 5\n");
+    CommandLine line;
+    std::string error;
+    ASSERT_EQ(parseWithError({"--config", file.path, "--port", "2000"}, &line, &error), 0) << error;
+    EXPECT_EQ(line.role, 0);
+    EXPECT_EQ(line.headless, 1);
+    EXPECT_EQ(maxPlayers, 6);
+    EXPECT_EQ(timeLimitTicks, 20000);
+    EXPECT_EQ(line.mission, 3);
+    EXPECT_STREQ(line.serverName, "Night Shift");
+    EXPECT_STREQ(line.name, "Ops#1");  // '#' inside a word is text
+    EXPECT_EQ(serverPort(), 2000);                    // the command line's
+    ASSERT_EQ(line.execCount, 2);
+    EXPECT_STREQ(line.execFiles[0], "start.txt");
+    EXPECT_STREQ(line.execFiles[1], "more.txt");
+    ASSERT_EQ(line.rotationCount, 3);
+    EXPECT_EQ(line.rotation[0], 0);
+    EXPECT_EQ(line.rotation[1], 3);
+    EXPECT_EQ(line.rotation[2], 5);
+    // Given before --config on the command line, it still wins over the file.
+    ASSERT_EQ(parseWithError({"--max-players", "9", "--config", file.path}, &line, &error), 0) << error;
+    EXPECT_EQ(maxPlayers, 9);
+}
+
+TEST(ConfigFile, ABadLineStopsTheStartWithItsNumber) {
+    struct Case {
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"dedicated\nfrobnicate 3\n", ":2: unknown option frobnicate"},
+        {"max-players\n", ":1: max-players needs a value"},
+        {"# fine\npublic yes\n", ":2: public takes no value"},
+        {"port 0\n", ":1: --port needs 1..65535"},
+        {"dedicated\n\nrotation 0 99\n", ":3: rotation needs mission numbers 0..12"},
+        {"rotation x\n", ":1: rotation needs mission numbers 0..12"},
+        {"config other.cfg\n", ":1: unknown option config"},
+        {"--port 1093\n", ":1: unknown option --port"},
+        {"server-name " + std::string(600, 'n') + "\n", ":1: line too long"},
+    };
+    for (const Case& c : cases) {
+        ConfigFile file(c.text);
+        CommandLine line;
+        std::string error;
+        EXPECT_EQ(parseWithError({"--config", file.path}, &line, &error), 2) << c.text;
+        EXPECT_EQ(error, file.path + c.reason) << c.text;
+    }
+    CommandLine line;
+    std::string error;
+    EXPECT_EQ(parseWithError({"--config", "/nonexistent/korvane.cfg"}, &line, &error), 2);
+    EXPECT_EQ(error, "cannot read /nonexistent/korvane.cfg: No such file or directory");
+    // Lines only a file has are no options of the command line.
+    EXPECT_EQ(parseWithError({"--host", "--rotation", "1"}, &line, &error), 2);
+    EXPECT_EQ(parseWithError({"--host", "--exec", "x"}, &line, &error), 2);
+}
+
+TEST(ConfigFile, RotationGoesThroughItsListAndWraps) {
+    rotationLength = 0;
+    EXPECT_EQ(nextRotationMission(0), 1);
+    EXPECT_EQ(nextRotationMission(missionCount - 1), 0);
+    const int16_t list[] = {4, 0, 7};
+    rotationLength = 3;
+    memcpy(rotationList, list, sizeof list);
+    EXPECT_EQ(nextRotationMission(4), 0);
+    EXPECT_EQ(nextRotationMission(0), 7);
+    EXPECT_EQ(nextRotationMission(7), 4);
+    EXPECT_EQ(nextRotationMission(2), 4);  // a mission started by hand: the list's first
+    rotationLength = 0;
 }
