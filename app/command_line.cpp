@@ -345,7 +345,7 @@ int readConfigFile(const char* path, CommandLine* out, char* error, int errorSiz
 int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int errorSize) {
     memset(out, 0, sizeof *out);
     out->mission = -1;
-    out->scale = 1;
+    out->scale = 0;  // not given: the saved window scale
     out->screenshotTick = -1;
     out->botSkill = 3;
     out->maxPlayersValue = 10;

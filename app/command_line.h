@@ -17,7 +17,7 @@ struct CommandLine {
     int32_t simpleBot;      // the simple automatic player drives it
     int32_t publicServer;
     int32_t mission;        // -1 none
-    int32_t scale;          // window scale, 1..8
+    int32_t scale;          // window scale, 1..8; 0 when not given
     int32_t screenshotTick; // -1 none
     int32_t help;
     int32_t version;        // print the version and end

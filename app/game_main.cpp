@@ -11,6 +11,7 @@
 #include "app/config_file.h"
 #include "app/room_hooks.h"
 #include "app/main_loop.h"
+#include "app/options_menu.h"
 #include "app/score_file.h"
 #include "app/tick_timing.h"
 #include "bot/bot_player.h"
@@ -18,6 +19,7 @@
 #include "chat/server_console.h"
 #include "common/config_image.h"
 #include "common/game_state.h"
+#include "common/player_settings.h"
 #include "lobby/lobby_client.h"
 #include "lobby/network_dialog.h"
 #include "net/protocol.h"
@@ -58,6 +60,9 @@ int gameMain(int argc, char** argv) {
         defaultConfig(configImage);
     else if (!readConfig("config.dat"))
         return 1;
+    // The options screen saves what the files said, not this run's command line.
+    keepSavedConfig();
+    readPlayerSettings(playerSettingsFile);
     applyCommandLine(line);  // after the file: the name given here wins over the file's
     if (!platformStart(headlessRun != 0)) {
         errorBox("error", "platform start failed");
@@ -76,7 +81,7 @@ int gameMain(int argc, char** argv) {
     } else if (netRole == RoleHost && line.publicServer) {
         startAnnouncer();
     }
-    if (!headlessRun && !createMainWindow(configFlag(CfgFullScreen), line.scale)) {
+    if (!headlessRun && !createMainWindow(configFlag(CfgFullScreen), line.scale > 0 ? line.scale : windowScale)) {
         errorBox("ERROR", "Direct3Dの作成に失敗しました");
         platformStop();
         return 1;

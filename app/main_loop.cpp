@@ -1,11 +1,13 @@
 #include "app/main_loop.h"
 
 #include <csignal>
+#include <cstring>
 #include <ctime>
 
 #include "app/escape_prompt.h"
 #include "app/local_input.h"
 #include "app/mission_menu.h"
+#include "app/options_menu.h"
 #include "app/tick_pacer.h"
 #include "bot/bot_player.h"
 #include "chat/chat_line.h"
@@ -141,6 +143,11 @@ void runTick() {
     sampleKeyboard(foreground);
     if (gameState == Playing) updateEffects();
     networkStep();
+    // The options screen has the keys while it is open; it opens only
+    // while the chat line is closed.
+    // Whatever it took counts as seen: no later step of the tick sees a key
+    // go down (Escape, the chat line, the mission menu's click).
+    if (foreground && !chatOpen && runOptionsMenu()) memcpy(keysBefore, keysNow, sizeof keysBefore);
     if (foreground) chatKeys();
     if (headlessRun && netRole == RoleHost) pollServerConsole();
     bool sampled = false;
@@ -163,11 +170,11 @@ void runTick() {
                 runAutomaticPlayer();
             } else if (bot.on) {
                 runBot();
-            } else if (foreground && !chatOpen) {
+            } else if (foreground && !chatOpen && !optionsMenu.open) {
                 sampleLocalInput();
                 sampled = true;
             } else {
-                // Typing in the chat line or working in another window must not
+                // Typing in the chat line, the options screen or working in another window must not
                 // leave the human running on the last keys it was given.
                 stopLocalInput();
             }

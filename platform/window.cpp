@@ -63,6 +63,17 @@ bool createMainWindow(bool fullScreen, int scale) {
     return true;
 }
 
+void setWindowFullScreen(bool on) {
+    if (window) SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void setWindowScale(int scale) {
+    if (!window) return;
+    if (scale < 1) scale = 1;
+    if (scale > 8) scale = 8;
+    SDL_SetWindowSize(window, pictureWidth * scale, pictureHeight * scale);
+}
+
 void destroyMainWindow() {
     if (glContext) SDL_GL_DeleteContext(glContext);
     if (window) SDL_DestroyWindow(window);

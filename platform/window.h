@@ -11,6 +11,10 @@ void platformStop();
 // its 4:3 shape kept; scale > 1 multiplies the windowed size.
 bool createMainWindow(bool fullScreen, int scale);
 void destroyMainWindow();
+// Switches the window between full screen and windowed, and sets the
+// windowed size to 640 x 480 times scale (1..8), while the game runs.
+void setWindowFullScreen(bool on);
+void setWindowScale(int scale);
 bool mainWindowExists();
 
 // Removes and handles one waiting window event; false when none was waiting.

@@ -20,6 +20,7 @@
 #include "render/draw_2d.h"
 #include "render/hud_rules.h"
 #include "render/models.h"
+#include "render/options_view.h"
 #include "render/scene.h"
 #include "render/textures.h"
 #include "sim/cameras.h"
@@ -396,4 +397,5 @@ void drawScreen() {
     } else if (gameState == Playing) {
         drawPlaying();
     }
+    drawOptionsScreen();
 }

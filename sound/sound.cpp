@@ -11,6 +11,7 @@
 
 #include "common/config_image.h"
 #include "common/game_state.h"
+#include "common/player_settings.h"
 #include "sim/cameras.h"
 
 const char* const soundFiles[soundCount] = {
@@ -127,8 +128,13 @@ void playSoundAt(float x, float y, float z, int number, int volume) {
     // Also refuses a position that is not a number, whose truncation would be undefined.
     if (!(d < hearingRange)) return;
     int v = (int)((hearingRange - d) * (float)volume * 0.01f);
+    // The player's volume setting scales what the game asks for.
+    v = v * soundVolume / 100;
     soundLibrary.play(number, v);
 }
+
+bool soundStarted() { return soundLibrary.ready; }
+bool soundLibraryLoaded() { return soundLibrary.handle != nullptr; }
 
 void shutDownSound() {
     if (soundLibrary.handle == nullptr) return;

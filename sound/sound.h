@@ -12,3 +12,7 @@ void initSound();         // start-up step 5; clears the sound switch on failure
 // Plays SoundNumber `number` heard from the camera; volume 0..100.
 void playSoundAt(float x, float y, float z, int number, int volume);
 void shutDownSound();     // shutdown step 5
+// The library was loaded and started: turning the sound switch on again
+// needs no new start.
+bool soundStarted();
+bool soundLibraryLoaded();

@@ -142,6 +142,49 @@ TEST(GameProcess, FirstEscapeAsksAndTheGameGoesOnTheSecondQuits) {
     stopOwnXServer();
 }
 
+// The options screen in a real window, by keyboard: the sensitivity one step
+// up, fire bound to F; both are in config.dat at once, in its 47 bytes.
+TEST(GameProcess, OptionsScreenChangesSensitivityAndABindingAndSavesThem) {
+    ASSERT_EQ(system("command -v xdotool >/dev/null"), 0) << "xdotool is not installed";
+    ASSERT_TRUE(startOwnXServer());
+    std::filesystem::path dir = freshRunDir("korvane_run");
+    ASSERT_FALSE(dir.empty());
+    std::string before = readText(dir / "config.dat");
+    ASSERT_EQ(before.size(), 47u);
+    GameProcess r = startGame(dir, {"--join", "127.0.0.1", "--port", std::to_string(freeLoopbackPort())}, {},
+                              {"SDL_AUDIODRIVER=dummy"});
+    std::string window = waitForWindow(r);
+    ASSERT_FALSE(window.empty()) << "no window appeared";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(pressKeys(window, "F3 Right"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ScreenGrab open;
+    ASSERT_TRUE(grabScreen(0, 0, 640, 480, open));
+    // Fire is the last of the eighteen bindings, row 19.
+    std::string keys;
+    for (int i = 0; i < 19; i++) keys += " Down";
+    EXPECT_TRUE(pressKeys(window, keys + " Return f F3"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::string after = readText(dir / "config.dat");
+    ASSERT_EQ(after.size(), 47u);
+    EXPECT_EQ((uint8_t)after[18], (uint8_t)before[18] + 5) << "sensitivity";
+    EXPECT_EQ((uint8_t)after[17], 32 + 5) << "fire is F";
+    EXPECT_EQ(after.substr(26), before.substr(26)) << "the name stays";
+    EXPECT_NE(readText(dir / "settings.txt").find("volume 100"), std::string::npos);
+    // The screen was up: its title in orange at the top left.
+    int title = 0;
+    for (int y = 24; y < 40; y++)
+        for (int x = 60; x < 144; x++) {
+            int red, green, blue;
+            open.at(x, y, &red, &green, &blue);
+            title += red > 200 && green > 150 && green < 230 && blue < 100;
+        }
+    EXPECT_GT(title, 30);
+    EXPECT_FALSE(hasEnded(r)) << "Escape and F3 in the screen do not quit";
+    EXPECT_EQ(stopGame(r), 0);
+    stopOwnXServer();
+}
+
 // A window without the input focus goes on drawing: the host's waiting
 // screen becomes the mission menu once a player has joined.
 TEST(GameProcess, WindowWithoutFocusKeepsDrawing) {

@@ -10,6 +10,7 @@
 
 #include "common/config_image.h"
 #include "common/game_state.h"
+#include "common/player_settings.h"
 #include "sim/cameras.h"
 #include "sound/sound.h"
 #include "tests/sound/recording_ezds.h"
@@ -193,6 +194,25 @@ TEST_F(SoundTest, VolumeFallsWithDistanceFromTheCamera) {
         EXPECT_EQ(callAt(0)->number, c.number);
         EXPECT_EQ(callAt(0)->volume, c.heard);
     }
+}
+
+// The player's volume setting scales what DSplay is given, after the distance.
+TEST_F(SoundTest, ThePlayersVolumeScalesWhatTheLibraryIsGiven) {
+    struct Case {
+        int setting;
+        int volume;
+        float distance;
+        int heard;
+    } cases[] = {{100, 80, 10, 56}, {50, 80, 10, 28}, {0, 100, 0, 0}, {30, 100, 0, 30}, {75, 65, 0, 48}};
+    startWith(1);
+    for (const Case& c : cases) {
+        reset(1);
+        soundVolume = c.setting;
+        playSoundAt(c.distance, 0, 0, 3, c.volume);
+        ASSERT_EQ(count(), 1);
+        EXPECT_EQ(callAt(0)->volume, c.heard) << "at " << c.setting << "%";
+    }
+    soundVolume = 100;
 }
 
 TEST_F(SoundTest, FailedStartSilencesTheRestOfTheRun) {

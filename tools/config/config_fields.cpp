@@ -16,19 +16,6 @@ const ConfigFieldName configFieldNames[] = {
 };
 const int configFieldNameCount = (int)(sizeof configFieldNames / sizeof configFieldNames[0]);
 
-const char* const keyCodeNames[75] = {
-    "up arrow", "down arrow", "left arrow", "right arrow",
-    "keypad 0", "keypad 1", "keypad 2", "keypad 3", "keypad 4",
-    "keypad 5", "keypad 6", "keypad 7", "keypad 8", "keypad 9",
-    "backspace", "enter", "tab", "space", "left mouse button", "right mouse button",
-    "shift", "ctrl",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
-    "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z",
-    "/", ";", "=", "-", "`", "[", "]", "<", "\\", ",", ".", "'",
-    "keypad *", "keypad /", "keypad +", "keypad -", "keypad .",
-};
-
 // Lower case without spaces, '-' and '_', so "Left Mouse Button" matches.
 static void squash(const char* in, char* out, int size) {
     int n = 0;

@@ -2,6 +2,8 @@
 // Names of the configuration fields and of the bindable keys, for people.
 #include <cstdint>
 
+#include "common/key_names.h"
+
 struct ConfigFieldName {
     const char* name;
     int offset;
@@ -10,7 +12,6 @@ struct ConfigFieldName {
 
 extern const ConfigFieldName configFieldNames[];
 extern const int configFieldNameCount;
-extern const char* const keyCodeNames[75];
 
 // The field whose name matches (case, spaces, '-' and '_' ignored), or null.
 const ConfigFieldName* findConfigField(const char* name);

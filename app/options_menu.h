@@ -1,0 +1,66 @@
+#pragma once
+// The options screen on F3, over every screen and for host and client:
+// mouse sensitivity and inversion, the eighteen key bindings, crosshair,
+// blood, sound and its volume, full screen and window scale, and a reset to
+// the defaults. Every change applies at once and is saved: config.dat in its
+// 47-byte layout, the rest in settings.txt. The command line's settings win
+// for the run they were given to and never reach the files.
+#include <cstdint>
+
+#include "common/config_image.h"
+
+enum OptionRow : int32_t {
+    OptSensitivity = 0,
+    OptInvertMouse,
+    OptFirstBinding,  // the 18 bindings in config.dat's order, look up .. fire
+    OptCrosshair = OptFirstBinding + 18,
+    OptBlood,
+    OptSound,
+    OptVolume,
+    OptFullScreen,
+    OptWindowScale,
+    OptReset,
+    optionRowCount
+};
+
+struct OptionsMenu {
+    int32_t open;
+    int32_t row;        // the row under the selection
+    int32_t capturing;  // waiting for the key of the selected binding
+    char message[96];   // the last word of the screen ("" none)
+};
+extern OptionsMenu optionsMenu;
+
+// config.dat as the file holds it: what the options change and save,
+// without what this run's command line put over it.
+extern uint8_t savedConfig[configSize];
+extern const char* optionsConfigPath;  // "config.dat"
+
+// After config.dat was read and before the command line is applied.
+void keepSavedConfig();
+// One tick: F3 opens and closes; in the open screen the arrows, Enter,
+// Space, Escape and the left mouse button. True when the screen had the
+// keys this tick (nothing else may act on them).
+bool runOptionsMenu();
+
+// The screen's rows: their words and where they are, for drawing and clicks.
+constexpr int optionsRowTop = 46;
+constexpr int optionsRowHeight = 14;
+constexpr int optionsLabelX = 60;
+constexpr int optionsValueX = 340;
+constexpr int optionsValueEnd = 600;
+const char* optionLabel(int32_t row);
+void optionValue(int32_t row, char* out, int32_t size);
+// The row at picture point (x, y), -1 none.
+int32_t optionRowAt(int32_t x, int32_t y);
+
+// The steps of the screen, also for tests.
+void changeOption(int32_t row, int32_t step);  // -1 / +1 along the row's values
+void activateOption(int32_t row);              // a switch turns, a binding waits for its key, reset resets
+// The key with code 0..74 for the binding waited for: taken, swapped with
+// the action that had it, or refused (Enter). Escape cancels instead.
+void bindCapturedKey(int32_t code);
+void cancelCapture();
+void resetOptions();
+// Writes config.dat and settings.txt; false (and a message) on failure.
+bool saveOptions();

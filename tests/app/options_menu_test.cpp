@@ -1,0 +1,186 @@
+// The options screen's steps: what they change for the run and what they
+// save in config.dat and settings.txt.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/options_menu.h"
+#include "common/config_image.h"
+#include "common/input_state.h"
+#include "common/player_settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+class Options : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("korvane_options_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        old = fs::current_path();
+        fs::current_path(dir);
+        defaultConfig(configImage);
+        configImage[CfgSound] = 0;  // no sound library in this test
+        keepSavedConfig();
+        defaultPlayerSettings();
+        memset(&optionsMenu, 0, sizeof optionsMenu);
+        memset(keysNow, 0, sizeof keysNow);
+        memset(keysBefore, 0, sizeof keysBefore);
+    }
+    void TearDown() override {
+        fs::current_path(old);
+        fs::remove_all(dir);
+    }
+    // One tick of the screen with exactly these keys going down.
+    bool tick(std::initializer_list<uint8_t> pressed) {
+        memcpy(keysBefore, keysNow, sizeof keysNow);
+        memset(keysNow, 0, sizeof keysNow);
+        for (uint8_t k : pressed) keysNow[k] = 0x80;
+        return runOptionsMenu();
+    }
+    std::string savedFile() { return readAll(dir / "config.dat"); }
+    fs::path dir, old;
+};
+
+constexpr int32_t fireRow = OptFirstBinding + CfgFire;
+constexpr int32_t forwardRow = OptFirstBinding + CfgForward;
+constexpr uint8_t codeOfF = 32 + 5, codeOfW = 32 + 22, codeOfEnter = 15;
+
+TEST_F(Options, F3OpensEscapeClosesAndTheArrowsChangeTheSensitivityAtOnce) {
+    EXPECT_FALSE(tick({}));
+    EXPECT_TRUE(tick({VK_F3}));
+    EXPECT_EQ(optionsMenu.open, 1);
+    EXPECT_TRUE(tick({VK_RIGHT}));
+    EXPECT_EQ(configImage[CfgMouseSensitivity], 30);
+    std::string saved = savedFile();
+    ASSERT_EQ(saved.size(), 47u) << "config.dat keeps its 47-byte layout";
+    EXPECT_EQ((uint8_t)saved[CfgMouseSensitivity], 30);
+    tick({VK_LEFT});
+    tick({});
+    tick({VK_LEFT});
+    EXPECT_EQ((uint8_t)savedFile()[CfgMouseSensitivity], 20);
+    EXPECT_TRUE(tick({VK_ESCAPE}));
+    EXPECT_EQ(optionsMenu.open, 0);
+    EXPECT_FALSE(tick({VK_ESCAPE})) << "a closed screen leaves Escape to the game";
+}
+
+TEST_F(Options, ABindingTakesTheNewKeySwapsWithTheActionThatHadItAndRefusesEnter) {
+    activateOption(fireRow);
+    EXPECT_EQ(optionsMenu.capturing, 1);
+    bindCapturedKey(codeOfEnter);
+    EXPECT_EQ(optionsMenu.capturing, 1) << "Enter is refused and the key still awaited";
+    EXPECT_STRNE(optionsMenu.message, "");
+    bindCapturedKey(codeOfF);
+    EXPECT_EQ(optionsMenu.capturing, 0);
+    EXPECT_EQ(configImage[CfgFire], codeOfF);
+    EXPECT_EQ((uint8_t)savedFile()[CfgFire], codeOfF);
+    // W is forward's: fire takes it and forward gets F.
+    activateOption(fireRow);
+    bindCapturedKey(codeOfW);
+    EXPECT_EQ(configImage[CfgFire], codeOfW);
+    EXPECT_EQ(configImage[CfgForward], codeOfF);
+    std::string saved = savedFile();
+    EXPECT_EQ((uint8_t)saved[CfgFire], codeOfW);
+    EXPECT_EQ((uint8_t)saved[CfgForward], codeOfF);
+}
+
+TEST_F(Options, EscapeCancelsABindingAndTheFKeysAreRefused) {
+    optionsMenu.open = 1;
+    optionsMenu.row = forwardRow;
+    tick({VK_RETURN});
+    EXPECT_EQ(optionsMenu.capturing, 1);
+    tick({VK_F9});
+    EXPECT_EQ(optionsMenu.capturing, 1);
+    EXPECT_EQ(configImage[CfgForward], codeOfW);
+    tick({VK_ESCAPE});
+    EXPECT_EQ(optionsMenu.capturing, 0);
+    EXPECT_EQ(optionsMenu.open, 1) << "Escape cancelled the binding only";
+    EXPECT_EQ(configImage[CfgForward], codeOfW);
+    // The key pressed is taken from the keyboard like any other.
+    tick({VK_RETURN});
+    tick({'G'});
+    EXPECT_EQ(configImage[CfgForward], 32 + 6);
+}
+
+TEST_F(Options, TheMouseSelectsTurnsAndSteps) {
+    optionsMenu.open = 1;
+    auto clickAt = [&](int x, int row) {
+        cursorX = x;
+        cursorY = optionsRowTop + row * optionsRowHeight + 5;
+        tick({VK_LBUTTON});
+        tick({});
+    };
+    clickAt(optionsLabelX + 10, OptBlood);
+    EXPECT_EQ(optionsMenu.row, OptBlood);
+    EXPECT_EQ(configImage[CfgBlood], 0);
+    clickAt(optionsValueEnd - 10, OptVolume);
+    EXPECT_EQ(soundVolume, 100);
+    clickAt(optionsValueX + 5, OptVolume);
+    EXPECT_EQ(soundVolume, 90);
+    EXPECT_NE(readAll(dir / "settings.txt").find("volume 90\n"), std::string::npos);
+    clickAt(optionsLabelX + 10, OptCrosshair);
+    EXPECT_EQ(configImage[CfgCrosshair], 1);
+    EXPECT_EQ(optionRowAt(10, 100), -1);
+}
+
+TEST_F(Options, TheCommandLinesNameIsNotSavedAndResetKeepsTheName) {
+    strcpy((char*)&savedConfig[CfgPlayerName], "Alice");
+    strcpy((char*)&configImage[CfgPlayerName], "ForThisRunOnly");
+    changeOption(OptSensitivity, 1);
+    std::string saved = savedFile();
+    EXPECT_STREQ(saved.c_str() + CfgPlayerName, "Alice");
+    activateOption(OptInvertMouse);
+    changeOption(OptWindowScale, 1);
+    EXPECT_EQ(windowScale, 2);
+    resetOptions();
+    saved = savedFile();
+    uint8_t fresh[configSize];
+    defaultConfig(fresh);
+    EXPECT_EQ(memcmp(saved.data(), fresh, CfgPlayerName), 0);
+    EXPECT_STREQ(saved.c_str() + CfgPlayerName, "Alice");
+    EXPECT_EQ(windowScale, 1);
+    EXPECT_EQ(readAll(dir / "settings.txt"), "volume 100\nscale 1\n");
+}
+
+TEST(PlayerSettings, ReadsItsLinesAndKeepsDefaultsForWhatIsWrong) {
+    fs::path path = fs::temp_directory_path() / ("korvane_settings_" + std::to_string(getpid()) + ".txt");
+    struct Case {
+        const char* text;
+        int volume, scale;
+    } cases[] = {{"volume 40\nscale 3\n", 40, 3},
+                 {"scale 9\nvolume -1\n", 100, 1},
+                 {"volume 40x\nother 5\n\nscale 2", 100, 2},
+                 {"", 100, 1}};
+    for (const Case& c : cases) {
+        std::ofstream(path) << c.text;
+        EXPECT_TRUE(readPlayerSettings(path.c_str()));
+        EXPECT_EQ(soundVolume, c.volume) << c.text;
+        EXPECT_EQ(windowScale, c.scale) << c.text;
+    }
+    fs::remove(path);
+    EXPECT_FALSE(readPlayerSettings(path.c_str()));
+    EXPECT_EQ(soundVolume, 100);
+    soundVolume = 55;
+    windowScale = 4;
+    ASSERT_TRUE(writePlayerSettings(path.c_str()));
+    soundVolume = windowScale = 0;
+    readPlayerSettings(path.c_str());
+    EXPECT_EQ(soundVolume, 55);
+    EXPECT_EQ(windowScale, 4);
+    fs::remove(path);
+    defaultPlayerSettings();
+}
+
+}  // namespace
