@@ -36,6 +36,8 @@ const char* const usageText =
     "  --scale N              window scale 1..8\n"
     "  --screenshot TICK:PATH write a PNG of the picture at TICK, then quit\n"
     "  --tick-report          at the end, the work of the match ticks on stderr\n"
+    "  --classic-hits         host: test bullets against where the bodies are now,\n"
+    "                         not where each shooter saw them\n"
     "  --config FILE          options from FILE, one a line without the dashes;\n"
     "                         also \"exec FILE\" and \"rotation N N ...\" lines\n"
     "  --version              the version\n"
@@ -192,6 +194,11 @@ const char* tickReportOption(CommandLine* out, const char*) {
     return nullptr;
 }
 
+const char* classicHitsOption(CommandLine* out, const char*) {
+    out->classicHits = 1;
+    return nullptr;
+}
+
 const char* helpOption(CommandLine* out, const char*) {
     out->help = 1;
     return nullptr;
@@ -259,6 +266,7 @@ const Option options[] = {
     {"scale", true, true, scaleOption},
     {"screenshot", true, false, screenshotOption},
     {"tick-report", false, true, tickReportOption},
+    {"classic-hits", false, true, classicHitsOption},
     {"help", false, false, helpOption},
     {"version", false, false, versionOption},
     {"config", true, false, configOption},
@@ -390,6 +398,7 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
     if (out->headless && !out->hostGiven && !out->joinGiven && !out->playback)
         return fail("--headless needs --host, --join or playback", "");
     if (out->mission >= 0 && !out->hostGiven) return fail("--mission is for a host", "");
+    if (out->classicHits && !out->hostGiven) return fail("--classic-hits is for a host", "");
     out->skipDialog = (out->hostGiven || out->joinGiven) ? 1 : 0;
     out->role = out->hostGiven ? RoleHost : RoleClient;
     if (out->skipDialog) {
@@ -409,6 +418,7 @@ void applyCommandLine(const CommandLine& line) {
     replayMode = line.playback ? 2 : 0;
     headlessRun = line.headless;
     tickReportOn = line.tickReport;
+    classicHits = line.classicHits;
     if (line.name[0]) {
         memset(&configImage[CfgPlayerName], 0, configSize - CfgPlayerName);
         copyUtf8Prefix((char*)&configImage[CfgPlayerName], 21, line.name);

@@ -22,6 +22,7 @@
 #include "fx/bullets.h"
 #include "fx/effects.h"
 #include "fx/grenades.h"
+#include "fx/position_history.h"
 #include "fx/wall_marks.h"
 #include "lobby/lobby_client.h"
 #include "net/ban_list.h"
@@ -127,6 +128,8 @@ void runWorldSteps() {
     updateWallMarks();
     updateHumans();
     moveRemoteHumans();
+    // The host keeps where the bodies stood, for the bullets of shooters who see them late.
+    if (netRole == RoleHost) recordPositions();
     if (netRole == RoleClient) reportOwnHuman();
     updateGrenades();
     updateBullets();

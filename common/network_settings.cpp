@@ -8,6 +8,7 @@ std::atomic<int32_t> announceOn{0};
 char serverTitle[64] = "";
 char lobbyHost[128] = "lobby.korvane.net";
 int32_t autoStartMission = -1;
+int32_t classicHits = 0;
 
 int32_t serverPort() {
     int32_t value = 0;

@@ -13,6 +13,9 @@ extern std::atomic<int32_t> announceOn;  // host: announced on the public lobby
 extern char serverTitle[64];      // host: name announced on the lobby
 extern char lobbyHost[128];       // lobby web server, "host" or "host:port"
 extern int32_t autoStartMission;  // headless host: mission started once two players are in, -1 none
+// Host: 1 tests every bullet against the bodies as they stand now, never as
+// its shooter saw them ("--classic-hits").
+extern int32_t classicHits;
 
 // The port as the transport reads it: the decimal value of the leading digits
 // of serverPortText (the dialog keeps at most five), 0 when there are none or

@@ -7,6 +7,8 @@
 #include "common/random.h"
 #include "common/vector3.h"
 #include "fx/effect_presets.h"
+#include "fx/position_history.h"
+#include "fx/shooter_view.h"
 #include "fx/wall_marks.h"
 #include "sim/cameras.h"
 #include "sim/characters.h"
@@ -66,6 +68,7 @@ int spawnBullet(float x, float y, float z, float yaw, float pitch, int speed, in
         b.penetration = (int8_t)penetration;
         b.lastHit = -1;
         b.team = (int8_t)team;
+        b.rewind = -1.0f;
         return i;
     }
     return -1;
@@ -154,31 +157,57 @@ static bool nearPathXZ(const PathBox& box, float x, float z, float reach) {
              z > box.hi[2] + reach);
 }
 
+// Where a bullet meets each human's feet this tick: where the human stands
+// now, or, for a bullet whose shooter saw the world some ticks late, where it
+// stood that many ticks ago. The shooter's own body and his team-mates are
+// never hit, so they stay where they are.
+struct BodyFeet {
+    float x[humanCount], y[humanCount], z[humanCount];
+};
+
+static void feetForBullet(const Bullet& b, BodyFeet& feet) {
+    for (int h = 0; h < humanCount; h++) {
+        const Human& hu = humans[h];
+        Vec3 p = vec3(hu.x, hu.y, hu.z);
+        if (b.rewind > 0.0f && h != b.shooter && hu.team != (uint8_t)b.team) {
+            Vec3 past;
+            if (pastPosition(h, b.rewind, &past)) p = past;
+        }
+        feet.x[h] = p.x;
+        feet.y[h] = p.y;
+        feet.z[h] = p.z;
+    }
+}
+
 // The humans a bullet may reach this tick, in slot order: a zone needs the
 // horizontal distance below its radius (at most 0.26, and never below the
 // distance along one axis) and the height above the feet within 0..2.04.
 // Bodies do not move while the bullets fly, so the rest can be skipped.
-static int humansNearPath(const PathBox& box, int8_t* list) {
+static int humansNearPath(const PathBox& box, const BodyFeet& feet, int8_t* list) {
     int n = 0;
     for (int h = 0; h < humanCount; h++) {
-        const Human& hu = humans[h];
-        if (!nearPathXZ(box, hu.x, hu.z, hitZones[ZoneLegs].radius)) continue;
-        if (hu.y > box.hi[1] || hu.y < box.lo[1] - hitZones[ZoneHead].high) continue;
+        if (!nearPathXZ(box, feet.x[h], feet.z[h], hitZones[ZoneLegs].radius)) continue;
+        if (feet.y[h] > box.hi[1] || feet.y[h] < box.lo[1] - hitZones[ZoneHead].high) continue;
         list[n++] = (int8_t)h;
     }
     return n;
 }
 
 // Host only. Returns true when the bullet stopped in a body.
-static bool testHumans(Bullet& b, Vec3 step, const int8_t* near, int nearCount) {
+// Whether a body can be hit is decided by the human as it is now (a human
+// that died since the shooter's moment is not hit again); only where the
+// body is may come from the past.
+static bool testHumans(Bullet& b, Vec3 step, const BodyFeet& feet, const int8_t* near,
+                       int nearCount) {
     for (int k = 0; k < nearCount; k++) {
         int h = near[k];
         const Human& hu = humans[h];
         if (!humanAlive(hu)) continue;
         if (hu.team == (uint8_t)b.team || h == b.lastHit) continue;
-        float dy = b.y - hu.y;
+        if (b.rewind > 0.0f && h == b.shooter) continue;
+        float dy = b.y - feet.y[h];
         if (dy < hitZones[ZoneLegs].low || dy >= hitZones[ZoneHead].high) continue;
-        float dx = b.x - hu.x, dz = b.z - hu.z;
+        float dx = b.x - feet.x[h], dz = b.z - feet.z[h];
         float dxz = sqrtf(dx * dx + dz * dz);
         for (int zone = 0; zone < 3; zone++) {
             const HitZone& zn = hitZones[zone];
@@ -259,7 +288,16 @@ static void flyBullet(Bullet& b) {
     // asks only those.
     PathBox box = pathBoxOf(start, end);
     int8_t nearHumans[humanCount], nearArticles[articleCount];
-    int humansNear = netRole == RoleHost ? humansNearPath(box, nearHumans) : 0;
+    BodyFeet feet;
+    int humansNear = 0;
+    if (netRole == RoleHost) {
+        // Taken once, in the tick the bullet was fired: every further tick of
+        // its flight meets the bodies the same number of ticks later, as the
+        // shooter saw them move on while he led his aim.
+        if (b.rewind < 0.0f) b.rewind = bulletRewindTicks(b.shooter);
+        feetForBullet(b, feet);
+        humansNear = humansNearPath(box, feet, nearHumans);
+    }
     int articlesNear = articlesNearPath(box, nearArticles);
     bool cameraNear = nearPathXZ(box, cameraX, cameraZ, 1.2f) && !(cameraY > box.hi[1] + 1.2f) &&
                       !(cameraY < box.lo[1] - 1.2f);
@@ -267,7 +305,7 @@ static void flyBullet(Bullet& b) {
         b.x += step.x;
         b.y += step.y;
         b.z += step.z;
-        if (netRole == RoleHost && testHumans(b, step, nearHumans, humansNear)) break;
+        if (netRole == RoleHost && testHumans(b, step, feet, nearHumans, humansNear)) break;
         testArticles(b, step, nearArticles, articlesNear);
         if (!clear && testWall(b, step, wallHit)) return;
         if (cameraNear && localValid && (uint8_t)b.team != humans[localSlot].team) {

@@ -17,11 +17,14 @@ struct Bullet {
     int8_t team;           // humans of this team are never hit
     int32_t shooter;       // becomes the victim's lastAttacker
     int32_t id;            // carried by hit reports
+    float rewind;          // host: ticks the bodies are taken back for it, -1 until its first flight
 };
 
 extern Bullet bullets[bulletCount];
 
 // Fills the first free slot (lastHit -1); the caller sets shooter and id.
+// On the host the bullet's rewind is taken from its shooter's lag when it
+// first flies, in the tick it was fired.
 // Returns the slot, or -1 when all are in flight.
 int spawnBullet(float x, float y, float z, float yaw, float pitch, int speed, int life, int power,
                 int penetration, int team);

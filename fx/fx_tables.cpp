@@ -3,6 +3,7 @@
 #include "fx/bullets.h"
 #include "fx/effects.h"
 #include "fx/grenades.h"
+#include "fx/position_history.h"
 #include "fx/wall_marks.h"
 
 void clearFxTables() {
@@ -10,4 +11,5 @@ void clearFxTables() {
     clearWallMarks();
     clearBullets();
     clearGrenades();
+    clearPositionHistory();
 }

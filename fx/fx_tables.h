@@ -1,4 +1,5 @@
 #pragma once
-// Emptying the bullet, grenade, effect and wall-mark pools (mission start).
+// Emptying the bullet, grenade, effect and wall-mark pools and the host's
+// history of where the humans stood (mission start).
 
 void clearFxTables();

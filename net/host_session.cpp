@@ -18,6 +18,7 @@
 #include "net/session_internal.h"
 #include "net/session_messages.h"
 #include "net/session_table.h"
+#include "net/shooter_lag.h"
 #include "net/transport.h"
 #include "platform/clock.h"
 #include "sim/human.h"
@@ -94,6 +95,7 @@ void admit(int32_t c) {
     hc.suspicion = 0.9f;
     hc.lastReason = KickUnknown;
     hc.paceBalance = 0.0f;
+    forgetPings(c);
     SessionEntry& e = sessionTable[c];
     char wanted[sizeof m.name];
     memcpy(wanted, m.name, sizeof wanted);
@@ -186,6 +188,7 @@ void handleMessage(int32_t c) {
     case Pong:
         sessionTable[c].ping = (int32_t)(clockMs() - hc.pingSentAt);
         hc.unansweredPings = 0;
+        notePingMeasured(c, sessionTable[c].ping);
         return;
     case PlayerState: {
         int32_t h = sendersHuman(c);
@@ -482,6 +485,7 @@ void hostConnectionStep() {
         }
     }
     if (gameState == Playing) runMatchClock();
+    updateShooterViews();
 }
 
 void announceShutdown() {

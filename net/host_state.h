@@ -15,6 +15,7 @@ struct HostConnection {
     float paceBalance;        // + tickRateRatio per PlayerState, - 1 every sixth match tick
     int32_t unansweredPings;  // pings sent since the last Pong
     uint32_t pingSentAt;      // clockMs() of the last ping
+    float pingAverage;        // ms, the round trips smoothed; -1 before the first Pong
     int32_t closeAfterFlush;  // 1: close once everything queued is sent
     int32_t teamWish;         // 0 none, 1 RED, 2 BLUE
     char quitReason[64];      // "(fill)" or "(timeout)" when the host drops it

@@ -50,6 +50,9 @@ TEST(CommandLine, HostOptionsFillTheDialogSettings) {
     ASSERT_EQ(parse({"--host", "--max-players", "99", "--time-limit", "30"}, &line), 0);
     EXPECT_EQ(maxPlayers, 12);
     EXPECT_EQ(timeLimitTicks, 1000);
+    EXPECT_EQ(line.classicHits, 0);
+    ASSERT_EQ(parse({"--dedicated", "--classic-hits"}, &line), 0);
+    EXPECT_EQ(line.classicHits, 1);
     ASSERT_EQ(parse({"--join", "127.0.0.1"}, &line), 0);
     EXPECT_EQ(line.role, 1);
     EXPECT_STREQ(serverAddress, "127.0.0.1");
@@ -81,6 +84,7 @@ TEST(CommandLine, MalformedOptionsAreRefused) {
         {"--host", "--join", "x"}, {"--headless"}, {"--join", "h", "--mission", "3"},
         {"--time-limit", "-5", "--host"}, {"--screenshot", "abc", "--host"}, {"--scale", "9"},
         {"--join", "h", "--bot-skill", "0"}, {"--join", "h", "--bot-skill", "6"}, {"--join", "h", "--bot-skill"},
+        {"--join", "h", "--classic-hits"},
     };
     for (auto& args : bad) {
         CommandLine line;

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <cstring>
 #include <string>
 
 #include "common/game_state.h"
 #include "common/network_settings.h"
 #include "fx/bullets.h"
+#include "fx/position_history.h"
+#include "fx/shooter_view.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
 #include "net/match_clock_view.h"
@@ -566,6 +569,59 @@ TEST(ShownClock, OnlyTheHostsOwnWordingsCount) {
     EXPECT_EQ(shownRemainingTicks, -1);
     readClockNotice("max players:10 / time limit:150sec");
     EXPECT_EQ(knownTimeLimitTicks, 5000);
+}
+
+}  // namespace
+
+namespace {
+
+// The host's own round trips set how far behind each shooter's screen is:
+// a player who answers his pings 120 ms late has his bullets meet the bodies
+// that much (and one tick) earlier; one who answers at once hardly at all.
+TEST_F(HostSession, ShooterLagComesFromTheHostsOwnPings) {
+    ScriptedClient quick, slow;
+    startDuel(quick, "quick", slow, "slow", {{0, 0, 0, 0, 0}, {0, 0, 5, 3.1415927f, 1}});
+    int32_t quickHuman = sessionTable[0].humanSlot, slowHuman = sessionTable[1].humanSlot;
+    hostTick();
+    EXPECT_FLOAT_EQ(shooterViewTicks[quickHuman], 0.0f);  // nothing measured yet
+    EXPECT_FLOAT_EQ(shooterViewTicks[slowHuman], 0.0f);
+    using Clock = std::chrono::steady_clock;
+    const auto holdFor = std::chrono::milliseconds(120);
+    int32_t quickAnswered = 0, slowAnswered = 0;
+    Clock::time_point slowPingAt{};
+    bool slowHolding = false;
+    // Two pings each (150 ticks apart); bounded in ticks and in time.
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while ((quickAnswered < 2 || slowAnswered < 2) && Clock::now() < end) {
+        // Ticks of about 2 ms keep the pings well over the 120 ms apart.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        hostTick();
+        quick.poll();
+        slow.poll();
+        while (quickAnswered < quick.count(Ping)) {
+            quick.send(Pong, nullptr, 0);
+            quickAnswered++;
+        }
+        if (!slowHolding && slowAnswered < slow.count(Ping)) {
+            slowHolding = true;
+            slowPingAt = Clock::now();
+        }
+        if (slowHolding && Clock::now() - slowPingAt >= holdFor) {
+            slow.send(Pong, nullptr, 0);
+            slowAnswered++;
+            slowHolding = false;
+        }
+    }
+    ASSERT_EQ(slowAnswered, 2);
+    runTicks({&quick, &slow}, 20);
+    ASSERT_GE(sessionTable[1].ping, 120);
+    const float slowLag = shooterViewTicks[slowHuman];
+    EXPECT_GE(slowLag, (120.0f + 30.0f) / 30.0f);
+    EXPECT_NEAR(slowLag, (hostConnections[1].pingAverage + 30.0f) / 30.0f, 1e-4f);
+    EXPECT_LT(shooterViewTicks[quickHuman], slowLag - 2.0f);
+    EXPECT_GE(shooterViewTicks[quickHuman], 1.0f);
+    // The bullets take the lag within the limit.
+    EXPECT_FLOAT_EQ(bulletRewindTicks(slowHuman), clampRewind(slowLag));
 }
 
 }  // namespace
