@@ -17,6 +17,7 @@
 #include "bot/bot_player.h"
 #include "chat/message_log.h"
 #include "chat/server_console.h"
+#include "dialog/network_dialog_window.h"
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/player_settings.h"

@@ -2,14 +2,20 @@
 
 #include "app/score_file.h"
 #include "net/session.h"
+#include "platform/message_box.h"
 #include "platform/window.h"
 #include "render/scene.h"
 #include "world/mission_resources.h"
+
+namespace {
+void showFileError(const char* text) { errorBox("error", "%s", text); }
+}  // namespace
 
 void connectRoomHooks() {
     missionResources = MissionResources{
         releaseLevelResources, loadLevelTextures, uploadLevelVertices, releaseSkyTexture,
         loadSkyTexture,        releaseSkinTextures, loadSkinTexture,   centreMouseCursor,
+        showFileError,
     };
     sessionReports = SessionReports{writeScoreFile};
 }

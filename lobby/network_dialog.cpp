@@ -8,7 +8,6 @@
 #include "common/game_state.h"
 #include "common/network_settings.h"
 #include "lobby/lobby_client.h"
-#include "platform/network_dialog_window.h"
 
 NetworkDialog networkDialog;
 ServerEntry serverList[serverListSize];
@@ -184,12 +183,3 @@ void selectServer(int32_t index) {
     setText(networkDialog.port, dialogTextSize, serverList[index].port);
 }
 
-void runNetworkDialog() {
-    openNetworkDialog();
-    // No window for the dialog (no display) is a failure, not a cancel.
-    if (!runNetworkDialogWindow()) {
-        netRole = RoleNone;
-        runFailed = 1;
-    }
-    saveFetchCountdown();
-}

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <mutex>
 
-void runNetworkDialog();
 void saveFetchCountdown();
 
 constexpr int32_t dialogTextSize = 256;  // edit buffers; values are read with smaller maxima

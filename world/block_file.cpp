@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "common/game_state.h"
-#include "platform/message_box.h"
 #include "world/block_geometry.h"
 #include "world/mission_resources.h"
 
@@ -99,7 +98,7 @@ bool loadBlockFile(const char* directory, const char* fileName) {
     if (!f) {
         // The old level must not stay in place under the new mission's name.
         clearBlockGeometry();
-        errorBox("error", "block data open failed");
+        missionResources.showFileError("block data open failed");
         running = 0;
         runFailed = 1;
         return false;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "common/game_state.h"
-#include "platform/message_box.h"
+#include "world/mission_resources.h"
 #include "world/mission_table.h"
 
 int32_t skyNumber;
@@ -45,7 +45,7 @@ void loadBriefing() {
     snprintf(path, sizeof path, "%s%s.txt", m.directory, m.baseName);
     FILE* f = fopen(path, "rb");
     if (!f) {
-        errorBox("error", "briefing data open failed");
+        missionResources.showFileError("briefing data open failed");
         running = 0;
         runFailed = 1;
         return;

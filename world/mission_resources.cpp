@@ -1,15 +1,18 @@
 // The mission resources' table and its do-nothing entries.
 #include "world/mission_resources.h"
 
+#include <cstdio>
+
 namespace {
 void nothing() {}
 void nothingFrom(const char*) {}
 void nothingFor(int) {}
 void nothingForFile(int, const char*) {}
+void printError(const char* text) { fprintf(stderr, "error: %s\n", text); }
 }  // namespace
 
 const MissionResources noMissionResources = {
-    nothing, nothingFrom, nothing, nothing, nothingFor, nothing, nothingForFile, nothing,
+    nothing, nothingFrom, nothing, nothing, nothingFor, nothing, nothingForFile, nothing, printError,
 };
 
 MissionResources missionResources = noMissionResources;

@@ -1,9 +1,10 @@
 #pragma once
 // What a mission start asks of the rooms above the world: the renderer's
-// textures and vertex buffers, the platform's cursor. The world reaches them
-// only through this table; app fills it in at start-up (app/room_hooks.cpp).
-// Until then every entry does nothing, so headless runs and tests load
-// missions without textures.
+// textures and vertex buffers, the platform's cursor, and someone to show a
+// mission file that cannot be read. The world reaches them only through this
+// table; app fills it in at start-up (app/room_hooks.cpp). Until then the
+// resources do nothing, so headless runs and tests load missions without
+// textures, and a file error goes to standard error.
 
 struct MissionResources {
     // Releases the ten level textures and vertex buffers of the previous mission.
@@ -21,6 +22,8 @@ struct MissionResources {
     void (*loadSkinTexture)(int entry, const char* path);
     // Puts the mouse cursor on the centre of the client area.
     void (*centreCursor)();
+    // A mission file could not be read; the loader has already stopped the run.
+    void (*showFileError)(const char* text);
 };
 
 extern MissionResources missionResources;

@@ -4,7 +4,7 @@
 
 #include "common/game_state.h"
 #include "common/units.h"
-#include "platform/message_box.h"
+#include "world/mission_resources.h"
 #include "world/points.h"
 
 Point points[maxPoints];
@@ -62,7 +62,7 @@ bool loadPointFile(const char* directory, const char* fileName) {
     pointCount = 0;
     FILE* f = fopen(path, "rb");
     if (!f) {
-        errorBox("error", "point data open failed");
+        missionResources.showFileError("point data open failed");
         running = 0;
         runFailed = 1;
         return false;

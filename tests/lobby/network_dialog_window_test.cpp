@@ -13,7 +13,7 @@
 #include "common/game_state.h"
 #include "common/network_settings.h"
 #include "lobby/network_dialog.h"
-#include "platform/network_dialog_window.h"
+#include "dialog/network_dialog_window.h"
 #include "tests/lobby/lobby_test_support.h"
 #include "tests/render/xvfb_display.h"
 

@@ -2,6 +2,11 @@
 // The network dialog's own small window, drawn with Dear ImGui before the
 // game window exists. The dialog's fields and commands are in lobby/network_dialog.h.
 
+// Opens the dialog and shows its window until START, EXIT or closing;
+// netRole says what was chosen (RoleNone for a cancel, or when no window
+// could be opened, which also marks the run as failed).
+void runNetworkDialog();
+
 // Shows the dialog until START, EXIT or closing; false when no window could be opened.
 bool runNetworkDialogWindow();
 

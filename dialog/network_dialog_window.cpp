@@ -1,4 +1,4 @@
-#include "platform/network_dialog_window.h"
+#include "dialog/network_dialog_window.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/game_state.h"
 #include "lobby/network_dialog.h"
 #include "platform/message_box.h"
 
@@ -313,4 +314,14 @@ bool runNetworkDialogWindow() {
     }
     closeDialogWindow();
     return true;
+}
+
+void runNetworkDialog() {
+    openNetworkDialog();
+    // No window for the dialog (no display) is a failure, not a cancel.
+    if (!runNetworkDialogWindow()) {
+        netRole = RoleNone;
+        runFailed = 1;
+    }
+    saveFetchCountdown();
 }
