@@ -38,6 +38,7 @@ const char* const usageText =
     "  --tick-report          at the end, the work of the match ticks on stderr\n"
     "  --classic-hits         host: test bullets against where the bodies are now,\n"
     "                         not where each shooter saw them\n"
+    "  --log-file PATH        append the message log to PATH with UTC times; SIGHUP reopens it\n"
     "  --config FILE          options from FILE, one a line without the dashes;\n"
     "                         also \"exec FILE\" and \"rotation N N ...\" lines\n"
     "  --version              the version\n"
@@ -215,6 +216,12 @@ const char* configOption(CommandLine* out, const char* v) {
     return nullptr;
 }
 
+const char* logFileOption(CommandLine* out, const char* v) {
+    if (!*v || strlen(v) >= sizeof out->logFile) return "--log-file needs a path";
+    copyText(out->logFile, sizeof out->logFile, v);
+    return nullptr;
+}
+
 const char* execOption(CommandLine* out, const char* v) {
     if (!*v || strlen(v) >= sizeof out->execFiles[0]) return "exec needs a file";
     if (out->execCount >= execFilesMax) return "too many exec files";
@@ -270,6 +277,7 @@ const Option options[] = {
     {"help", false, false, helpOption},
     {"version", false, false, versionOption},
     {"config", true, false, configOption},
+    {"log-file", true, true, logFileOption},
     // Only in a configuration file.
     {"exec", true, true, execOption},
     {"rotation", true, true, rotationOption},

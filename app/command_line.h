@@ -36,6 +36,7 @@ struct CommandLine {
     char joinAddress[128];
     char lobby[128];        // empty: the default
     char configPath[256];   // --config FILE, empty none
+    char logFile[256];      // --log-file PATH, empty none
     // Console files run once the server is up ("exec FILE" lines).
     int32_t execCount;
     char execFiles[execFilesMax][256];

@@ -15,14 +15,17 @@
 #include "app/score_file.h"
 #include "app/tick_timing.h"
 #include "bot/bot_player.h"
+#include "chat/log_file.h"
 #include "chat/message_log.h"
 #include "chat/server_console.h"
 #include "dialog/network_dialog_window.h"
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/player_settings.h"
+#include "common/network_settings.h"
 #include "lobby/lobby_client.h"
 #include "lobby/network_dialog.h"
+#include "net/host_state.h"
 #include "net/protocol.h"
 #include "net/session_table.h"
 #include "platform/message_box.h"
@@ -31,6 +34,27 @@
 #include "world/mission_list.h"
 
 static void onStopSignal(int) { requestStop(); }
+static void onHangUp(int) { requestLogFileReopen(); }
+
+// The log file's first line says what was started.
+static void logStartUp() {
+    char text[160];
+    if (netRole == RoleHost)
+        snprintf(text, sizeof text, "start-up: korvane %s, host on port %d, max players %d, time limit %dsec",
+                 protocolVersion, serverPort(), (int)maxPlayers.load(), timeLimitSeconds());
+    else
+        snprintf(text, sizeof text, "start-up: korvane %s", protocolVersion);
+    logFileLine(text);
+}
+
+// Every end of the run after the log file was opened goes through here.
+static int endRun(int code) {
+    char text[64];
+    snprintf(text, sizeof text, "shutdown: exit code %d", code);
+    logFileLine(text);
+    closeLogFile();
+    return code;
+}
 
 int gameMain(int argc, char** argv) {
     connectRoomHooks();
@@ -65,19 +89,24 @@ int gameMain(int argc, char** argv) {
     keepSavedConfig();
     readPlayerSettings(playerSettingsFile);
     applyCommandLine(line);  // after the file: the name given here wins over the file's
+    if (line.logFile[0]) {
+        if (!openLogFile(line.logFile)) return 1;
+        signal(SIGHUP, onHangUp);
+        logStartUp();
+    }
     if (!platformStart(headlessRun != 0)) {
         errorBox("error", "platform start failed");
-        return 1;
+        return endRun(1);
     }
     if (replayMode == ReplayPlayback) {
         netRole = RoleClient;
     } else if (!line.skipDialog) {
-        if (headlessRun) return 2;  // the command line check refuses this already
+        if (headlessRun) return endRun(2);  // the command line check refuses this already
         runNetworkDialog();
         saveFetchCountdown();
         if (netRole == RoleNone) {
             platformStop();
-            return runFailed ? 1 : 0;
+            return endRun(runFailed ? 1 : 0);
         }
     } else if (netRole == RoleHost && line.publicServer) {
         startAnnouncer();
@@ -85,7 +114,7 @@ int gameMain(int argc, char** argv) {
     if (!headlessRun && !createMainWindow(configFlag(CfgFullScreen), line.scale > 0 ? line.scale : windowScale)) {
         errorBox("ERROR", "Direct3Dの作成に失敗しました");
         platformStop();
-        return 1;
+        return endRun(1);
     }
     if (line.screenshotTick >= 0) {
         setAssumeForeground(true);
@@ -94,7 +123,7 @@ int gameMain(int argc, char** argv) {
     signal(SIGINT, onStopSignal);
     signal(SIGTERM, onStopSignal);
     signal(SIGPIPE, SIG_IGN);
-    if (!startUp()) return 1;
+    if (!startUp()) return endRun(1);
     if (line.simpleBot && netRole == RoleClient) autoPlay = 1;  // start-up clears it
     if (line.bot && netRole == RoleClient) startBot(line.botSkill);
     if (debugMode) logWhite(debugMode == 1 ? "debug mode a" : "debug mode b");
@@ -113,5 +142,5 @@ int gameMain(int argc, char** argv) {
     if (netRole == RoleClient && seenNetState == NetUp && sessionIndex != -1 && !bot.on) writeScoreFile();
     shutDown();
     platformStop();
-    return runFailed ? 1 : 0;
+    return endRun(runFailed ? 1 : 0);
 }

@@ -12,6 +12,7 @@
 #include "bot/bot_player.h"
 #include "chat/chat_line.h"
 #include "chat/commands.h"
+#include "chat/log_file.h"
 #include "chat/message_log.h"
 #include "chat/server_console.h"
 #include "common/config_image.h"
@@ -153,6 +154,7 @@ void runTick() {
     if (foreground && !chatOpen && runOptionsMenu()) memcpy(keysBefore, keysNow, sizeof keysBefore);
     if (foreground) chatKeys();
     if (headlessRun && netRole == RoleHost) pollServerConsole();
+    serviceLogFile();
     bool sampled = false;
     switch (gameState) {
     case MissionSelect:

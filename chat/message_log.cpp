@@ -5,6 +5,7 @@
 
 #include "chat/chat_line.h"
 #include "chat/console_answer.h"
+#include "chat/log_file.h"
 #include "common/utf8_text.h"
 
 LogEntry logLines[logLineCount];
@@ -27,6 +28,7 @@ void logLine(const char* text, uint32_t colour) {
         fflush(stdout);
     }
     copyLogLineToConsoleAnswer(e.text);
+    logFileLine(e.text);
 }
 
 void logWhite(const char* text) { logLine(text, 0xFFFFFFFFu); }

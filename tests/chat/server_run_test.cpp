@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <deque>
+#include <regex>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -81,6 +84,49 @@ TEST_F(ServerRun, ABadConfigurationLineStopsTheStartWithItsNumber) {
     GameProcess& again = start("host", {"--config", "server.cfg", "--port", port});
     EXPECT_EQ(waitForExit(again, 5000), 1);
     EXPECT_NE(gameOutput(again).find("exec: cannot open missing.txt"), std::string::npos) << gameOutput(again);
+}
+
+// Every line of the file begins with an ISO-8601 UTC time stamp; the texts after it.
+std::vector<std::string> stampedTexts(const fs::path& path) {
+    std::vector<std::string> texts;
+    std::regex stamped(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ (.*))");
+    for (const std::string& line : outputLines(readText(path))) {
+        std::smatch m;
+        EXPECT_TRUE(std::regex_match(line, m, stamped)) << line;
+        texts.push_back(m.size() > 1 ? m[1].str() : line);
+    }
+    return texts;
+}
+
+bool holds(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST_F(ServerRun, TheLogFileHoldsStampedLinesAndIsReopenedOnAHangUp) {
+    GameProcess& host = start("host", {"--dedicated", "--port", port, "--log-file", "server.log"});
+    ASSERT_TRUE(waitForOutput(host, "start server!\n")) << gameErrors(host);
+    join("alpha");
+    ASSERT_TRUE(waitForOutput(host, "alpha join\n")) << gameOutput(host);
+    // What logrotate does: move the file away, then tell the server.
+    fs::rename(base / "host" / "server.log", base / "host" / "server.log.1");
+    kill(host.pid, SIGHUP);
+    typeLine(host, "say after the rotation");
+    ASSERT_TRUE(waitForOutput(host, "<server>:after the rotation\n")) << gameOutput(host);
+    EXPECT_EQ(stopGame(host), 0);
+
+    std::vector<std::string> before = stampedTexts(base / "host" / "server.log.1");
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before[0], "start-up: korvane 1.8, host on port " + port + ", max players 10, time limit 150sec");
+    EXPECT_TRUE(holds(before, "start server!"));
+    EXPECT_TRUE(holds(before, "alpha join"));
+    EXPECT_FALSE(holds(before, "<server>:after the rotation"));
+    std::vector<std::string> after = stampedTexts(base / "host" / "server.log");
+    ASSERT_FALSE(after.empty());
+    EXPECT_TRUE(holds(after, "<server>:after the rotation"));
+    EXPECT_TRUE(holds(after, "server shutting down"));
+    EXPECT_EQ(after.back(), "shutdown: exit code 0");
+    // Standard output stays as it was, without time stamps.
+    EXPECT_NE(gameOutput(host).find("\nalpha join\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+#include "chat/log_file.h"
+
+#include <csignal>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+char logPath[256];
+FILE* logFile = nullptr;
+volatile sig_atomic_t reopenRequested = 0;
+
+FILE* openForAppending(const char* path) {
+    // "e": the file is not handed to anything the program starts.
+    return fopen(path, "ae");
+}
+
+}  // namespace
+
+bool openLogFile(const char* path) {
+    closeLogFile();
+    if (strlen(path) >= sizeof logPath) {
+        fprintf(stderr, "log file: path too long\n");
+        return false;
+    }
+    FILE* f = openForAppending(path);
+    if (!f) {
+        fprintf(stderr, "log file: cannot open %s: %s\n", path, strerror(errno));
+        return false;
+    }
+    snprintf(logPath, sizeof logPath, "%s", path);
+    logFile = f;
+    return true;
+}
+
+void requestLogFileReopen() { reopenRequested = 1; }
+
+void serviceLogFile() {
+    if (!reopenRequested) return;
+    reopenRequested = 0;
+    if (!logFile) return;
+    FILE* f = openForAppending(logPath);
+    if (!f) {
+        // Keep writing to the old file rather than losing the lines.
+        fprintf(stderr, "log file: cannot reopen %s: %s\n", logPath, strerror(errno));
+        return;
+    }
+    fclose(logFile);
+    logFile = f;
+}
+
+void logFileLine(const char* text) {
+    serviceLogFile();
+    if (!logFile) return;
+    time_t now = time(nullptr);
+    tm utc;
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    fprintf(logFile, "%s %s\n", stamp, text);
+    fflush(logFile);
+}
+
+void closeLogFile() {
+    if (logFile) fclose(logFile);
+    logFile = nullptr;
+}
