@@ -424,6 +424,44 @@ void readPicture(uint8_t* rgba) {
                pictureWidth * 4);
 }
 
+void readPictureDepth(uint32_t* depth) {
+    flushStream();
+    glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
+    if (device.drawFramebuffer == 0) glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    static uint32_t rows[pictureWidth * pictureHeight];
+    glReadPixels(0, 0, pictureWidth, pictureHeight, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, rows);
+    for (int y = 0; y < pictureHeight; y++)
+        memcpy(depth + (size_t)y * pictureWidth, rows + (size_t)(pictureHeight - 1 - y) * pictureWidth,
+               pictureWidth * sizeof(uint32_t));
+}
+
+void setPictureScissor(bool on, int x1, int y1, int x2, int y2) {
+    flushStream();
+    if (!on) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    // OpenGL counts rows from the bottom.
+    glScissor(x1, pictureHeight - y2, x2 - x1, y2 - y1);
+    glEnable(GL_SCISSOR_TEST);
+}
+
+bool pictureSpot(float x, float y, float z, float* px, float* py, uint32_t* depth) {
+    Mat4 m = multiplyMatrix(device.view, device.projection);
+    float clip[4];
+    for (int j = 0; j < 4; j++) clip[j] = x * m.m[0][j] + y * m.m[1][j] + z * m.m[2][j] + m.m[3][j];
+    if (!(clip[3] > 0.0f)) return false;
+    *px = (clip[0] / clip[3] * 0.5f + 0.5f) * (float)pictureWidth;
+    *py = (0.5f - clip[1] / clip[3] * 0.5f) * (float)pictureHeight;
+    // The scene's depth runs 0..w (see the vertex stage).
+    double d = (double)clip[2] / (double)clip[3];
+    if (d < 0.0) d = 0.0;
+    if (d > 1.0) d = 1.0;
+    *depth = (uint32_t)(d * 4294967295.0);
+    return true;
+}
+
 void setWorldMatrix(const Mat4& m) {
     flushStream();
     device.world = m;
@@ -504,6 +542,11 @@ void setAtFarPlane(bool on) {
     if (on == device.atFarPlane) return;
     flushStream();
     device.atFarPlane = on;
+}
+
+void setDepthTiesKept(bool on) {
+    flushStream();
+    glDepthFunc(on ? GL_LESS : GL_LEQUAL);
 }
 
 void clearDepth() {
@@ -624,7 +667,7 @@ bool createMeshBuffers(MeshBuffers& mesh, const float* vertices, int32_t vertexC
     return true;
 }
 
-bool createColouredBuffers(MeshBuffers& mesh, const void* vertices, int32_t vertexCount) {
+bool createColouredBuffers(MeshBuffers& mesh, const void* vertices, int32_t vertexCount, uint32_t* backwards) {
     mesh = MeshBuffers{};
     if (!device.ready || vertexCount <= 0) return false;
     glGenVertexArrays(1, &mesh.vertexArray);
@@ -633,6 +676,17 @@ bool createColouredBuffers(MeshBuffers& mesh, const void* vertices, int32_t vert
     glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)vertexCount * sizeof(StreamVertex), vertices, GL_STATIC_DRAW);
     setStreamLayout();
+    // The triangles from the last to the first, each keeping its own corners.
+    int32_t triangles = vertexCount / 3;
+    if (backwards != nullptr) {
+        for (int32_t t = 0; t < triangles; t++)
+            for (int32_t c = 0; c < 3; c++) backwards[(size_t)t * 3 + c] = (uint32_t)((triangles - 1 - t) * 3 + c);
+        glGenBuffers(1, &mesh.indexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)triangles * 3 * sizeof(uint32_t), backwards,
+                     GL_STATIC_DRAW);
+        mesh.triangleVertices = triangles * 3;
+    }
     mesh.opaqueColours = true;
     const StreamVertex* v = (const StreamVertex*)vertices;
     for (int32_t i = 0; i < vertexCount && mesh.opaqueColours; i++) mesh.opaqueColours = (v[i].colour >> 24) == 255;
@@ -654,6 +708,18 @@ void drawMeshRange(const MeshBuffers& mesh, int32_t firstIndex, int32_t indexCou
     prepareDraw(!device.boundOpaque, true);
     glBindVertexArray(mesh.vertexArray);
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, (void*)((size_t)firstIndex * 4));
+    drawCallCount++;
+}
+
+void drawColouredTrianglesBackwards(const MeshBuffers& mesh, int32_t firstVertex, int32_t vertexCount) {
+    if (!mesh.vertexArray || !mesh.indexBuffer || vertexCount <= 0 || firstVertex < 0 ||
+        vertexCount > mesh.triangleVertices - firstVertex)
+        return;
+    flushStream();
+    prepareDraw(!(mesh.opaqueColours && device.boundOpaque));
+    glBindVertexArray(mesh.vertexArray);
+    size_t offset = (size_t)(mesh.triangleVertices - firstVertex - vertexCount) * sizeof(uint32_t);
+    glDrawElements(GL_TRIANGLES, vertexCount, GL_UNSIGNED_INT, (const void*)offset);
     drawCallCount++;
 }
 

@@ -40,6 +40,10 @@ void beginScreenSpace();
 void setFog(bool on, uint32_t argb);
 void setFogRange(float start, float end);
 void clearDepth();
+// On: what is drawn next passes the depth test only where it is strictly
+// nearer, so what is there already keeps a pixel of the same depth. Drawing
+// backwards with ties kept gives the picture of drawing forwards without.
+void setDepthTiesKept(bool on);
 // Puts what is drawn next on the far plane, behind everything already drawn
 // and everything drawn later (depth equal to the cleared value).
 void setAtFarPlane(bool on);
@@ -54,6 +58,19 @@ bool boundTextureOpaque();
 void streamVertices(PrimitiveKind kind, const StreamVertex* v, int count);
 void flushStream();
 
+// Reads the depth of the picture drawn so far, rows from the top, as 32-bit
+// fractions of the way to the far plane: farPlaneDepth where nothing was
+// drawn since the clear. Waits for the drawing so far to finish.
+constexpr uint32_t farPlaneDepth = 0xFFFFFFFFu;
+void readPictureDepth(uint32_t* depth);
+// Limits what is drawn next to the picture's pixels x1 <= x < x2 and
+// y1 <= y < y2 (rows from the top); off: the whole picture again.
+void setPictureScissor(bool on, int x1 = 0, int y1 = 0, int x2 = pictureWidth, int y2 = pictureHeight);
+// Where a point of the world falls in the picture with the current view and
+// projection (world matrix aside): pixel x and y from the top left and the
+// depth as readPictureDepth gives it. False when it lies behind the eye.
+bool pictureSpot(float x, float y, float z, float* px, float* py, uint32_t* depth);
+
 // Counts the pixels the fragment stage runs for from the start to the stop
 // (the driver's pipeline statistics), for measurements. Start returns false
 // and stop 0 when the driver keeps no such count.
@@ -66,15 +83,21 @@ struct MeshBuffers {
     uint32_t vertexBuffer;
     uint32_t indexBuffer;
     bool opaqueColours;  // every vertex's alpha is 255 (meshes without colours are white)
+    int32_t triangleVertices;  // coloured buffers: the vertices of whole triangles
 };
 // 20-byte vertices (position, texture coordinate) with 32-bit indices.
 bool createMeshBuffers(MeshBuffers& mesh, const float* vertices, int32_t vertexCount, const uint32_t* indices,
                        int32_t indexCount);
-// 24-byte vertices (position, colour, texture coordinate), no indices.
-bool createColouredBuffers(MeshBuffers& mesh, const void* vertices, int32_t vertexCount);
+// 24-byte vertices (position, colour, texture coordinate), three to a
+// triangle. With `backwards` (room for vertexCount indices, written here) the
+// mesh also gets indices that list the triangles from the last to the first.
+bool createColouredBuffers(MeshBuffers& mesh, const void* vertices, int32_t vertexCount,
+                           uint32_t* backwards = nullptr);
 void releaseMeshBuffers(MeshBuffers& mesh);
 void drawMeshRange(const MeshBuffers& mesh, int32_t firstIndex, int32_t indexCount);
 void drawColouredTriangles(const MeshBuffers& mesh, int32_t firstVertex, int32_t vertexCount);
+// The same triangles from the last to the first.
+void drawColouredTrianglesBackwards(const MeshBuffers& mesh, int32_t firstVertex, int32_t vertexCount);
 
 // Draw calls since the counter was last reset (for the benchmarks).
 extern int32_t drawCallCount;

@@ -24,6 +24,8 @@
 #include "world/ground_weapon_table.h"
 #include "world/mission_start.h"
 
+int32_t plainDrawOrder = 0;
+
 namespace {
 
 // One buffer holds the ten slots' faces back to back, as the world lays them out.
@@ -83,7 +85,6 @@ struct HumanDraw {
     int8_t slot;
     int8_t skinTexture;
     bool opaque;
-    float distance;  // squared, from the eye
 };
 HumanDraw humanDraws[humanCount];
 int humanDrawCount;
@@ -106,30 +107,16 @@ void planHumans(int boundBefore) {
         int row = weaponInHand(h);
         bool opaque = textureSlotOpaque(skinTexture) && (row == 0 || textureSlotOpaque(weaponTable[row].weaponTexture));
         bound = row != 0 ? weaponTable[row].weaponTexture : skinTexture;
-        float dx = h.x - cameraX, dy = h.y - cameraY, dz = h.z - cameraZ;
-        humanDraws[humanDrawCount++] = HumanDraw{(int8_t)i, (int8_t)skinTexture, opaque, dx * dx + dy * dy + dz * dz};
+        humanDraws[humanDrawCount++] = HumanDraw{(int8_t)i, (int8_t)skinTexture, opaque};
     }
 }
 
-// Opaque humans nearest first, so that the ones behind fail the depth test
-// before they are shaded.
+// The humans that cover what is behind them, in slot order and each body
+// with its weapon, as the plain order draws them: where two of them meet at
+// exactly the same depth the later one keeps the pixel either way.
 void drawOpaqueHumans() {
-    HumanDraw order[humanCount];
-    int n = 0;
-    for (int k = 0; k < humanDrawCount; k++) {
-        if (!humanDraws[k].opaque) continue;
-        int at = n++;
-        while (at > 0 && order[at - 1].distance > humanDraws[k].distance) {
-            order[at] = order[at - 1];
-            at--;
-        }
-        order[at] = humanDraws[k];
-    }
-    // Covering what is behind them, they can go in any order: all bodies
-    // first, then all weapons, so that the texture changes only between the
-    // two and not twice for every human.
-    for (int k = 0; k < n; k++) drawHumanBody(order[k].slot, order[k].skinTexture);
-    for (int k = 0; k < n; k++) drawHumanWeapon(order[k].slot);
+    for (int k = 0; k < humanDrawCount; k++)
+        if (humanDraws[k].opaque) drawHuman(humanDraws[k].slot, humanDraws[k].skinTexture);
 }
 
 bool levelOpaque() {
@@ -157,6 +144,81 @@ void drawWallMarks() {
     }
 }
 
+// The depth of the picture once everything that covers what is behind it
+// has been drawn; valid while depthKnown. Later drawing only brings the depth
+// nearer, so what lies behind it here stays hidden for the rest of the scene.
+uint32_t coverDepth[pictureWidth * pictureHeight];
+bool depthKnown = false;
+
+void drawSkyModel() {
+    setFog(false, 0);
+    setTexture(skyTextureSlot);
+    placeModel(26, cameraX, cameraY, cameraZ, 0, 0, 0, 20.0f);
+    setFog(true, skyFogColour(skyNumber));
+}
+
+// The sky after everything that covers: on the far plane, so it fills only
+// what is still uncovered, and only over the rows and columns where the
+// depth says something is uncovered, in bands of rows with their own span.
+// The sky shows exactly where nothing covers, as when drawn first.
+constexpr int skyBandRows = 8;
+void drawSkyWhereUncovered() {
+    setAtFarPlane(true);
+    int spanX1 = 0, spanX2 = 0, spanY1 = 0;  // the rectangle being gathered (x2 == 0: none)
+    for (int band = 0; band <= pictureHeight / skyBandRows; band++) {
+        int x1 = pictureWidth, x2 = 0;
+        if (band < pictureHeight / skyBandRows) {
+            for (int y = band * skyBandRows; y < (band + 1) * skyBandRows; y++) {
+                const uint32_t* row = coverDepth + (size_t)y * pictureWidth;
+                int first = 0;
+                while (first < x1 && row[first] != farPlaneDepth) first++;
+                if (first < x1) x1 = first;
+                int last = pictureWidth - 1;
+                while (last >= x2 && row[last] != farPlaneDepth) last--;
+                if (last + 1 > x2) x2 = last + 1;
+            }
+            // Whole blocks of 8 pixels: bands of about the same span join up.
+            if (x2 > x1) {
+                x1 &= ~7;
+                x2 = (x2 + 7) & ~7;
+                if (x2 > pictureWidth) x2 = pictureWidth;
+            }
+        }
+        bool same = x2 > x1 && spanX2 != 0 && x1 == spanX1 && x2 == spanX2;
+        if (same) continue;
+        if (spanX2 != 0) {
+            setPictureScissor(true, spanX1, spanY1, spanX2, band * skyBandRows);
+            drawSkyModel();
+        }
+        spanX1 = x1;
+        spanX2 = x2 > x1 ? x2 : 0;
+        spanY1 = band * skyBandRows;
+    }
+    setPictureScissor(false);
+    setAtFarPlane(false);
+}
+
+// True when the rectangle of the picture lies wholly behind what covers it
+// there: every pixel's depth is nearer than `nearest` by a margin that keeps
+// the rounding of the two depths out of it.
+bool hiddenBehindCover(float x1, float y1, float x2, float y2, uint32_t nearest) {
+    if (!depthKnown) return false;
+    if (x1 < 0) x1 = 0;
+    if (y1 < 0) y1 = 0;
+    if (x2 > pictureWidth - 1) x2 = pictureWidth - 1;
+    if (y2 > pictureHeight - 1) y2 = pictureHeight - 1;
+    if (x1 > x2 || y1 > y2) return false;  // off the picture: clipping leaves it out anyway
+    const uint32_t margin = 1u << 16;
+    if (nearest < margin) return false;
+    uint32_t limit = nearest - margin;
+    for (int y = (int)y1; y <= (int)y2; y++) {
+        const uint32_t* row = coverDepth + (size_t)y * pictureWidth;
+        for (int x = (int)x1; x <= (int)x2; x++)
+            if (row[x] >= limit) return false;
+    }
+    return true;
+}
+
 void drawEffects() {
     sortEffects();
     Mat4 billboard = multiplyMatrix(rotationXMatrix(cameraPitch + halfTurn), rotationYMatrix(cameraYaw + halfTurn));
@@ -166,10 +228,6 @@ void drawEffects() {
         if (i < 0 || i >= effectCount) break;
         const Effect& e = effects[i];
         if (e.life == 0) continue;
-        if (e.texture != lastTexture) {
-            setTexture(e.texture);
-            lastTexture = e.texture;
-        }
         // Corners are turned on the CPU so that all effects share one world
         // transform and go out in one batch per texture.
         Mat4 m = multiplyMatrix(multiplyMatrix(rotationZMatrix(e.angle + halfTurn), billboard),
@@ -179,14 +237,59 @@ void drawEffects() {
         uint32_t colour = ((uint32_t)e.alpha << 24) | ((uint32_t)grey << 16) | ((uint32_t)grey << 8) | grey;
         const float corner[4][4] = {{s, s, 1, 0}, {s, -s, 1, 1}, {-s, -s, 0, 1}, {-s, s, 0, 0}};
         StreamVertex v[4];
+        float x1 = 1e9f, y1 = 1e9f, x2 = -1e9f, y2 = -1e9f;
+        uint32_t nearest = farPlaneDepth;
+        bool placed = true;
         for (int c = 0; c < 4; c++) {
             float out[4];
             transformPoint(m, Vec3{corner[c][0], corner[c][1], 0}, out);
             v[c] = StreamVertex{out[0], out[1], out[2], colour, corner[c][2], corner[c][3]};
+            float px, py;
+            uint32_t d;
+            if (!pictureSpot(out[0], out[1], out[2], &px, &py, &d)) {
+                placed = false;
+                continue;
+            }
+            x1 = fminf(x1, px);
+            y1 = fminf(y1, py);
+            x2 = fmaxf(x2, px);
+            y2 = fmaxf(y2, py);
+            if (d < nearest) nearest = d;
+        }
+        // A sprite wholly behind the walls and humans would blend nothing.
+        if (!plainDrawOrder && placed && hiddenBehindCover(floorf(x1) - 1, floorf(y1) - 1, x2 + 1, y2 + 1, nearest))
+            continue;
+        if (e.texture != lastTexture) {
+            setTexture(e.texture);
+            lastTexture = e.texture;
         }
         StreamVertex fan[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
         streamVertices(PrimTriangles, fan, 6);
     }
+}
+
+void drawLevel() {
+    setWorldMatrix(scaleMatrix(worldScale));
+    for (int k = 0; k < textureSlotCount; k++) {
+        if (levelSlotVertices[k] == 0) continue;
+        setTexture(k);
+        drawColouredTriangles(levelBuffer, levelSlotFirst[k], levelSlotVertices[k]);
+    }
+}
+
+// The opaque level after the humans that cover: from its last triangle to
+// its first with ties kept, which leaves every pixel as drawing it first,
+// forwards, and the humans after it would: of two faces at the same depth
+// the later one keeps the pixel, and a human keeps it against the level.
+void drawLevelBehindHumans() {
+    setWorldMatrix(scaleMatrix(worldScale));
+    setDepthTiesKept(true);
+    for (int k = textureSlotCount - 1; k >= 0; k--) {
+        if (levelSlotVertices[k] == 0) continue;
+        setTexture(k);
+        drawColouredTrianglesBackwards(levelBuffer, levelSlotFirst[k], levelSlotVertices[k]);
+    }
+    setDepthTiesKept(false);
 }
 
 }  // namespace
@@ -220,7 +323,8 @@ void uploadLevelVertices() {
         levelSlotVertices[k] = count;
         if (first + count > total) total = first + count;
     }
-    if (total > 0) createColouredBuffers(levelBuffer, levelVertices, total);
+    static uint32_t backwards[maxFaces * verticesPerFace];
+    if (total > 0) createColouredBuffers(levelBuffer, levelVertices, total, backwards);
 }
 
 void releaseSkyTexture() { releaseTextureSlot(skyTextureSlot); }
@@ -256,31 +360,27 @@ void drawScene() {
     planHumans(boundBefore);
 
     setFog(true, skyFogColour(skyNumber));
+    depthKnown = false;
     // Humans that cover what is behind them go first when the level is
     // opaque as well: the walls behind them then fail the depth test instead
     // of being shaded and painted over. Behind a translucent level face a
-    // human must be drawn later, as it is seen through the face.
-    bool humansFirst = levelOpaque();
-    if (humansFirst) drawOpaqueHumans();
-
-    setWorldMatrix(scaleMatrix(worldScale));
-    for (int k = 0; k < textureSlotCount; k++) {
-        if (levelSlotVertices[k] == 0) continue;
-        setTexture(k);
-        drawColouredTriangles(levelBuffer, levelSlotFirst[k], levelSlotVertices[k]);
+    // human must be drawn later, as it is seen through the face, and the sky
+    // must be there before the face is blended over it.
+    bool humansFirst = !plainDrawOrder && levelOpaque();
+    if (!humansFirst && skyNumber != 0) {
+        drawSkyModel();
+        clearDepth();
     }
-
-    // The sky never hides anything. Drawn on the far plane after the opaque
-    // level and humans, it fills only what they left uncovered (the picture
-    // is the same as sky first and a depth clear) and the screen is not
-    // shaded twice where walls stand.
-    if (skyNumber != 0) {
-        setFog(false, 0);
-        setAtFarPlane(true);
-        setTexture(skyTextureSlot);
-        placeModel(26, cameraX, cameraY, cameraZ, 0, 0, 0, 20.0f);
-        setAtFarPlane(false);
-        setFog(true, skyFogColour(skyNumber));
+    if (humansFirst) {
+        drawOpaqueHumans();
+        drawLevelBehindHumans();
+        // Everything that covers is drawn: its depth tells where the sky can
+        // still show and which effects are hidden.
+        readPictureDepth(coverDepth);
+        depthKnown = true;
+        if (skyNumber != 0) drawSkyWhereUncovered();
+    } else {
+        drawLevel();
     }
 
     // The rest, in slot order: all of them when the level showed through.

@@ -3,6 +3,12 @@
 // The 3D scene of a running mission, seen from the camera.
 #include <cstdint>
 
+// 1: the scene is drawn in its plain order, the sky first and then
+// everything in slot order with nothing left out. The picture is the same as
+// in the quicker order of 0 (the default), which draws what covers first and
+// leaves out what cannot show; the tests compare the two.
+extern int32_t plainDrawOrder;
+
 // View from the camera variables of sim/cameras.h.
 void setCameraView();
 // Sky, level, humans, grenades, bullets, weapons on the floor, articles,

@@ -351,6 +351,42 @@ TEST_F(Screen, HumanBehindATranslucentLevelFaceStaysHidden) {
     releaseTextureSlot(1);
 }
 
+// Through a translucent level face the sky shows, blended under the face:
+// the sky is drawn before such a level, not left for the far plane after it.
+TEST_F(Screen, SkyShowsThroughATranslucentLevelFace) {
+    gameState = Playing;
+    clearBlockGeometry();
+    blocks[0] = boxBlock(-200, -20, -200, 200, 0, 200);
+    // A glass pane 0.5 ahead of the camera and nothing behind it but the sky.
+    blocks[1] = boxBlock(-200, 0, 5, 200, 60, 6, 1);
+    blockCount = 2;
+    buildBlockGeometry();
+    uploadLevelVertices();
+    loadTextureSlot(0, "./data/dark.dds", 4);
+    writeSolidDds("./data/halfred.dds", 16, 16, 0x80FF0000u);
+    ASSERT_TRUE(loadTextureSlot(1, "./data/halfred.dds", 4));
+    writeSolidDds("./data/blue.dds", 16, 16, 0xFF0000FFu);
+    ASSERT_TRUE(loadTextureSlot(skyTextureSlot, "./data/blue.dds", 0));
+    // The sky box is seen from inside: its corners given from the far
+    // corner to the near one turn its faces inwards.
+    writeBoxModel(modelPath(26), 1.0f, 1.0f, 1.0f, -1.0f, -1.0f, -1.0f);
+    ASSERT_TRUE(loadModels());
+    skyNumber = 1;
+    cameraAtEyes();
+    cameraPitch = 0.2f;
+    frame();
+    // Half red glass over the blue sky, not over the dark clear colour.
+    Rgb c = at(320, 150);
+    EXPECT_GT(c.r, 60);
+    EXPECT_GT(c.b, 100) << c.r << " " << c.g << " " << c.b;
+    skyNumber = 0;
+    releaseTextureSlot(1);
+    releaseTextureSlot(skyTextureSlot);
+    // The other tests have no sky model.
+    remove(modelPath(26));
+    loadModels();
+}
+
 // With the eye inside a wall the guard bands black out the whole picture
 // (the scene under them is left out), and the panel and crosshair still show.
 TEST_F(Screen, EyeInsideAWallShowsBlackUnderThePanel) {

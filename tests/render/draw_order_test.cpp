@@ -1,0 +1,165 @@
+// The quick drawing order against the plain one, pixel for pixel: the sky
+// first and everything in slot order with nothing left out, or what covers
+// first, the sky only where nothing covers and hidden effects left out. Fixed
+// scenes of the built-in missions from the generated data tree, each with a
+// crowd ahead of the eye and effects among it, must come out the same.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "common/game_state.h"
+#include "common/input_state.h"
+#include "common/png_file.h"
+#include "common/units.h"
+#include "fx/effect_presets.h"
+#include "fx/effects.h"
+#include "platform/window.h"
+#include "render/device.h"
+#include "render/renderer.h"
+#include "render/scene.h"
+#include "render/screenshot.h"
+#include "sim/cameras.h"
+#include "sim/human.h"
+#include "world/block_geometry.h"
+#include "world/briefing.h"
+#include "world/mission_start.h"
+#include "world/mission_table.h"
+#include "xvfb_display.h"
+
+namespace {
+
+uint8_t plainPicture[640 * 480 * 4];
+uint8_t quickPicture[640 * 480 * 4];
+
+struct Scene {
+    int mission;
+    int seat;      // the n-th human the mission start placed is the eye
+    float turn;    // added to that human's yaw
+    float pitch;
+};
+
+class DrawOrder : public ::testing::TestWithParam<Scene> {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(ensureXDisplay()) << "no X server and no Xvfb to start";
+        ASSERT_EQ(chdir(KORVANE_RUN_DIR), 0);
+        ASSERT_TRUE(platformStart(false));
+        ASSERT_TRUE(createMainWindow(false, 1));
+        ASSERT_TRUE(createRenderer());
+        ASSERT_TRUE(loadModels());
+    }
+    static void TearDownTestSuite() {
+        plainDrawOrder = 0;
+        releaseModels();
+        releaseRenderer();
+        platformStop();
+    }
+};
+
+// The mission's humans stand in two rows ahead of the eye and all effect
+// slots are alive among them, of every kind in turn.
+void stageScene(const Scene& s) {
+    netRole = 1;
+    currentMission = s.mission;
+    loadBriefing();
+    startMission();
+    gameState = Playing;
+    hudMode = 0;
+    stateCounter = 255;
+    firstPersonView = 1;
+    int eye = -1, seen = 0;
+    for (int i = 0; i < humanCount && eye < 0; i++)
+        if (humans[i].state != Empty && seen++ == s.seat) eye = i;
+    ASSERT_GE(eye, 0) << "mission " << s.mission << " places fewer humans";
+    localSlot = eye;
+    Human& me = humans[eye];
+    float yaw = me.yaw + s.turn;
+    cameraX = me.x;
+    cameraY = me.y + eyeHeight;
+    cameraZ = me.z;
+    cameraYaw = yaw;
+    cameraPitch = s.pitch;
+    int placed = 0;
+    for (int i = 0; i < humanCount; i++) {
+        Human& h = humans[i];
+        if (i == eye || h.state == Empty) continue;
+        float across = (float)(placed % 5) * 1.1f - 2.2f, ahead = 2.5f + (float)(placed / 5) * 1.7f;
+        h.x = me.x + across * cosf(yaw) + ahead * sinf(yaw);
+        h.z = me.z - across * sinf(yaw) + ahead * cosf(yaw);
+        h.y = me.y;
+        h.state = Ready;
+        h.yaw = h.bodyYaw = (float)placed * 0.7f;
+        h.animFrame = (uint8_t)(placed * 5 % 21);
+        h.weapon[0] = (int8_t)(1 + placed % 20);
+        h.activeSlot = 0;
+        placed++;
+    }
+    clearEffects();
+    for (int k = 0; effects[effectCount - 1].life == 0 && k < 4 * effectCount; k++) {
+        float across = (float)(k % 9) * 0.5f - 2.0f, ahead = 1.5f + (float)(k % 7) * 0.9f;
+        Vec3 at = {me.x + across * cosf(yaw) + ahead * sinf(yaw), me.y + 0.8f + (float)(k % 4) * 0.3f,
+                   me.z - across * sinf(yaw) + ahead * cosf(yaw)};
+        Vec3 step = {0, 0, 0.25f};
+        switch (k % 6) {
+        case 0: spawnBloodSpray(at, step, 0.03f); break;
+        case 1: spawnHitPuff(at, step); break;
+        case 2: spawnWallDust(at, step); break;
+        case 3: spawnMuzzleFlash(at, 30, false); break;
+        case 4: spawnGunSmoke(at, step, 30); break;
+        default: spawnImpactPuffs(at, step); break;
+        }
+    }
+}
+
+void drawInto(uint8_t* picture) {
+    capturePicture(picture);
+    drawFrame();
+}
+
+TEST_P(DrawOrder, QuickOrderDrawsThePlainOrdersPicture) {
+    const Scene& s = GetParam();
+    ASSERT_LT(s.mission, missionCount);
+    stageScene(s);
+    if (HasFatalFailure()) return;
+    plainDrawOrder = 1;
+    drawInto(plainPicture);
+    plainDrawOrder = 0;
+    drawInto(quickPicture);
+    int differing = 0, firstX = -1, firstY = -1;
+    char colours[64] = "";
+    for (int i = 0; i < 640 * 480; i++) {
+        if (memcmp(plainPicture + i * 4, quickPicture + i * 4, 3) == 0) continue;
+        if (differing++ == 0) {
+            firstX = i % 640;
+            firstY = i / 640;
+            const uint8_t *p = plainPicture + i * 4, *q = quickPicture + i * 4;
+            snprintf(colours, sizeof colours, "%d %d %d against %d %d %d", p[0], p[1], p[2], q[0], q[1], q[2]);
+        }
+    }
+    if (differing != 0 && getenv("RENDER_TEST_DUMP")) {
+        std::string base = std::string(getenv("RENDER_TEST_DUMP")) + "/order_" + std::to_string(s.mission) + "_" +
+                           std::to_string(s.seat);
+        writePng((base + "_plain.png").c_str(), plainPicture, 640, 480, 4);
+        writePng((base + "_quick.png").c_str(), quickPicture, 640, 480, 4);
+    }
+    EXPECT_EQ(differing, 0) << "mission " << s.mission << ": first difference at (" << firstX << ", " << firstY
+                            << "): " << colours;
+    // The scene is not empty: the level or the crowd shows beyond the clear colour.
+    int drawn = 0;
+    for (int i = 0; i < 640 * 480; i++)
+        if (quickPicture[i * 4] != 0x0F || quickPicture[i * 4 + 1] != 0x0F || quickPicture[i * 4 + 2] != 0x0F) drawn++;
+    EXPECT_GT(drawn, 640 * 480 / 4);
+}
+
+// Missions with and without a sky, looking ahead, aside, up and down.
+INSTANTIATE_TEST_SUITE_P(Missions, DrawOrder,
+                         ::testing::Values(Scene{0, 0, 0.0f, 0.0f}, Scene{1, 1, 1.6f, 0.3f}, Scene{3, 2, 3.1f, -0.2f},
+                                           Scene{5, 0, 0.8f, 0.5f}, Scene{8, 3, -1.2f, 0.1f},
+                                           Scene{11, 0, 0.0f, 0.0f}, Scene{11, 4, 2.4f, 0.6f},
+                                           Scene{12, 1, -2.0f, -0.4f}));
+
+}  // namespace
