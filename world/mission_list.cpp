@@ -10,21 +10,23 @@ constexpr const char* listHeader =
     "# At most 64 missions. korvane_mapc --install adds or updates a line here.\n";
 
 // Reads one line without its line end. A line longer than the buffer is
-// read to its end and marked too long. False at the end of the file.
+// read to its end and marked too long; a NUL byte in it becomes a control
+// character the parser refuses, so that it cannot hide the rest of the line.
+// False at the end of the file.
 bool readLine(FILE* f, char* line, int32_t size, bool* tooLong) {
     *tooLong = false;
-    if (!fgets(line, size, f)) return false;
-    size_t n = strlen(line);
-    if (n > 0 && line[n - 1] == '\n') {
-        line[--n] = 0;
-    } else if (!feof(f)) {
-        *tooLong = true;
-        int c;
-        while ((c = fgetc(f)) != EOF && c != '\n') {
-        }
+    size_t n = 0;
+    int c;
+    bool any = false;
+    while ((c = fgetc(f)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        if (n + 1 < (size_t)size) line[n++] = c == 0 ? '\x01' : (char)c;
+        else *tooLong = true;
     }
+    line[n] = 0;
     if (n > 0 && line[n - 1] == '\r') line[--n] = 0;
-    return true;
+    return any;
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -103,6 +105,8 @@ void eachOldLine(long length, Each each) {
         size_t kept = n < sizeof line - 1 ? n : sizeof line - 1;
         memcpy(line, start, kept);
         line[kept] = 0;
+        for (size_t k = 0; k < kept; k++)
+            if (line[k] == 0) line[k] = '\x01';  // as the loader reads it
         if (kept > 0 && line[kept - 1] == '\r') line[kept - 1] = 0;
         MissionListEntry e;
         bool good = n < sizeof line - 1 && parseMissionListLine(line, &e, nullptr, 0) == 1;

@@ -5,6 +5,7 @@
 //   2  score.txt, with totals added to it and the rewritten file read again
 //   3  banlist.txt, then saved and read back unchanged
 //   4  data/rwt.dat, the dialog's saved countdown
+//   5  data/missions.txt, then a mission installed into it and the list read again
 #include <unistd.h>
 
 #include <cstdint>
@@ -23,17 +24,30 @@
 #include "lobby/network_dialog.h"
 #include "net/ban_list.h"
 #include "net/transport.h"
+#include "world/mission_list.h"
+#include "world/mission_table.h"
 
 namespace {
 
 char workDir[] = "/tmp/korvane_fuzz_files_XXXXXX";
 const char* const fileNames[] = {"config.dat", "cmd.txt",     "score.txt",     "score.txt.tmp",
                                  "banlist.txt", "banlist.txt.tmp", "again.txt",  "again.txt.tmp",
-                                 "data/rwt.dat", "replay.dat"};
+                                 "data/rwt.dat", "replay.dat", "data/missions.txt", "data/missions.txt.part"};
+// Missions whose files exist, so that list lines naming them are taken.
+const char* const missionFolders[] = {"data/map1", "data/a", "data/b"};
+const char* const missionFiles[] = {"temp.bd1", "temp.pd1", "temp.txt"};
 
 void removeWorkDir() {
     if (chdir(workDir) != 0) return;
     for (const char* n : fileNames) unlink(n);
+    char path[64];
+    for (const char* d : missionFolders) {
+        for (const char* f : missionFiles) {
+            snprintf(path, sizeof path, "%s/%s", d, f);
+            unlink(path);
+        }
+        rmdir(d);
+    }
     rmdir("data");
     if (chdir("/") != 0) return;
     rmdir(workDir);
@@ -104,10 +118,66 @@ void readCountdown(const uint8_t* data, size_t size) {
     if (fetchCountdown < 0) __builtin_trap();
 }
 
+bool validText(const char* text, size_t size) {
+    size_t n = strnlen(text, size);
+    if (n >= size) return false;
+    for (size_t i = 0; i < n; i++)
+        if ((unsigned char)text[i] < 0x20) return false;
+    return true;
+}
+
+void checkMissionTable() {
+    if (missionCount < 1 || missionCount > maxMissions) __builtin_trap();
+    for (int32_t i = 0; i < missionCount; i++) {
+        const Mission& m = missionTable[i];
+        if (!validText(m.directory, sizeof m.directory) || !validText(m.shortName, sizeof m.shortName) ||
+            !validText(m.title, sizeof m.title) || !m.shortName[0] || !m.title[0])
+            __builtin_trap();
+        if (strncmp(m.directory, "./data/", 7) != 0 || strstr(m.directory, "..") || m.directory[7] == '/')
+            __builtin_trap();
+        if (m.nightTint[0] != '0' && m.nightTint[0] != '1') __builtin_trap();
+        for (int32_t k = 0; k < i; k++)
+            if (strcmp(missionTable[k].directory, m.directory) == 0) __builtin_trap();
+    }
+}
+
+void readMissionList(const uint8_t* data, size_t size) {
+    writeFile("data/missions.txt", data, size);
+    if (loadMissionList("data/missions.txt", nullptr) < -1) __builtin_trap();
+    checkMissionTable();
+    // An install keeps the list a list: the mission is offered afterwards
+    // unless the list is full.
+    MissionListEntry e{};
+    snprintf(e.folder, sizeof e.folder, "a");
+    snprintf(e.shortName, sizeof e.shortName, "A_TDM");
+    snprintf(e.title, sizeof e.title, "A team death match");
+    e.nightTint = '1';
+    char reason[300];
+    bool installed = installInMissionList("data/missions.txt", e, reason, sizeof reason);
+    loadMissionList("data/missions.txt", nullptr);
+    checkMissionTable();
+    if (installed) {
+        bool found = false;
+        for (int32_t i = 0; i < missionCount; i++)
+            found = found || (strcmp(missionTable[i].directory, "./data/a/") == 0 &&
+                              strcmp(missionTable[i].title, "A team death match") == 0);
+        if (!found) __builtin_trap();
+    }
+    useBuiltInMissions();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!mkdtemp(workDir) || chdir(workDir) != 0 || mkdir("data", 0755) != 0) abort();
+    char path[64];
+    for (const char* d : missionFolders) {
+        if (mkdir(d, 0755) != 0) abort();
+        for (const char* f : missionFiles) {
+            snprintf(path, sizeof path, "%s/%s", d, f);
+            writeFile(path, (const uint8_t*)"x", 1);
+        }
+    }
     atexit(removeWorkDir);
     logEcho = 0;
     headlessRun = 1;
@@ -117,12 +187,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
     case 0: readConfigFile(data + 1, size - 1); break;
     case 1: runCommandFile(data + 1, size - 1); break;
     case 2: readScoreFile(data + 1, size - 1); break;
     case 3: readBanList(data + 1, size - 1); break;
-    default: readCountdown(data + 1, size - 1); break;
+    case 4: readCountdown(data + 1, size - 1); break;
+    default: readMissionList(data + 1, size - 1); break;
     }
     return 0;
 }

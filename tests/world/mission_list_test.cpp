@@ -182,6 +182,17 @@ TEST_F(MissionListFile, AnOverlongLineIsOneBadLine) {
     EXPECT_STREQ(missionTable[0].title, "ONE");
 }
 
+TEST_F(MissionListFile, ANulByteSpoilsOnlyItsOwnLine) {
+    makeMission("one");
+    makeMission("two");
+    writeText(list, std::string("one\tONE\tO\0NE\n", 13) + "two\tTWO\tTWO\n");
+    EXPECT_EQ(loadMissionList(list.c_str(), collect), 1);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], list.string() + ":1: a control character in the line");
+    ASSERT_EQ(missionCount, 1);
+    EXPECT_STREQ(missionTable[0].title, "TWO");
+}
+
 TEST_F(MissionListFile, MissingOrEmptyListGivesTheBuiltInMissions) {
     makeMission("one");
     writeText(list, "one\tONE\tONE\n");
