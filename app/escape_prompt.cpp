@@ -1,7 +1,7 @@
 #include "app/escape_prompt.h"
 
-#include "chat/message_log.h"
 #include "common/game_state.h"
+#include "common/message_log.h"
 
 namespace {
 

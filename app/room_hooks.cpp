@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "render/scene.h"
+#include "replay/replay.h"
 #include "world/mission_resources.h"
 
 namespace {
@@ -17,5 +18,5 @@ void connectRoomHooks() {
         loadSkyTexture,        releaseSkinTextures, loadSkinTexture,   centreMouseCursor,
         showFileError,
     };
-    sessionReports = SessionReports{writeScoreFile};
+    sessionHooks = SessionHooks{writeScoreFile, recordSessionTable, playbackStep};
 }

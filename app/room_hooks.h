@@ -1,5 +1,5 @@
 #pragma once
 // The one place where the rooms that call up get their tables filled in:
-// the world's mission resources (renderer and cursor) and the session's
-// reports (score file). Called once, first thing at start-up.
+// the world's mission resources (renderer, cursor, message box) and the
+// session's hooks (score file, replay). Called once, first thing at start-up.
 void connectRoomHooks();

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/message_log.h"
+
 namespace {
 
 ConsoleAnswer* answer = nullptr;
@@ -38,6 +40,12 @@ void consolePrintf(const char* format, ...) {
     consolePrint(text);
 }
 
-void beginConsoleAnswer(ConsoleAnswer* a) { answer = a; }
-void endConsoleAnswer() { answer = nullptr; }
-void copyLogLineToConsoleAnswer(const char* text) { copyToAnswer(text); }
+void beginConsoleAnswer(ConsoleAnswer* a) {
+    answer = a;
+    consoleAnswerTap = copyToAnswer;
+}
+
+void endConsoleAnswer() {
+    answer = nullptr;
+    consoleAnswerTap = nullptr;
+}

@@ -18,7 +18,6 @@ struct ConsoleAnswer {
     int32_t capacity;
     bool overflow;
 };
+// While an answer is collected, every message-log line goes into it too.
 void beginConsoleAnswer(ConsoleAnswer* answer);
 void endConsoleAnswer();
-// The message log hands every line it adds to the answer being collected.
-void copyLogLineToConsoleAnswer(const char* text);

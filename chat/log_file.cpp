@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/message_log.h"
+
 namespace {
 
 char logPath[256];
@@ -32,6 +34,7 @@ bool openLogFile(const char* path) {
     }
     snprintf(logPath, sizeof logPath, "%s", path);
     logFile = f;
+    logFileTap = logFileLine;  // every message-log line from now on
     return true;
 }
 
@@ -66,4 +69,5 @@ void logFileLine(const char* text) {
 void closeLogFile() {
     if (logFile) fclose(logFile);
     logFile = nullptr;
+    logFileTap = nullptr;
 }

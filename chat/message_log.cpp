@@ -1,37 +1,8 @@
 #include "chat/message_log.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "chat/chat_line.h"
-#include "chat/console_answer.h"
-#include "chat/log_file.h"
-#include "common/utf8_text.h"
-
-LogEntry logLines[logLineCount];
-int32_t logWritePos = 0;
-int32_t logEcho = 0;
-
-void logLine(const char* text, uint32_t colour) {
-    if (!text) text = "";
-    // Cut at a character, and without a character a formatted line lost its end of.
-    size_t len = (size_t)utf8UncutLength(text, utf8PrefixLength(text, logTextMax));
-    LogEntry& e = logLines[logWritePos];
-    memcpy(e.text, text, len);
-    e.text[len] = '\0';
-    e.length = (int32_t)len;
-    e.colour = colour;
-    logWritePos = (logWritePos + 1) % logLineCount;
-    if (logEcho) {
-        fwrite(e.text, 1, len, stdout);
-        fputc('\n', stdout);
-        fflush(stdout);
-    }
-    copyLogLineToConsoleAnswer(e.text);
-    logFileLine(e.text);
-}
-
-void logWhite(const char* text) { logLine(text, 0xFFFFFFFFu); }
 
 void clearLog() {
     memset(logLines, 0, sizeof logLines);

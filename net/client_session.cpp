@@ -3,20 +3,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chat/message_log.h"
 #include "common/config_image.h"
 #include "common/game_state.h"
+#include "common/message_log.h"
 #include "common/network_settings.h"
 #include "common/random.h"
 #include "net/identity.h"
 #include "net/match_clock_view.h"
 #include "net/protocol.h"
+#include "net/self_check.h"
 #include "net/session.h"
 #include "net/session_apply.h"
 #include "net/session_internal.h"
 #include "net/session_messages.h"
 #include "net/session_table.h"
-#include "net/self_check.h"
 #include "net/transport.h"
 #include "sim/human.h"
 #include "world/briefing.h"

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chat/message_log.h"
+#include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
+#include "common/message_log.h"
 #include "common/network_settings.h"
 #include "common/utf8_text.h"
 #include "net/ban_list.h"
@@ -23,7 +24,6 @@
 #include "platform/clock.h"
 #include "sim/human.h"
 #include "world/mission_table.h"
-#include "common/config_image.h"
 
 // The mesh sizes the renderer measured at start-up (zero on a host without
 // a window, which then checks nothing).

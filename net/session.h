@@ -1,14 +1,20 @@
 #pragma once
 // The session logic of the host and the client, as the tick calls it.
 
-// What the session reports to the program around it; app fills the table in
-// at start-up (app/room_hooks.cpp). Every entry does nothing until then.
-struct SessionReports {
+// What the session asks of the rooms above it; app fills the table in at
+// start-up (app/room_hooks.cpp). Every entry does nothing until then.
+struct SessionHooks {
     // A client's connection ended while it held a session entry: its
     // totals go to the score file.
     void (*clientSessionEnded)();
+    // Host, while recording, every 167 ticks of a match: the session table
+    // goes into the replay (the replay recorder).
+    void (*recordSessionTable)();
+    // Playback, every tick before the client's messages are handled: the
+    // replay player feeds what is due into connection 0.
+    void (*playbackStep)();
 };
-extern SessionReports sessionReports;
+extern SessionHooks sessionHooks;
 
 void resetSession();
 // Handles a change of netState, processes received messages, runs the replay

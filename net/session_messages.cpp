@@ -1,6 +1,6 @@
 #include "net/session_messages.h"
 
-#include "chat/message_log.h"
+#include "common/message_log.h"
 #include "net/protocol.h"
 #include "net/transport.h"
 

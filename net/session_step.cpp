@@ -1,7 +1,7 @@
 // The network step both roles run every tick, and what both share: the
 // session reset, the controllers and the movement of the other players.
-#include "chat/message_log.h"
 #include "common/game_state.h"
+#include "common/message_log.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
 #include "net/match_clock_view.h"
@@ -12,7 +12,6 @@
 #include "net/session_table.h"
 #include "net/transport.h"
 #include "platform/message_box.h"
-#include "replay/replay.h"
 #include "sim/human.h"
 
 #include <cstring>
@@ -47,10 +46,10 @@ void resetSession() {
 }
 
 namespace {
-void noReport() {}
+void nothing() {}
 }  // namespace
 
-SessionReports sessionReports = {noReport};
+SessionHooks sessionHooks = {nothing, nothing, nothing};
 
 void networkStep() {
     int32_t now = netState;
@@ -66,7 +65,7 @@ void networkStep() {
             returnToMissionSelect();
         } else if (now == NetDown) {
             logLine("error! disconnect", colourOrange);
-            if (netRole == RoleClient && sessionIndex != -1) sessionReports.clientSessionEnded();
+            if (netRole == RoleClient && sessionIndex != -1) sessionHooks.clientSessionEnded();
             if (netRole == RoleHost) {
                 // A host without its listener serves nobody: say why and end.
                 const char* why = listenFailure();
@@ -81,13 +80,13 @@ void networkStep() {
         if (netRole == RoleHost) {
             hostConnectionStep();
             // Recorded only: the clients have their own copy from the pings.
-            if (replayMode == ReplayRecording && gameState == Playing && frameCount % 167 == 0) recordSessionTable();
+            if (replayMode == ReplayRecording && gameState == Playing && frameCount % 167 == 0) sessionHooks.recordSessionTable();
         } else {
             clientStep();
         }
     }
     if (replayMode == ReplayPlayback) {
-        playbackStep();
+        sessionHooks.playbackStep();
         clientStep();
     }
     if (netRole == RoleHost) runPendingAction();

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "chat/chat_line.h"
-#include "chat/message_log.h"
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
+#include "common/message_log.h"
 #include "common/network_settings.h"
 #include "common/units.h"
 #include "common/utf8_text.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chat/message_log.h"
 #include "common/game_state.h"
+#include "common/message_log.h"
 #include "net/transport.h"
 #include "platform/clock.h"
 #include "replay/replay.h"

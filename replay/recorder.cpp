@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "chat/message_log.h"
 #include "common/game_state.h"
+#include "common/message_log.h"
 #include "common/network_settings.h"
 #include "net/protocol.h"
 #include "net/session_table.h"
