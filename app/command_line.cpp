@@ -33,6 +33,8 @@ const char* const usageText =
     "  --bot                  client: a bot plays the human\n"
     "  --bot-skill N          the bot's skill, 1..5 (default 3)\n"
     "  --simple-bot           client: the simple automatic player drives the human\n"
+    "  --bots N               host: keep people plus bots at N (bots of --bot-skill)\n"
+    "  --team red|blue        client: wish for that team from the first match on\n"
     "  --scale N              window scale 1..8\n"
     "  --screenshot TICK:PATH write a PNG of the picture at TICK, then quit\n"
     "  --tick-report          at the end, the work of the match ticks on stderr\n"
@@ -162,6 +164,23 @@ const char* botSkillOption(CommandLine* out, const char* v) {
     return nullptr;
 }
 
+const char* botsOption(CommandLine* out, const char* v) {
+    long n;
+    if (!parseInt(v, 0, 12, &n)) return "--bots needs 0..12";
+    out->bots = (int32_t)n;
+    return nullptr;
+}
+
+const char* teamOption(CommandLine* out, const char* v) {
+    if (!strcmp(v, "red"))
+        out->teamWish = 1;
+    else if (!strcmp(v, "blue"))
+        out->teamWish = 2;
+    else
+        return "--team needs red or blue";
+    return nullptr;
+}
+
 const char* simpleBotOption(CommandLine* out, const char*) {
     out->simpleBot = 1;
     return nullptr;
@@ -270,6 +289,8 @@ const Option options[] = {
     {"bot", false, true, botOption},
     {"bot-skill", true, true, botSkillOption},
     {"simple-bot", false, true, simpleBotOption},
+    {"bots", true, true, botsOption},
+    {"team", true, true, teamOption},
     {"scale", true, true, scaleOption},
     {"screenshot", true, false, screenshotOption},
     {"tick-report", false, true, tickReportOption},
@@ -406,6 +427,8 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
     if (out->headless && !out->hostGiven && !out->joinGiven && !out->playback)
         return fail("--headless needs --host, --join or playback", "");
     if (out->mission >= 0 && !out->hostGiven) return fail("--mission is for a host", "");
+    if (out->bots > 0 && !out->hostGiven) return fail("--bots is for a host", "");
+    if (out->teamWish != 0 && !out->joinGiven) return fail("--team is for a client", "");
     if (out->classicHits && !out->hostGiven) return fail("--classic-hits is for a host", "");
     out->skipDialog = (out->hostGiven || out->joinGiven) ? 1 : 0;
     out->role = out->hostGiven ? RoleHost : RoleClient;
@@ -449,5 +472,8 @@ void applyCommandLine(const CommandLine& line) {
             rotationLength = line.rotationCount < rotationListMax ? line.rotationCount : rotationListMax;
             for (int32_t i = 0; i < rotationLength; i++) rotationList[i] = line.rotation[i];
         }
+        if (line.role == RoleHost) hostBotTarget = line.bots;
+        if (line.role == RoleClient) joinTeamWish = line.teamWish;
     }
+    hostBotSkill = line.botSkill;
 }

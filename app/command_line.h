@@ -15,6 +15,8 @@ struct CommandLine {
     int32_t bot;            // the bot drives the human
     int32_t botSkill;       // its skill, 1..5
     int32_t simpleBot;      // the simple automatic player drives it
+    int32_t bots;           // host: people plus bots kept at this many
+    int32_t teamWish;       // client: 0 none, 1 RED, 2 BLUE
     int32_t publicServer;
     int32_t mission;        // -1 none
     int32_t scale;          // window scale, 1..8; 0 when not given

@@ -27,6 +27,7 @@
 #include "fx/wall_marks.h"
 #include "lobby/lobby_client.h"
 #include "net/ban_list.h"
+#include "net/host_bots.h"
 #include "net/host_state.h"
 #include "net/session.h"
 #include "net/transport.h"
@@ -120,6 +121,9 @@ static void chooseSpectatorSlot() {
 // A dedicated host started with a mission begins it once two players are in.
 static void autoStartFirstMission() {
     if (autoStartMission < 0 || connectedPlayers < 2) return;
+    // With bots, the first match waits until they are all in (a bot that
+    // cannot start holds it up for 18 s at most).
+    if (hostBotsJoining() && frameCount < 600) return;
     currentMission = autoStartMission;
     autoStartMission = -1;
     startMatch();
@@ -147,6 +151,8 @@ void runTick() {
     sampleKeyboard(foreground);
     if (gameState == Playing) updateEffects();
     networkStep();
+    // A bot has nothing to do without its host: it ends with the connection.
+    if (bot.on && netRole == RoleClient && seenNetState == NetDown) running = 0;
     // The options screen has the keys while it is open; it opens only
     // while the chat line is closed.
     // Whatever it took counts as seen: no later step of the tick sees a key
@@ -220,6 +226,7 @@ void finishTick() {
 
 void shutDown() {
     announceShutdown();
+    if (netRole == RoleHost) endHostBots();
     if (netRole == RoleHost && replayMode == ReplayRecording) stopRecording();
     if (replayMode == ReplayPlayback) endPlayback();
     stopNetwork();

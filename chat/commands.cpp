@@ -11,6 +11,7 @@
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/network_settings.h"
+#include "net/host_bots.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
 #include "net/protocol.h"
@@ -134,6 +135,27 @@ void banCommand(const char* argument) {
     removePlayer(n, " banned");
 }
 
+// "addbot": one more bot in the seats the host fills; "kickbot": one fewer,
+// player NUM if that is a bot, else the newest.
+void addBotCommand(const char*) {
+    if (!addHostBot()) {
+        logLine("no seat left for a bot", colourMagenta);
+        return;
+    }
+    char text[64];
+    snprintf(text, sizeof text, "bots: %d with the players", hostBotTarget);
+    logWhite(text);
+}
+
+void kickBotCommand(const char* argument) {
+    int32_t n = playerNumber(argument);
+    if (argument[0] && (!playerNumberValid(n) || !entryIsBot(n))) {
+        logLine("no such bot", colourMagenta);
+        return;
+    }
+    if (!kickHostBot(argument[0] ? n : -1)) logLine("no bot to kick", colourMagenta);
+}
+
 void unbanCommand(const char*) {
     bannedAddress = 0;
     logLine("unbanned", colourYellow);
@@ -226,6 +248,8 @@ const ChatCommand commandTable[] = {
     {"kick", HostRole, kickCommand},
     {"ban", HostRole, banCommand},
     {"unban", HostRole, unbanCommand},
+    {"addbot", HostRole, addBotCommand},
+    {"kickbot", HostRole, kickBotCommand},
     {"idban", HostRole, idBanCommand},
     {"retry", ClientRole, retryCommand},
     {"wish red", ClientRole, wishRedCommand},

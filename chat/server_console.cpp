@@ -20,6 +20,7 @@
 #include "chat/message_log.h"
 #include "common/game_state.h"
 #include "common/network_settings.h"
+#include "net/host_bots.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
 #include "net/session.h"
@@ -165,6 +166,17 @@ void execCommand(const char* argument) {
 
 void helpCommand(const char*);
 
+void runChatCommand(const char* line);
+
+// "addbot" and "kickbot [NUM]" are host commands of the chat line too.
+void botCommand(const char* word, const char* argument) {
+    char line[64];
+    snprintf(line, sizeof line, argument[0] ? "%s %.40s" : "%s", word, argument);
+    runChatCommand(line);
+}
+void addBotConsoleCommand(const char* argument) { botCommand("addbot", argument); }
+void kickBotConsoleCommand(const char* argument) { botCommand("kickbot", argument); }
+
 // Matched in this order before the chat commands; the first word that fits decides.
 const ConsoleCommand consoleCommands[] = {
     {"status", "status", statusCommand},
@@ -174,6 +186,8 @@ const ConsoleCommand consoleCommands[] = {
     {"unban", "unban [<ADDRESS>|<ID>]", unbanCommand},
     {"auto", "auto [on|off]", autoCommand},
     {"exec", "exec <FILE>", execCommand},
+    {"addbot", "addbot", addBotConsoleCommand},
+    {"kickbot", "kickbot [<NUM>]", kickBotConsoleCommand},
     {"help", "help", helpCommand},
 };
 
@@ -242,9 +256,9 @@ bool formatStatusLine(int32_t c, char* out, int32_t size) {
     if (peer != 0) formatAddress(peer, address, sizeof address);
     char ping[16] = "-";
     if (e.ping >= 0) snprintf(ping, sizeof ping, "%d", e.ping);
-    snprintf(out, (size_t)size, "%3d %-20.20s %-4s %5d %5d %6d %4s %-15s %02X-%02X-%02X %s", c, e.name, team,
+    snprintf(out, (size_t)size, "%3d %-20.20s %-4s %5d %5d %6d %4s %-15s %02X-%02X-%02X %s%s", c, e.name, team,
              e.score, e.kills, e.deaths, ping, address, hc.envIdOf[0], hc.envIdOf[1], hc.envIdOf[2],
-             playing ? "in match" : "watching");
+             playing ? "in match" : "watching", entryIsBot(c) ? " bot" : "");
     return true;
 }
 

@@ -9,6 +9,9 @@ char serverTitle[64] = "";
 char lobbyHost[128] = "lobby.korvane.net";
 int32_t autoStartMission = -1;
 int32_t classicHits = 0;
+int32_t hostBotTarget = 0;
+int32_t hostBotSkill = 3;
+int32_t joinTeamWish = 0;
 
 int32_t serverPort() {
     int32_t value = 0;

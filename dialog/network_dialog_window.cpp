@@ -135,7 +135,9 @@ void buildDialog() {
         groupBox("SERVER SETTING", 5, 195, 240, 65);
         checkBox("PUBLIC", d.publicTicked, 185, 205);
         label("SERVER NAME", 10, 210);
-        edit("##serverName", d.serverName, 10, 220, 230);
+        edit("##serverName", d.serverName, 10, 220, 165);
+        label("BOTS", 180, 220);
+        edit("##bots", d.botsText, 205, 220, 35);
         label("MAX PLAYERS", 45, 240);
         edit("##maxPlayers", d.maxPlayersText, 100, 240, 35);
         label("TIME LIMIT", 160, 240);

@@ -106,6 +106,7 @@ void openNetworkDialog() {
         d.publicTicked = 1;
         setText(d.maxPlayersText, dialogTextSize, "10");
         setText(d.timeLimitText, dialogTextSize, "150");
+        setText(d.botsText, dialogTextSize, "0");
         setText(d.message, dialogTextSize, "<LOBBY SERVER MESSAGE>");
         setText(d.fetchLabel, sizeof d.fetchLabel, "GET SERVER LIST");
         d.fetchEnabled = 1;
@@ -139,6 +140,8 @@ void pressStart() {
         int32_t seconds = decimalValue(d.timeLimitText, 4);
         if (seconds > 3600) seconds = 3600;
         timeLimitTicks = seconds * 1000 / 30;
+        int32_t bots = decimalValue(d.botsText, 2);
+        hostBotTarget = bots < 0 ? 0 : bots > 12 ? 12 : bots;
         if (d.publicTicked) {
             snprintf(serverTitle, sizeof serverTitle, "%.59s", d.serverName);
             startAnnouncer();

@@ -26,6 +26,7 @@ struct NetworkDialog {
     char serverName[dialogTextSize];      // SERVER NAME
     char maxPlayersText[dialogTextSize];  // MAX PLAYERS
     char timeLimitText[dialogTextSize];   // TIME LIMIT, seconds
+    char botsText[dialogTextSize];        // BOTS: people plus bots kept at this many
     char message[dialogTextSize];         // lobby message, "<WAIT>" or "<ERROR>"
     char fetchLabel[32];                  // GET SERVER LIST button text
     int32_t fetchEnabled;

@@ -66,6 +66,11 @@ void handleClientMessage() {
         sessionIndex = m.sessionIndex;
         maxPlayers = m.maxPlayers;
         sendModelExtents();
+        if (joinTeamWish == 1 || joinTeamWish == 2) {
+            uint8_t out[16];
+            int32_t n = encodeTeamWish(out, joinTeamWish);
+            sendMessage(out, n, TeamWish, 0);
+        }
         return;
     }
     case Notice: {

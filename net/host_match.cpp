@@ -7,6 +7,7 @@
 #include "common/message_log.h"
 #include "common/network_settings.h"
 #include "common/random.h"
+#include "net/host_bots.h"
 #include "net/host_state.h"
 #include "net/protocol.h"
 #include "net/session.h"
@@ -27,6 +28,9 @@ namespace {
 // seating then keeps its last attempt instead of trying forever.
 const int32_t seatingAttempts = 64;
 
+// An admitted player not on the way out (kicked, or a bot let go).
+bool seatable(int32_t i) { return sessionTable[i].active && hostConnections[i].closeAfterFlush == 0; }
+
 void seatOnce() {
     int32_t order[sessionCount];
     for (int32_t i = 0; i < sessionCount; i++) order[i] = i;
@@ -41,13 +45,16 @@ void seatOnce() {
     }
     shuffleSeats(5);
     for (int32_t i = 0; i < sessionCount; i++) {
-        if (sessionTable[i].active) sessionTable[i].humanSlot = (int16_t)getSeat(i);
+        if (seatable(i))
+            sessionTable[i].humanSlot = (int16_t)getSeat(i);
+        else if (sessionTable[i].active)
+            sessionTable[i].humanSlot = noHumanSlot;
     }
     // Team wishes: swap with the first player on the wished-for side who did
     // not wish for it himself.
     for (int32_t k = 0; k < sessionCount; k++) {
         int32_t i = order[k];
-        if (!sessionTable[i].active) continue;
+        if (!seatable(i)) continue;
         int32_t wish = hostConnections[i].teamWish;
         if (wish != 1 && wish != 2) continue;
         int32_t wantedTeam = wish - 1;
@@ -55,7 +62,7 @@ void seatOnce() {
         if (hi < 0 || humans[hi].team == wantedTeam) continue;
         for (int32_t m = 0; m < sessionCount; m++) {
             int32_t j = order[m];
-            if (j == i || !sessionTable[j].active || hostConnections[j].teamWish == wish) continue;
+            if (j == i || !seatable(j) || hostConnections[j].teamWish == wish) continue;
             int32_t hj = entryHuman(j);
             if (hj < 0 || humans[hj].team != wantedTeam) continue;
             int16_t t = sessionTable[i].humanSlot;
@@ -136,6 +143,8 @@ int32_t aliveControlled(int32_t team) {
 void startMatch() {
     if (!validMission(currentMission)) return;
     lastMission = currentMission;
+    // Bots beyond the number wanted leave now, before the seats are dealt.
+    trimHostBots();
     loadBriefing();
     startMission();
     hostMapChecksum = computeMapChecksum();

@@ -3,6 +3,7 @@
 #include "common/game_state.h"
 #include "common/message_log.h"
 #include "net/ban_list.h"
+#include "net/host_bots.h"
 #include "net/host_state.h"
 #include "net/match_clock_view.h"
 #include "net/protocol.h"
@@ -79,6 +80,7 @@ void networkStep() {
     if (now == NetUp) {
         if (netRole == RoleHost) {
             hostConnectionStep();
+            updateHostBots();
             // Recorded only: the clients have their own copy from the pings.
             if (replayMode == ReplayRecording && gameState == Playing && frameCount % 167 == 0) sessionHooks.recordSessionTable();
         } else {

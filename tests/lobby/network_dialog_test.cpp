@@ -72,6 +72,19 @@ TEST_F(Dialog, DefaultServerNameOnAJapaneseSystemAndWithAFullLengthName) {
     EXPECT_EQ(std::string(name), std::string(20, 'N') + "'s korvane online test1.8 server");
 }
 
+TEST_F(Dialog, BotsFieldKeepsPeoplePlusBotsAtItsNumber) {
+    EXPECT_STREQ(networkDialog.botsText, "0");
+    struct Case { const char* text; int32_t bots; };
+    const Case cases[] = {{"6", 6}, {"99", 12}, {"abc", 0}, {"-2", 0}, {"0", 0}};
+    for (const Case& c : cases) {
+        openNetworkDialog();
+        snprintf(networkDialog.botsText, dialogTextSize, "%s", c.text);
+        startAsHost("10", "150");
+        EXPECT_EQ(hostBotTarget, c.bots) << c.text;
+    }
+    hostBotTarget = 0;
+}
+
 struct HostCase {
     const char* maxText;
     const char* timeText;

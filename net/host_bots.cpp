@@ -1,0 +1,245 @@
+// The host's bots. A bot is a separate process, a headless client with the
+// bot at the keys, so that it joins and plays through the same connection,
+// checks and messages as a person: the host trusts it no more than anyone.
+// The host knows its bots by the names it gave them on their command line,
+// on connections from loopback.
+#include "net/host_bots.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "chat/message_log.h"
+#include "common/game_state.h"
+#include "common/network_settings.h"
+#include "net/host_state.h"
+#include "net/session_messages.h"
+#include "net/session_table.h"
+#include "net/transport.h"
+#include "platform/child_process.h"
+#include "sim/human.h"
+
+namespace {
+
+struct HostBot {
+    int32_t pid;       // 0 for a free record
+    int32_t startedAt; // frameCount when started
+    char name[21];
+};
+
+HostBot hostBots[hostBotMax];
+int32_t lastStartAt = -1000;
+
+// Ticks between two starts, so that they join one after another, and the
+// time a started bot has to join before it counts as failed.
+constexpr int32_t startSpacing = 8;
+constexpr int32_t joinTicks = 333;
+
+const char* const botNames[hostBotMax] = {"Ada", "Bram", "Cleo", "Dov", "Edda", "Finn",
+                                          "Greta", "Hugo", "Ines", "Jory", "Kai", "Lena"};
+
+int32_t slotsForPlayers() {
+    int32_t players = maxPlayers;
+    if (players < 1) return 1;
+    return players > sessionCount ? sessionCount : players;
+}
+
+bool fromLoopback(int32_t c) {
+    uint32_t address = peerAddress(c);
+    return ((const uint8_t*)&address)[0] == 127;
+}
+
+// The bot record of session entry c, or -1.
+int32_t botOfEntry(int32_t c) {
+    if (c < 0 || c >= sessionCount || !sessionTable[c].active || !fromLoopback(c)) return -1;
+    for (int32_t b = 0; b < hostBotMax; b++)
+        if (hostBots[b].pid > 0 && !strncmp(hostBots[b].name, sessionTable[c].name, sizeof hostBots[b].name))
+            return b;
+    return -1;
+}
+
+// The session entry of bot b, or -1 while it has not joined.
+int32_t entryOfBot(int32_t b) {
+    for (int32_t c = 0; c < sessionCount; c++)
+        if (botOfEntry(c) == b) return c;
+    return -1;
+}
+
+int32_t people() {
+    int32_t n = 0;
+    for (int32_t c = 0; c < sessionCount; c++)
+        if (sessionTable[c].active && hostConnections[c].closeAfterFlush == 0 && botOfEntry(c) < 0) n++;
+    return n;
+}
+
+// How many bots the host wants now: people plus bots at the target, and
+// never the last free player slot, so that a person can always join.
+int32_t wantedBots() {
+    int32_t p = people();
+    int32_t want = hostBotTarget - p;
+    int32_t room = slotsForPlayers() - 1 - p;
+    if (want > room) want = room;
+    if (want > hostBotMax) want = hostBotMax;
+    return want < 0 ? 0 : want;
+}
+
+void forgetEnded() {
+    for (HostBot& b : hostBots)
+        if (b.pid > 0 && !childRunning(b.pid)) b = HostBot{};
+}
+
+bool startOne() {
+    int32_t free = -1;
+    for (int32_t b = 0; b < hostBotMax && free < 0; b++)
+        if (hostBots[b].pid == 0) free = b;
+    if (free < 0) return false;
+    // A name no bot and no person uses.
+    char name[21] = "";
+    for (const char* base : botNames) {
+        snprintf(name, sizeof name, "bot-%s", base);
+        bool used = false;
+        for (const HostBot& b : hostBots) used = used || (b.pid > 0 && !strcmp(b.name, name));
+        for (int32_t c = 0; c < sessionCount; c++)
+            used = used || (sessionTable[c].active && !strncmp(sessionTable[c].name, name, sizeof name));
+        if (!used) break;
+        name[0] = 0;
+    }
+    if (!name[0]) return false;
+    char port[16], skill[8];
+    snprintf(port, sizeof port, "%d", serverPort());
+    snprintf(skill, sizeof skill, "%d", hostBotSkill);
+    const char* path = ownProgramPath();
+    const char* argv[] = {path, "--headless", "--join", "127.0.0.1", "--port", port, "--bot",
+                          "--bot-skill", skill, "--name", name, nullptr};
+    int32_t pid = startChildProcess(path, argv);
+    lastStartAt = frameCount;
+    if (pid <= 0) return false;
+    hostBots[free].pid = pid;
+    hostBots[free].startedAt = frameCount;
+    memcpy(hostBots[free].name, name, sizeof name);
+    return true;
+}
+
+void letGo(int32_t b) {
+    int32_t c = entryOfBot(b);
+    if (c >= 0) {
+        char text[64];
+        snprintf(text, sizeof text, "%s left", sessionTable[c].name);
+        announce(text, colourYellow);
+        hostConnections[c].closeAfterFlush = 1;
+        strcpy(hostConnections[c].quitReason, "(bot)");
+    }
+    stopChildProcess(hostBots[b].pid);
+    // The record stays until the process has ended, so that its name is
+    // not handed out twice.
+}
+
+// The bot to let go first: one that has not joined yet, else one of the
+// team that had more players in the last match, the newest first.
+int32_t botToLetGo() {
+    int32_t perTeam[2] = {0, 0};
+    for (int32_t c = 0; c < sessionCount; c++) {
+        int32_t h = entryHuman(c);
+        if (sessionTable[c].active && h >= 0 && humans[h].team < 2) perTeam[humans[h].team]++;
+    }
+    int32_t larger = perTeam[1] > perTeam[0] ? 1 : (perTeam[0] > perTeam[1] ? 0 : -1);
+    int32_t pick = -1, pickScore = -1;
+    for (int32_t b = 0; b < hostBotMax; b++) {
+        if (hostBots[b].pid <= 0 || hostBots[b].startedAt < 0) continue;
+        int32_t c = entryOfBot(b);
+        if (c >= 0 && hostConnections[c].closeAfterFlush) continue;
+        int32_t score = 1;
+        if (c < 0) {
+            score = 3;
+        } else {
+            int32_t h = entryHuman(c);
+            if (larger >= 0 && h >= 0 && humans[h].team == larger) score = 2;
+        }
+        if (score > pickScore || (score == pickScore && hostBots[b].startedAt > hostBots[pick].startedAt)) {
+            pick = b;
+            pickScore = score;
+        }
+    }
+    return pick;
+}
+
+// Bots running and not on their way out.
+int32_t stayingBots() {
+    int32_t n = 0;
+    for (int32_t b = 0; b < hostBotMax; b++) {
+        if (hostBots[b].pid <= 0 || hostBots[b].startedAt < 0) continue;
+        int32_t c = entryOfBot(b);
+        if (c >= 0 && hostConnections[c].closeAfterFlush) continue;
+        n++;
+    }
+    return n;
+}
+
+}  // namespace
+
+bool entryIsBot(int32_t c) { return botOfEntry(c) >= 0; }
+
+int32_t hostBotCount() { return stayingBots(); }
+
+bool hostBotsJoining() {
+    if (stayingBots() < wantedBots()) return true;
+    for (int32_t b = 0; b < hostBotMax; b++)
+        if (hostBots[b].pid > 0 && hostBots[b].startedAt >= 0 && entryOfBot(b) < 0) return true;
+    return false;
+}
+
+int32_t trimHostBots() {
+    forgetEnded();
+    int32_t gone = 0;
+    while (stayingBots() > wantedBots()) {
+        int32_t b = botToLetGo();
+        if (b < 0) break;
+        letGo(b);
+        hostBots[b].startedAt = -1;  // on its way out
+        gone++;
+    }
+    return gone;
+}
+
+void updateHostBots() {
+    if (netRole != RoleHost) return;
+    forgetEnded();
+    // A bot that never joined is given up on and another started.
+    for (int32_t b = 0; b < hostBotMax; b++)
+        if (hostBots[b].pid > 0 && hostBots[b].startedAt >= 0 &&
+            frameCount - hostBots[b].startedAt > joinTicks && entryOfBot(b) < 0) {
+            stopChildProcess(hostBots[b].pid);
+            hostBots[b].startedAt = -1;
+        }
+    int32_t want = wantedBots();
+    int32_t have = stayingBots();
+    if (have < want && frameCount - lastStartAt >= startSpacing) startOne();
+    if (have > want && gameState != Playing) trimHostBots();
+}
+
+bool addHostBot() {
+    int32_t total = people() + stayingBots();
+    if (hostBotTarget < total) hostBotTarget = total;
+    if (hostBotTarget + 1 > slotsForPlayers() - 1) return false;
+    hostBotTarget += 1;
+    return true;
+}
+
+bool kickHostBot(int32_t c) {
+    forgetEnded();
+    int32_t b = c >= 0 ? botOfEntry(c) : botToLetGo();
+    if (b < 0 || hostBots[b].startedAt < 0) return false;
+    int32_t total = people() + stayingBots();
+    hostBotTarget = total - 1 < 0 ? 0 : total - 1;
+    letGo(b);
+    hostBots[b].startedAt = -1;
+    return true;
+}
+
+void endHostBots() {
+    int32_t pids[hostBotMax];
+    int32_t n = 0;
+    for (const HostBot& b : hostBots)
+        if (b.pid > 0) pids[n++] = b.pid;
+    endChildProcesses(pids, n, 1000);
+    for (HostBot& b : hostBots) b = HostBot{};
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Child processes of the game: the host's bot clients. They end with this
+// process, also when it is killed.
+#include <cstdint>
+
+// Starts the program at path with argv (argv[0] first, null at the end) in
+// the working directory, its standard output going nowhere. The child gets
+// SIGTERM when this process ends, however it ends. Returns its process id,
+// or -1 when it could not be started.
+int32_t startChildProcess(const char* path, const char* const* argv);
+// True while the child runs; an ended child is reaped.
+bool childRunning(int32_t pid);
+// Asks the child to end (SIGTERM).
+void stopChildProcess(int32_t pid);
+// Ends every child of the list: SIGTERM, then SIGKILL to whatever still runs
+// after waitMs, and reaps them.
+void endChildProcesses(const int32_t* pids, int32_t count, int32_t waitMs);
+// This program's own path, "" when it cannot be told.
+const char* ownProgramPath();

@@ -1,0 +1,115 @@
+// A dedicated host that fills its seats with bots, as real processes on
+// loopback: the bots join, are marked in the status, keep no score file,
+// leave the last seat free, make room for people at the next match start,
+// and end with the host however it ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/game_process.h"
+
+namespace {
+
+// The processes whose parent is pid.
+std::vector<pid_t> childrenOf(pid_t parent) {
+    std::vector<pid_t> out;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state;
+        pid_t ppid;
+        if (rest >> state >> ppid && ppid == parent) out.push_back((pid_t)std::stoi(name));
+    }
+    return out;
+}
+
+// Still running: present and not a zombie.
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+bool allEndWithin(const std::vector<pid_t>& pids, int ms) {
+    for (int waited = 0; waited < ms; waited += 50) {
+        bool any = false;
+        for (pid_t p : pids) any = any || running(p);
+        if (!any) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+class HostBots : public ::testing::TestWithParam<int> {};
+
+TEST_P(HostBots, SixJoinWithinTenSecondsAndEndWithTheHost) {
+    auto dir = freshRunDir("hostbots");
+    ASSERT_FALSE(dir.empty());
+    int port = freeLoopbackPort();
+    GameProcess host = startGame(dir, {"--dedicated", "--port", std::to_string(port), "--bots", "6"});
+    ASSERT_TRUE(waitForOutput(host, " join", 6, 10000)) << gameOutput(host);
+    std::vector<pid_t> bots = childrenOf(host.pid);
+    EXPECT_EQ(bots.size(), 6u);
+    ASSERT_TRUE(typeLine(host, "status"));
+    ASSERT_TRUE(waitForOutput(host, " bot\n", 6, 5000)) << gameOutput(host);
+    for (const char* name : {"bot-Ada", "bot-Bram", "bot-Cleo", "bot-Dov", "bot-Edda", "bot-Finn"})
+        EXPECT_NE(gameOutput(host).find(std::string(name) + " join"), std::string::npos) << name;
+    int signal = GetParam();
+    int status = stopGame(host, signal);
+    if (signal == SIGKILL) EXPECT_EQ(status, 128 + SIGKILL);
+    EXPECT_TRUE(allEndWithin(bots, 5000)) << "a bot outlived its host";
+    EXPECT_FALSE(std::filesystem::exists(dir / "score.txt")) << "bots keep no score";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HostBots, ::testing::Values(SIGTERM, SIGKILL));
+
+TEST(HostBotSeats, BotsLeaveTheLastSeatFreeAndMakeRoomAtTheNextMatch) {
+    auto dir = freshRunDir("hostbotseats");
+    ASSERT_FALSE(dir.empty());
+    int port = freeLoopbackPort();
+    // Four seats and bots wanted for all: three bots, one seat kept for a person.
+    GameProcess host = startGame(dir, {"--dedicated", "--port", std::to_string(port), "--max-players", "4",
+                                       "--bots", "4", "--mission", "0", "--time-limit", "4"});
+    ASSERT_TRUE(waitForOutput(host, " join", 3, 10000)) << gameOutput(host);
+    ASSERT_TRUE(waitForOutput(host, "START - ", 1, 10000)) << gameOutput(host);
+    EXPECT_EQ(countOf(gameOutput(host), " join"), 3) << gameOutput(host);
+    // A person takes the free seat; the next match starts with one bot fewer.
+    auto personDir = freshRunDir("hostbotperson");
+    GameProcess person = startGame(personDir, {"--headless", "--join", "127.0.0.1", "--port",
+                                               std::to_string(port), "--simple-bot", "--name", "Pat"});
+    ASSERT_TRUE(waitForOutput(host, "Pat join", 1, 10000)) << gameOutput(host);
+    std::string before = gameOutput(host);
+    EXPECT_EQ(before.find(" left"), std::string::npos) << "no bot leaves in the middle of a match";
+    ASSERT_TRUE(waitForOutput(host, "START - ", 2, 20000)) << gameOutput(host);
+    std::string out = gameOutput(host);
+    size_t secondStart = out.find("START - ", out.find("START - ") + 1);
+    size_t left = out.find(" left\n");
+    ASSERT_NE(left, std::string::npos) << out;
+    EXPECT_LT(left, secondStart) << "the bot left as the match started";
+    // The console: no bot may take the last seat; kickbot lets one go at once.
+    ASSERT_TRUE(typeLine(host, "addbot"));
+    EXPECT_TRUE(waitForOutput(host, "no seat left for a bot", 1, 5000)) << gameOutput(host);
+    ASSERT_TRUE(typeLine(host, "kickbot"));
+    EXPECT_TRUE(waitForOutput(host, " left\n", 2, 5000)) << gameOutput(host);
+    ASSERT_TRUE(typeLine(host, "kickbot 99"));
+    EXPECT_TRUE(waitForOutput(host, "no such bot", 1, 5000)) << gameOutput(host);
+    stopGame(person);
+    stopGame(host);
+}
+
+}  // namespace
