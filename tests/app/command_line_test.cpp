@@ -68,6 +68,15 @@ TEST(CommandLine, BotOptionsChooseWhichPlayerDrivesAndItsSkill) {
         {{"--join", "h", "--bot-skill", "1", "--bot"}, 1, 1, 0},
         {{"--join", "h", "--simple-bot"}, 0, 3, 1},
     };
+    CommandLine host;
+    ASSERT_EQ(parse({"--dedicated", "--bots", "6", "--bot-skill", "4"}, &host), 0);
+    EXPECT_EQ(host.bots, 6);
+    EXPECT_EQ(host.botSkill, 4);
+    for (auto [word, wish] : {std::pair{"red", 1}, std::pair{"blue", 2}}) {
+        CommandLine line;
+        ASSERT_EQ(parse({"--join", "h", "--team", word}, &line), 0);
+        EXPECT_EQ(line.teamWish, wish) << word;
+    }
     for (const Case& c : cases) {
         CommandLine line;
         ASSERT_EQ(parse(c.args, &line), 0) << c.args.back();
@@ -84,6 +93,8 @@ TEST(CommandLine, MalformedOptionsAreRefused) {
         {"--host", "--join", "x"}, {"--headless"}, {"--join", "h", "--mission", "3"},
         {"--time-limit", "-5", "--host"}, {"--screenshot", "abc", "--host"}, {"--scale", "9"},
         {"--join", "h", "--bot-skill", "0"}, {"--join", "h", "--bot-skill", "6"}, {"--join", "h", "--bot-skill"},
+        {"--host", "--bots", "13"}, {"--host", "--bots", "-1"}, {"--join", "h", "--bots", "3"},
+        {"--join", "h", "--team", "green"}, {"--host", "--team", "red"},
         {"--join", "h", "--classic-hits"},
     };
     for (auto& args : bad) {
