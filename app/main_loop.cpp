@@ -149,6 +149,9 @@ void runWorldSteps() {
 void runTick() {
     bool foreground = isForegroundWindow();
     sampleKeyboard(foreground);
+    // The tick's messages go to the connections' threads in one wake-up per
+    // connection at the end of the network step and at the end of the tick.
+    beginSendingBatch();
     if (gameState == Playing) updateEffects();
     networkStep();
     // A bot has nothing to do without its host: it ends with the connection.
@@ -204,6 +207,7 @@ void runTick() {
     // The cursor is pinned only while the local human is steered by the mouse.
     if (!sampled) setMouseCaptured(false);
     finishTick();
+    endSendingBatch();
     // A window behind others goes on drawing: on a desktop it would otherwise
     // show whatever covered it. Only a minimised window has nothing to show.
     if (isWindowShown() && !(configFlag(CfgFrameSkip) && frameCount % 3 == 0)) drawFrame();

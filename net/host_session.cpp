@@ -344,7 +344,9 @@ void autoKick(int32_t c) {
 
 void connectionChecks(int32_t c) {
     HostConnection& hc = hostConnections[c];
-    if (outgoingCount(c) >= 30 || connectionFilled(c)) {
+    // What this tick queued has only just been handed to the connection's
+    // thread; a client is full when what it was given before still waits.
+    if (outgoingBacklog(c) >= 30 || connectionFilled(c)) {
         strcpy(hc.quitReason, "(fill)");
         markConnectionClosing(c);
         return;
@@ -470,6 +472,7 @@ void hostConnectionStep() {
                 // Only admitted players count: a match started for connections
                 // that have not joined yet would seat nobody and end at once.
                 if (sessionTable[c].active) connectedPlayers += 1;
+                handOverMessages(c);
                 if (hc.closeAfterFlush == 0) connectionChecks(c);
                 status = connStatus(c);
             }

@@ -92,6 +92,8 @@ void networkStep() {
         clientStep();
     }
     if (netRole == RoleHost) runPendingAction();
+    // What the step queued goes to the connections' threads now.
+    handOverMessages();
 }
 
 void broadcastMissionEnd() { broadcastMessage(nullptr, 0, MissionEnd, -1); }

@@ -6,6 +6,11 @@
 // so a slow tick never stalls a thread. Each slot has an eventfd that the
 // tick signals after queueing a message or freeing room in a full incoming
 // queue, so an idle thread sleeps in poll() and wakes at once.
+//
+// Within a tick's sending batch the messages are not signalled one by one:
+// the batch hands each connection's new messages to its thread in one
+// wake-up, at the end of the network step and at the end of the tick. A
+// full queue wakes its thread at once all the same.
 #include "net/transport.h"
 
 #include <arpa/inet.h>
@@ -55,6 +60,11 @@ struct Connection {
     std::mutex inLock;
     MessageQueue incoming;
 
+    // Owned by the sending (main) thread: messages queued in this batch, and
+    // of those the ones not yet handed to the slot's thread.
+    int32_t batchQueued = 0;
+    int32_t heldBack = 0;
+
     // Owned by the slot's thread.
     uint8_t sendBuffer[sendBufferSize];
     int32_t sendLength = 0;
@@ -72,6 +82,8 @@ std::atomic<int> mainSocket{-1};
 char listenFailureText[128];
 int connectWake = -1;
 std::once_flag wakeOnce;
+// Set by the sending thread between beginSendingBatch and endSendingBatch.
+std::atomic<bool> batchOpen{false};
 
 int32_t loadNetState() { return netState.load(); }
 void storeNetState(int32_t value) { netState.store(value); }
@@ -562,9 +574,54 @@ static int32_t appendMessage(const void* payload, int32_t length, uint8_t kind, 
     }
     bool wasEmpty = conn.outgoing.count == 0;
     pushMessage(conn.outgoing, payload, length, kind);
+    bool nowFull = conn.outgoing.count >= queueEntries;
     lock.unlock();
-    if (wasEmpty) signal(conn.wake);
+    if (batchOpen.load(std::memory_order_relaxed)) {
+        conn.batchQueued += 1;
+        conn.heldBack += 1;
+        // A full queue goes to the thread at once: the next message must not
+        // wait for the hand-over at the end of the step.
+        if (nowFull) {
+            conn.heldBack = 0;
+            signal(conn.wake);
+        }
+    } else if (wasEmpty) {
+        signal(conn.wake);
+    }
     return 1;
+}
+
+void beginSendingBatch() {
+    for (Connection& conn : connections) conn.batchQueued = conn.heldBack = 0;
+    batchOpen.store(true, std::memory_order_relaxed);
+}
+
+void handOverMessages(int32_t c) {
+    if (!validSlot(c)) return;
+    Connection& conn = connections[c];
+    if (conn.heldBack == 0) return;
+    conn.heldBack = 0;
+    signal(conn.wake);
+}
+
+void handOverMessages() {
+    for (int32_t c = 0; c < connectionSlots; c++) handOverMessages(c);
+}
+
+void endSendingBatch() {
+    handOverMessages();
+    batchOpen.store(false, std::memory_order_relaxed);
+    for (Connection& conn : connections) conn.batchQueued = 0;
+}
+
+int32_t outgoingBacklog(int32_t c) {
+    if (!validSlot(c)) return 0;
+    Connection& conn = connections[c];
+    std::lock_guard<std::mutex> lock(conn.outLock);
+    // The queue sends oldest first: of what waits, the batch's own messages
+    // are the newest.
+    int32_t older = conn.outgoing.count - conn.batchQueued;
+    return older > 0 ? older : 0;
 }
 
 int32_t sendMessage(const void* payload, int32_t length, uint8_t kind, int32_t c) {

@@ -84,6 +84,18 @@ void markConnectionClosing(int32_t index);
 int32_t connectionFilled(int32_t index);
 // Messages waiting in the outgoing queue of slot c.
 int32_t outgoingCount(int32_t index);
+// A tick's sending batch: between begin and end, queued messages are handed
+// to the connections' threads together, one wake-up per connection at each
+// hand-over, instead of one by one (a queue that fills up is handed over at
+// once). endSendingBatch hands over what is left. Outside a batch every
+// message is handed over as it is queued.
+void beginSendingBatch();
+void handOverMessages();
+void handOverMessages(int32_t index);
+void endSendingBatch();
+// Of the messages waiting for slot c, those queued before this batch: what
+// the connection's thread has had its chance to send.
+int32_t outgoingBacklog(int32_t index);
 // 1 when slot c has nothing left to send: outgoing queue empty and the send
 // buffer fully written to the socket.
 int32_t connectionFlushed(int32_t index);

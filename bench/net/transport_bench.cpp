@@ -15,11 +15,19 @@
 
 namespace {
 
-void reportPercentiles(benchmark::State& state, std::vector<double>& oneWayUs) {
+// Raw TCP's one-way p50 of this run: the floor the transport's is set against.
+double rawP50 = 0;
+
+void reportPercentiles(benchmark::State& state, std::vector<double>& oneWayUs, bool isFloor = false) {
     if (oneWayUs.empty()) return;
     std::sort(oneWayUs.begin(), oneWayUs.end());
-    state.counters["p50_us"] = oneWayUs[oneWayUs.size() / 2];
+    double p50 = oneWayUs[oneWayUs.size() / 2];
+    state.counters["p50_us"] = p50;
     state.counters["p99_us"] = oneWayUs[oneWayUs.size() * 99 / 100];
+    if (isFloor)
+        rawP50 = p50;
+    else if (rawP50 > 0)
+        state.counters["p50_vs_raw"] = p50 / rawP50;
 }
 
 double nowUs() {
@@ -51,7 +59,7 @@ void RawTcpPingPong(benchmark::State& state) {
     echo.join();
     close(server);
     close(listener);
-    reportPercentiles(state, samples);
+    reportPercentiles(state, samples, true);
 }
 BENCHMARK(RawTcpPingPong)->Iterations(20000)->UseRealTime();
 
@@ -71,8 +79,9 @@ int32_t startListeningHost(int32_t players) {
 // The transport's host side: sendMessage -> its thread -> TCP -> an echoing
 // peer -> TCP -> its thread -> takeMessage. Each direction passes one of
 // the transport's two halves, so half the round trip is one sendMessage to
-// takeMessage trip.
-void TransportPingPong(benchmark::State& state) {
+// takeMessage trip. Batched: the message is sent inside a tick's sending
+// batch, handed over when the batch ends, as the game's ticks send.
+void pingPong(benchmark::State& state, bool batched) {
     int32_t port = startListeningHost(2);
     int peer = rawConnect(port);
     waitUntil([] { return connStatus(0) == ConnOpen; });
@@ -86,7 +95,9 @@ void TransportPingPong(benchmark::State& state) {
     std::vector<double> samples;
     for (auto _ : state) {
         double start = nowUs();
+        if (batched) beginSendingBatch();
         sendMessage(payload, 16, 12, 0);
+        if (batched) endSendingBatch();
         while (!takeMessage(0, payload, &length, &kind)) {
         }
         samples.push_back((nowUs() - start) / 2);
@@ -96,6 +107,9 @@ void TransportPingPong(benchmark::State& state) {
     close(peer);
     reportPercentiles(state, samples);
 }
+void TransportPingPong(benchmark::State& state) { pingPong(state, false); }
+void TransportPingPongBatched(benchmark::State& state) { pingPong(state, true); }
+BENCHMARK(TransportPingPongBatched)->Iterations(20000)->UseRealTime();
 BENCHMARK(TransportPingPong)->Iterations(20000)->UseRealTime();
 
 // 12 connections, 40 messages each per 30 ms tick; counts what the peers

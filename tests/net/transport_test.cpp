@@ -92,6 +92,36 @@ TEST_F(HostTransport, FrameDrippingInByteByByteIsReassembled) {
     EXPECT_EQ(length, 16);
 }
 
+// A tick's burst of 30 messages, large and small, reaches the client whole
+// and in order once the tick hands it over, with no later tick's help; the
+// burst is not a backlog that would make the client look full.
+TEST_F(HostTransport, BurstOfThirtyInOneTickArrivesInOrder) {
+    int fd = join(0);
+    constexpr int32_t burst = 30;
+    int32_t lengths[burst];
+    beginSendingBatch();
+    for (int32_t i = 0; i < burst; i++) {
+        lengths[i] = i % 5 == 0 ? maxPayload : (i * 67) % 300;
+        fillPattern(payloadBuffer, lengths[i], (uint32_t)i);
+        ASSERT_EQ(sendMessage(payloadBuffer, lengths[i], (uint8_t)(40 + i), 0), 1);
+    }
+    EXPECT_EQ(outgoingBacklog(0), 0) << "this tick's own messages are no backlog";
+    endSendingBatch();
+    uint8_t expected[maxPayload];
+    for (int32_t i = 0; i < burst; i++) {
+        uint8_t header[3];
+        ASSERT_TRUE(readAll(fd, header, 3)) << "message " << i;
+        EXPECT_EQ(header[0] | (header[1] << 8), lengths[i]);
+        EXPECT_EQ(header[2], 40 + i) << "message " << i << " out of order";
+        ASSERT_TRUE(readAll(fd, payloadBuffer, (size_t)lengths[i]));
+        fillPattern(expected, lengths[i], (uint32_t)i);
+        EXPECT_EQ(memcmp(payloadBuffer, expected, (size_t)lengths[i]), 0) << "message " << i;
+    }
+    EXPECT_EQ(connStatus(0), ConnOpen);
+    EXPECT_EQ(connectionFilled(0), 0);
+    EXPECT_TRUE(waitUntil([] { return connectionFlushed(0) == 1; }));
+}
+
 struct LengthCase {
     int32_t announced;
     bool accepted;
