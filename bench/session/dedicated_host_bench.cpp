@@ -5,6 +5,7 @@
 // Counters: tick_p50_ms, tick_p99_ms, tick_max_ms (wall time), the same as
 // tick_cpu_* for the main thread's own CPU time, match_ticks and
 // host_core_share (CPU seconds per wall second of the match, one core = 1).
+// BENCH_HOST_PROGRAM=<path> runs that program as the host instead.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -68,7 +69,10 @@ Process startGame(const std::vector<std::string>& args, bool pipes) {
         dup2(pipes ? out[1] : null, 1);
         dup2(pipes ? err[1] : null, 2);
         for (int fd = 3; fd < 256; fd++) close(fd);
-        std::string exe = KORVANE_BINARY_DIR "/korvane";
+        // BENCH_HOST_PROGRAM runs another build's program as the host (the
+        // one started with pipes), to compare two builds with the same bots.
+        const char* other = pipes ? getenv("BENCH_HOST_PROGRAM") : nullptr;
+        std::string exe = other != nullptr ? other : KORVANE_BINARY_DIR "/korvane";
         std::vector<char*> argv{(char*)exe.c_str()};
         for (const std::string& a : args) argv.push_back((char*)a.c_str());
         argv.push_back(nullptr);
