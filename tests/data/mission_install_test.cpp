@@ -118,6 +118,13 @@ TEST_F(MissionInstall, FourteenthMissionPlaysUnderItsOwnTitleAndAClientWithoutIt
     EXPECT_EQ(gameOutput(with).find("differ"), std::string::npos) << gameOutput(with);
     EXPECT_EQ(gameOutput(host).find("auto kicked"), std::string::npos) << gameOutput(host);
     EXPECT_EQ(gameOutput(without).find("START"), std::string::npos) << gameOutput(without);
+    // The console and the command line count the fourteen.
+    typeLine(host, "start 14");
+    EXPECT_TRUE(waitForOutput(host, "start needs a mission number 0..13")) << gameOutput(host);
+    GameProcess beyond = startGame(hostDir, {"--dedicated", "--port", std::to_string(port), "--mission", "14"},
+                                   {"beyond.txt", "beyond.txt"});
+    EXPECT_EQ(waitForExit(beyond), 2);
+    EXPECT_NE(gameOutput(beyond).find("--mission needs 0..13"), std::string::npos) << gameOutput(beyond);
 }
 
 TEST_F(MissionInstall, BadSourcesAndDirectoriesWriteNothing) {
