@@ -41,6 +41,7 @@ const char* const usageText =
     "  --classic-hits         host: test bullets against where the bodies are now,\n"
     "                         not where each shooter saw them\n"
     "  --log-file PATH        append the message log to PATH with UTC times; SIGHUP reopens it\n"
+    "  --admin-socket PATH    host: console commands over a Unix socket (mode 0600)\n"
     "  --config FILE          options from FILE, one a line without the dashes;\n"
     "                         also \"exec FILE\" and \"rotation N N ...\" lines\n"
     "  --version              the version\n"
@@ -241,6 +242,12 @@ const char* logFileOption(CommandLine* out, const char* v) {
     return nullptr;
 }
 
+const char* adminSocketOption(CommandLine* out, const char* v) {
+    if (!*v || strlen(v) >= sizeof out->adminSocket) return "--admin-socket needs a path of at most 107 characters";
+    copyText(out->adminSocket, sizeof out->adminSocket, v);
+    return nullptr;
+}
+
 const char* execOption(CommandLine* out, const char* v) {
     if (!*v || strlen(v) >= sizeof out->execFiles[0]) return "exec needs a file";
     if (out->execCount >= execFilesMax) return "too many exec files";
@@ -299,6 +306,7 @@ const Option options[] = {
     {"version", false, false, versionOption},
     {"config", true, false, configOption},
     {"log-file", true, true, logFileOption},
+    {"admin-socket", true, true, adminSocketOption},
     // Only in a configuration file.
     {"exec", true, true, execOption},
     {"rotation", true, true, rotationOption},
@@ -429,6 +437,7 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
     if (out->mission >= 0 && !out->hostGiven) return fail("--mission is for a host", "");
     if (out->bots > 0 && !out->hostGiven) return fail("--bots is for a host", "");
     if (out->teamWish != 0 && !out->joinGiven) return fail("--team is for a client", "");
+    if (out->adminSocket[0] && !out->hostGiven) return fail("--admin-socket is for a host", "");
     if (out->classicHits && !out->hostGiven) return fail("--classic-hits is for a host", "");
     out->skipDialog = (out->hostGiven || out->joinGiven) ? 1 : 0;
     out->role = out->hostGiven ? RoleHost : RoleClient;

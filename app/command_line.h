@@ -39,6 +39,7 @@ struct CommandLine {
     char lobby[128];        // empty: the default
     char configPath[256];   // --config FILE, empty none
     char logFile[256];      // --log-file PATH, empty none
+    char adminSocket[108];  // --admin-socket PATH, empty none
     // Console files run once the server is up ("exec FILE" lines).
     int32_t execCount;
     char execFiles[execFilesMax][256];

@@ -15,6 +15,7 @@
 #include "app/score_file.h"
 #include "app/tick_timing.h"
 #include "bot/bot_player.h"
+#include "chat/admin_socket.h"
 #include "chat/log_file.h"
 #include "chat/server_console.h"
 #include "common/config_image.h"
@@ -53,6 +54,7 @@ static int endRun(int code) {
     snprintf(text, sizeof text, "shutdown: exit code %d", code);
     logFileLine(text);
     closeLogFile();
+    closeAdminSocket();
     return code;
 }
 
@@ -94,6 +96,8 @@ int gameMain(int argc, char** argv) {
         signal(SIGHUP, onHangUp);
         logStartUp();
     }
+    // Before any thread starts: the socket is made under a narrowed file mask.
+    if (line.adminSocket[0] && !openAdminSocket(line.adminSocket)) return endRun(1);
     if (!platformStart(headlessRun != 0)) {
         errorBox("error", "platform start failed");
         return endRun(1);

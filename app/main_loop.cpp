@@ -11,6 +11,7 @@
 #include "app/tick_pacer.h"
 #include "bot/bot_player.h"
 #include "chat/chat_line.h"
+#include "chat/admin_socket.h"
 #include "chat/commands.h"
 #include "chat/log_file.h"
 #include "chat/message_log.h"
@@ -163,6 +164,7 @@ void runTick() {
     if (foreground && !chatOpen && runOptionsMenu()) memcpy(keysBefore, keysNow, sizeof keysBefore);
     if (foreground) chatKeys();
     if (headlessRun && netRole == RoleHost) pollServerConsole();
+    if (netRole == RoleHost) pollAdminSocket();
     serviceLogFile();
     bool sampled = false;
     switch (gameState) {
@@ -231,6 +233,7 @@ void finishTick() {
 void shutDown() {
     announceShutdown();
     if (netRole == RoleHost) endHostBots();
+    closeAdminSocket();
     if (netRole == RoleHost && replayMode == ReplayRecording) stopRecording();
     if (replayMode == ReplayPlayback) endPlayback();
     stopNetwork();

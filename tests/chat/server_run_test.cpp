@@ -2,7 +2,13 @@
 // its start commands, the log file, the admin socket.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <algorithm>
 #include <csignal>
@@ -127,6 +133,153 @@ TEST_F(ServerRun, TheLogFileHoldsStampedLinesAndIsReopenedOnAHangUp) {
     EXPECT_EQ(after.back(), "shutdown: exit code 0");
     // Standard output stays as it was, without time stamps.
     EXPECT_NE(gameOutput(host).find("\nalpha join\n"), std::string::npos);
+}
+
+
+// korvane-admin SOCKET COMMAND...: its exit code and what it printed.
+struct AdminRun {
+    int code;
+    std::string out;
+};
+
+AdminRun runAdmin(const fs::path& dir, const std::vector<std::string>& words) {
+    std::vector<std::string> argv = {std::string(KORVANE_BINARY_DIR) + "/korvane-admin"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    GameProcess tool = startProcess(argv, dir, {"admin_out.txt", "admin_err.txt"});
+    int code = waitForExit(tool, 8000);
+    return {code, gameOutput(tool) + gameErrors(tool)};
+}
+
+int connectTo(const fs::path& socketPath) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Writes up to `bytes` of text without waiting; returns what the socket took.
+size_t sendWithoutWaiting(int fd, const std::string& text, size_t bytes) {
+    size_t sent = 0;
+    while (sent < bytes) {
+        size_t piece = std::min(text.size(), bytes - sent);
+        ssize_t n = send(fd, text.data(), piece, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += (size_t)n;
+    }
+    return sent;
+}
+
+TEST_F(ServerRun, TheAdminSocketRunsConsoleCommandsForTheServersUserOnly) {
+    GameProcess& host = start("host", {"--dedicated", "--port", port, "--admin-socket", "admin.sock"});
+    ASSERT_TRUE(waitForOutput(host, "start server!\n")) << gameErrors(host);
+    struct stat made;
+    ASSERT_EQ(lstat((base / "host" / "admin.sock").c_str(), &made), 0);
+    EXPECT_TRUE(S_ISSOCK(made.st_mode));
+    EXPECT_EQ(made.st_mode & 0777, 0600u);
+
+    join("alpha");
+    ASSERT_TRUE(waitForOutput(host, "alpha join\n")) << gameOutput(host);
+    AdminRun status = runAdmin(base / "host", {"admin.sock", "status"});
+    EXPECT_EQ(status.code, 0) << status.out;
+    std::vector<std::string> lines = outputLines(status.out);
+    ASSERT_EQ(lines.size(), 2u) << status.out;
+    EXPECT_EQ(lines[0].substr(0, 8), "num name");
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"( +\d+ alpha +- .* 127\.0\.0\.1 .* watching)"))) << lines[1];
+
+    AdminRun unknown = runAdmin(base / "host", {"admin.sock", "dance", "3"});
+    EXPECT_EQ(unknown.code, 0);
+    EXPECT_EQ(unknown.out, "unknown command: dance\n");
+    // What the command logs comes back too.
+    AdminRun said = runAdmin(base / "host", {"admin.sock", "say", "hello", "all"});
+    EXPECT_EQ(said.out, "<server>:hello all\n");
+
+    // A second server cannot take the socket of a running one.
+    makeRunDir(base / "second");
+    GameProcess& second = start("second", {"--dedicated", "--port", std::to_string(freeLoopbackPort()),
+                                           "--admin-socket", (base / "host" / "admin.sock").string()});
+    EXPECT_EQ(waitForExit(second, 5000), 1);
+    EXPECT_NE(gameErrors(second).find("a running server answers on"), std::string::npos) << gameErrors(second);
+
+    AdminRun quit = runAdmin(base / "host", {"admin.sock", "quit"});
+    EXPECT_EQ(quit.code, 0) << quit.out;
+    EXPECT_EQ(waitForExit(host, 5000), 0);
+    EXPECT_FALSE(fs::exists(base / "host" / "admin.sock"));
+    // Nobody answers any more.
+    AdminRun gone = runAdmin(base / "host", {"admin.sock", "status"});
+    EXPECT_EQ(gone.code, 1);
+    EXPECT_NE(gone.out.find("cannot connect"), std::string::npos) << gone.out;
+}
+
+TEST_F(ServerRun, AStaleAdminSocketIsReplaced) {
+    // What a killed server leaves: a socket file nobody listens on.
+    fs::path stale = base / "host" / "admin.sock";
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    strncpy(address.sun_path, stale.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+    ASSERT_TRUE(fs::exists(stale));
+    GameProcess& host = start("host", {"--dedicated", "--port", port, "--admin-socket", "admin.sock"});
+    ASSERT_TRUE(waitForOutput(host, "start server!\n")) << gameErrors(host);
+    EXPECT_EQ(runAdmin(base / "host", {"admin.sock", "version"}).out, "1.8\n");
+    // A path that is no socket is never replaced.
+    writeText(base / "host" / "notes.txt", "keep me");
+    makeRunDir(base / "second");
+    GameProcess& second = start("second", {"--dedicated", "--port", std::to_string(freeLoopbackPort()),
+                                           "--admin-socket", (base / "host" / "notes.txt").string()});
+    EXPECT_EQ(waitForExit(second, 5000), 1);
+    EXPECT_EQ(readText(base / "host" / "notes.txt"), "keep me");
+}
+
+TEST_F(ServerRun, HostileAdminClientsChangeNothingForThePlayers) {
+    GameProcess& host = start("host", {"--dedicated", "--port", port, "--admin-socket", "admin.sock"});
+    ASSERT_TRUE(waitForOutput(host, "start server!\n")) << gameErrors(host);
+    GameProcess& alpha = join("alpha");
+    ASSERT_TRUE(waitForOutput(host, "alpha join\n")) << gameOutput(host);
+    fs::path socketPath = base / "host" / "admin.sock";
+
+    // One sends a megabyte without a line break; one asks and asks and never reads.
+    int flood = connectTo(socketPath);
+    ASSERT_GE(flood, 0);
+    sendWithoutWaiting(flood, std::string(64 * 1024, 'x'), 1024 * 1024);
+    int deaf = connectTo(socketPath);
+    ASSERT_GE(deaf, 0);
+    std::string asks;
+    for (int i = 0; i < 1000; i++) asks += "status\n";
+    size_t asked = sendWithoutWaiting(deaf, asks, 200 * asks.size());
+    EXPECT_GT(asked, 0u);
+    // Several connections at once: the others are answered as before.
+    int waiting = connectTo(socketPath);
+    ASSERT_GE(waiting, 0);
+
+    AdminRun status = runAdmin(base / "host", {"admin.sock", "status"});
+    EXPECT_EQ(status.code, 0) << status.out;
+    EXPECT_NE(status.out.find(" alpha "), std::string::npos) << status.out;
+    ASSERT_EQ(send(waiting, "version\n", 8, MSG_NOSIGNAL), 8);
+    char answer[16] = {};
+    pollfd ready{waiting, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 5000), 1);
+    EXPECT_EQ(recv(waiting, answer, sizeof answer - 1, 0), 5);
+    EXPECT_STREQ(answer, "1.8\n\n");
+    typeLine(host, "say still here");
+    EXPECT_TRUE(waitForOutput(alpha, "<server>:still here\n", 1, 5000)) << gameOutput(alpha);
+    EXPECT_EQ(gameOutput(alpha).find("error! disconnect"), std::string::npos);
+
+    // The flooding client was let go.
+    pollfd closed{flood, POLLIN, 0};
+    ASSERT_EQ(poll(&closed, 1, 5000), 1);
+    char byte;
+    EXPECT_LE(recv(flood, &byte, 1, MSG_DONTWAIT), 0);
+    close(flood);
+    close(deaf);
+    close(waiting);
+    EXPECT_EQ(stopGame(host), 0);
 }
 
 }  // namespace
