@@ -1,10 +1,12 @@
 # Helpers shared by every room's CMakeLists.txt.
 
-# korvane_room(NAME [LIBS lib...]): a static library korvane_NAME from NAME/*.cpp.
-# Rooms do not list each other: executables link the whole game with
-# korvane_link_game().
+# korvane_room(NAME [USES room...] [LIBS lib...] [EXCLUDE file...]): a static
+# library korvane_NAME from NAME/*.cpp that links the rooms it USES (every room
+# whose headers it includes) and the external libraries it needs. The arrows
+# between rooms are these declarations; scripts/check-rooms checks them
+# against the includes, and docs/architecture.md draws them.
 function(korvane_room name)
-  cmake_parse_arguments(R "" "" "LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(R "" "" "USES;LIBS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(ex ${R_EXCLUDE})
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
@@ -14,40 +16,32 @@ function(korvane_room name)
   endif()
   add_library(korvane_${name} STATIC ${srcs})
   target_compile_definitions(korvane_${name} PRIVATE KORVANE_RUN_DIR="${KORVANE_RUN_DIR}")
-  if(R_LIBS)
-    target_link_libraries(korvane_${name} PUBLIC ${R_LIBS})
-  endif()
-  set_property(GLOBAL APPEND PROPERTY KORVANE_ROOMS korvane_${name})
+  set(uses)
+  foreach(r ${R_USES})
+    list(APPEND uses korvane_${r})
+  endforeach()
+  target_link_libraries(korvane_${name} PUBLIC ${uses} ${R_LIBS} Threads::Threads ${CMAKE_DL_LIBS})
+  # The rooms that still call each other both ways go round more than twice.
+  set_target_properties(korvane_${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
-# Links every game room (or only the rooms named) into TARGET inside one
-# linker group, so that calls between rooms resolve in any direction.
+# Links TARGET with the rooms named, and through them with every room they
+# use; without names, with app, the room on top, and so with the whole game.
 function(korvane_link_game target)
-  get_property(rooms GLOBAL PROPERTY KORVANE_ROOMS)
-  if(ARGN)
-    set(rooms)
-    foreach(r ${ARGN})
-      list(APPEND rooms korvane_${r})
-    endforeach()
+  set(rooms ${ARGN})
+  if(NOT rooms)
+    set(rooms app)
   endif()
   set(libs)
-  set(extras)
   foreach(r ${rooms})
-    list(APPEND libs $<TARGET_FILE:${r}>)
-    add_dependencies(${target} ${r})
-    get_target_property(extra ${r} INTERFACE_LINK_LIBRARIES)
-    if(extra)
-      list(APPEND extras ${extra})
-    endif()
+    list(APPEND libs korvane_${r})
   endforeach()
-  # External libraries come after the group, so that the rooms' references resolve.
-  target_link_libraries(${target} PRIVATE -Wl,--start-group ${libs} -Wl,--end-group
-                        ${extras} Threads::Threads ${CMAKE_DL_LIBS})
+  target_link_libraries(${target} PRIVATE ${libs} Threads::Threads ${CMAKE_DL_LIBS})
 endfunction()
 
 # korvane_test(NAME SOURCES src... [LABELS l...] [ROOMS room...]): a GoogleTest
-# executable linked with the whole game (or only the rooms named), registered
-# with CTest.
+# executable linked with the rooms named (and the rooms they use), or with
+# the whole game, registered with CTest.
 function(korvane_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LABELS;ROOMS" ${ARGN})
   # A test file not written yet is left out rather than breaking the configure step.
