@@ -5,14 +5,17 @@
 #include <cstring>
 
 #include "common/message_log.h"
+#include "common/terminal_text.h"
 
 namespace {
 
 ConsoleAnswer* answer = nullptr;
 
-void copyToAnswer(const char* text) {
+void copyToAnswer(const char* raw) {
     if (!answer) return;
-    int32_t n = (int32_t)strlen(text);
+    // Player names in the answer come from the network.
+    char text[512];
+    int32_t n = showControlCharacters(raw, text, sizeof text);
     if (answer->length + n + 1 > answer->capacity) {
         answer->overflow = true;
         return;
@@ -25,9 +28,7 @@ void copyToAnswer(const char* text) {
 }  // namespace
 
 void consolePrint(const char* text) {
-    fputs(text, stdout);
-    fputc('\n', stdout);
-    fflush(stdout);
+    printTerminalLine(stdout, text);
     copyToAnswer(text);
 }
 

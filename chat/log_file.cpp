@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "common/message_log.h"
+#include "common/terminal_text.h"
 
 namespace {
 
@@ -62,7 +63,11 @@ void logFileLine(const char* text) {
     gmtime_r(&now, &utc);
     char stamp[32];
     strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    fprintf(logFile, "%s %s\n", stamp, text);
+    // Names and chat come from the network: a forged line break or an
+    // escape sequence is written in caret form.
+    char shown[2 * 256 + 1];
+    showControlCharacters(text, shown, sizeof shown);
+    fprintf(logFile, "%s %s\n", stamp, shown);
     fflush(logFile);
 }
 

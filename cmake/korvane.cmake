@@ -70,4 +70,16 @@ function(korvane_test name)
   include(GoogleTest)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+  # The rooms whose threads meet (network, session, lobby, replay) also run
+  # under the thread sanitizer: their tests get the label "threads" too,
+  # those that draw on a display excepted. The label is added once the tests
+  # are discovered, after the discovery's own file.
+  if(KORVANE_THREAD_TESTS AND NOT "x11" IN_LIST T_LABELS AND NOT "display" IN_LIST T_LABELS)
+    set_property(GLOBAL APPEND PROPERTY KORVANE_THREAD_TEST_TARGETS ${name})
+    set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_thread_label.cmake)
+    set(labels ${T_LABELS} threads)
+    file(WRITE ${label_file}
+      "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\")\nendforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+  endif()
 endfunction()

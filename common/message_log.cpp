@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/terminal_text.h"
 #include "common/utf8_text.h"
 
 LogEntry logLines[logLineCount];
@@ -21,11 +22,9 @@ void logLine(const char* text, uint32_t colour) {
     e.length = (int32_t)len;
     e.colour = colour;
     logWritePos = (logWritePos + 1) % logLineCount;
-    if (logEcho) {
-        fwrite(e.text, 1, len, stdout);
-        fputc('\n', stdout);
-        fflush(stdout);
-    }
+    // The line keeps its bytes on the screen; a terminal sees its control
+    // characters in caret form (names and chat come from the network).
+    if (logEcho) printTerminalLine(stdout, e.text);
     if (consoleAnswerTap) consoleAnswerTap(e.text);
     if (logFileTap) logFileTap(e.text);
 }

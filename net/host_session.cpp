@@ -178,6 +178,9 @@ void handleMessage(int32_t c) {
         admit(c);
         return;
     case Chat: {
+        // Only admitted players speak: a connection that never joined (or
+        // was refused) is not relayed to anyone.
+        if (!sessionTable[c].active) return;
         ChatMessage m = decodeChat(payload, payloadLength);
         int32_t n = encodeChat(payload, m.text);
         payloadLength = n;
@@ -277,6 +280,7 @@ void handleMessage(int32_t c) {
         checkModelExtents(c);
         return;
     case TeamChat: {
+        if (!sessionTable[c].active) return;
         ChatMessage m = decodeChat(payload, payloadLength);
         payloadLength = encodeChat(payload, m.text);
         routeTeamChat(c);

@@ -111,7 +111,7 @@ static std::string waitForWindow(const GameProcess& r) {
 }
 
 static bool pressKeys(const std::string& window, const std::string& keys) {
-    return system(("xdotool windowfocus --sync " + window + " key --delay 150 " + keys + " >/dev/null 2>&1").c_str()) ==
+    return system(("timeout 10 xdotool windowfocus --sync " + window + " key --delay 150 " + keys + " >/dev/null 2>&1").c_str()) ==
            0;
 }
 

@@ -188,7 +188,7 @@ TEST_F(LobbyClient, ShutdownWithdrawsAfterTheLastAnnouncement) {
     connectedPlayers = 12;
     startAnnouncer();
     EXPECT_EQ(announceOn, 1);
-    for (int i = 0; i < 100 && lobby.requests.empty(); i++)
+    for (int i = 0; i < 100 && lobby.requestCount.load() == 0; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     removeFromLobby();
     EXPECT_EQ(announceOn, 0);

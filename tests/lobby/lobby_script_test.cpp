@@ -115,8 +115,8 @@ TEST_F(LobbyScript, ConcurrentAnnouncementsAreAllKept) {
         children.push_back(pid);
     }
     for (pid_t pid : children) {
-        int code = -1;
-        waitpid(pid, &code, 0);
+        int code = waitChildWithin(pid, 20000);
+        EXPECT_NE(code, -1) << "an announcing child did not end within 20 s";
         EXPECT_TRUE(WIFEXITED(code) && WEXITSTATUS(code) == 0);
     }
     std::string list = body(request(""));

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/child_wait.h"
 #include "tests/support/game_process.h"
 
 // Runs the test inside a fresh directory with a data/ folder, as the game runs in its run directory.
@@ -62,7 +63,8 @@ struct CannedHttpServer {
     int listener = -1;
     int port = 0;
     std::vector<std::string> responses;
-    std::vector<std::string> requests;
+    std::vector<std::string> requests;  // read them after join()
+    std::atomic<int> requestCount{0};   // requests kept so far, readable at any time
     std::thread thread;
 
     void start(std::vector<std::string> answers) {
@@ -88,6 +90,7 @@ struct CannedHttpServer {
                     request.append(buffer, (size_t)n);
                 }
                 requests.push_back(request);
+                requestCount.fetch_add(1);
                 send(c, response.data(), response.size(), MSG_NOSIGNAL);
                 shutdown(c, SHUT_WR);
                 // Let the client read everything before the socket goes away.
@@ -132,8 +135,8 @@ inline std::string runCapture(const std::vector<std::string>& argv, const std::v
     ssize_t n;
     while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, (size_t)n);
     close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    int status = waitChildWithin(pid, 10000);
+    EXPECT_NE(status, -1) << argv[0] << " did not end within 10 s";
     if (exitStatus) *exitStatus = status;
     return out;
 }

@@ -16,6 +16,7 @@
 #include "dialog/network_dialog_window.h"
 #include "tests/lobby/lobby_test_support.h"
 #include "tests/render/xvfb_display.h"
+#include "tests/support/child_wait.h"
 
 namespace {
 
@@ -55,7 +56,9 @@ protected:
             std::lock_guard<std::mutex> hold(dialogLock);
             reached = done();
         }
-        waitpid(tool, nullptr, 0);
+        // The tool waits for the window by name; it must not outlast the test.
+        int status = waitChildWithin(tool, 5000);
+        EXPECT_NE(status, -1) << "xdotool did not finish within 5 s: no window named NETWORK DIALOG?";
         return reached;
     }
 };

@@ -166,7 +166,7 @@ struct WindowCase {
 class MenuPicture : public GamePicture, public ::testing::WithParamInterface<WindowCase> {
 protected:
     void afterStart() override {
-        std::string search = "xdotool search --onlyvisible --pid " + std::to_string(windowPid) +
+        std::string search = "timeout 10 xdotool search --onlyvisible --pid " + std::to_string(windowPid) +
                              " --name 'Korvane online test'";
         std::string move = " mousemove --window %1 " + std::to_string(GetParam().pointerX) + " " +
                            std::to_string(GetParam().pointerY) + " >/dev/null 2>&1";

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/child_wait.h"
+
 namespace {
 
 pid_t serverPid = -1;
@@ -50,15 +52,13 @@ static bool launchXvfb(int number) {
             serverPid = pid;
             setenv("DISPLAY", display, 1);
             if (displayAnswers()) return true;
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+            stopChildWithin(pid, SIGTERM, 5000);
             serverPid = -1;
             return false;
         }
         usleep(20000);
     }
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    stopChildWithin(pid, SIGTERM, 5000);
     return false;
 }
 
@@ -83,7 +83,6 @@ bool ensureXDisplay() {
 
 void stopOwnXServer() {
     if (serverPid <= 0) return;
-    kill(serverPid, SIGTERM);
-    waitpid(serverPid, nullptr, 0);
+    stopChildWithin(serverPid, SIGTERM, 5000);
     serverPid = -1;
 }

@@ -8,6 +8,7 @@
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "sound/sound.h"
+#include "tests/support/child_wait.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ TEST(LibraryPath, IsSearchedWhenNoneLiesBesideTheProgram) {
         execve(probe.c_str(), argv, envp);
         _exit(127);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    int status = waitChildWithin(child, 10000);
+    ASSERT_NE(status, -1) << "the probe did not end within 10 s";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -53,11 +53,11 @@ static std::string firstLineOf(const std::string& command) {
 }
 
 std::string findWindowOf(int pid, const std::string& title) {
-    return firstLineOf("xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '" + title +
+    return firstLineOf("timeout 10 xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '" + title +
                        "' 2>/dev/null");
 }
 
-std::string focusedWindow() { return firstLineOf("xdotool getwindowfocus 2>/dev/null"); }
+std::string focusedWindow() { return firstLineOf("timeout 10 xdotool getwindowfocus 2>/dev/null"); }
 
 static Display* thiefDisplay = nullptr;
 
