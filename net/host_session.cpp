@@ -482,6 +482,16 @@ void hostConnectionStep() {
             }
         }
         if (status == ConnClosing) {
+            // A player who closed the connection himself may have said
+            // something last; what the host decided to cut off says nothing.
+            if (c != slots && sessionTable[c].active && hc.closeAfterFlush == 0 && hc.quitReason[0] == 0 &&
+                !connectionFilled(c)) {
+                while (takeMessage(c, payload, &payloadLength, &kind)) {
+                    if (payloadLength < 0) payloadLength = 0;
+                    if (payloadLength > maxPayload) payloadLength = maxPayload;
+                    handleMessage(c);
+                }
+            }
             // A send to this client may have given up on it earlier in this
             // step, while another connection's message was relayed.
             if (connectionFilled(c) && hc.quitReason[0] == 0) strcpy(hc.quitReason, "(fill)");

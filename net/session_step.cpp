@@ -65,12 +65,21 @@ void networkStep() {
             }
             returnToMissionSelect();
         } else if (now == NetDown) {
+            // What the host said last (why it closed: a kick, a ban, "server
+            // shutting down") arrived before the close; it is shown first.
+            if (netRole == RoleClient && seenNetState == NetUp && replayMode != ReplayPlayback) clientStep();
             logLine("error! disconnect", colourOrange);
             if (netRole == RoleClient && sessionIndex != -1) sessionHooks.clientSessionEnded();
             if (netRole == RoleHost) {
                 // A host without its listener serves nobody: say why and end.
                 const char* why = listenFailure();
                 errorBox("error", "%s", why[0] ? why : "the server's listener failed");
+                runFailed = 1;
+                running = 0;
+            }
+            // Nobody can press "retry" on a client without a window: it ends,
+            // and says by its exit code that the game did not end by itself.
+            if (netRole == RoleClient && headlessRun && replayMode != ReplayPlayback) {
                 runFailed = 1;
                 running = 0;
             }

@@ -215,12 +215,11 @@ bool receivePending(Connection& conn, bool& contended) {
             return false;
         }
         if (n == 0) {
-            // The peer closed its side. Nothing more will arrive; the
-            // connection fails at the next send that the peer refuses, or
-            // when the tick closes it. Polling the socket for reading from
-            // now on would spin, so stop.
+            // The peer closed its side: nothing more will arrive, and waiting
+            // for a send it refuses would hide that for seconds. Every whole
+            // frame before the close is in the incoming queue already.
             conn.peerClosed = true;
-            return true;
+            return false;
         }
         if (frameBytesArrived(conn.reader, static_cast<int32_t>(n)) < 0) return false;
     }

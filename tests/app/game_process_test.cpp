@@ -34,7 +34,7 @@ TEST(GameProcess, DedicatedHostNeedsOnlyTheDataTree) {
     GameProcess player = startGame(playerDir, {"--headless", "--join", "127.0.0.1", "--port", std::to_string(port),
                                                "--name", "alpha"});
     EXPECT_TRUE(waitForOutput(host, "alpha join\n", 1, 10000)) << gameOutput(host);
-    EXPECT_EQ(stopGame(player), 0);
+    EXPECT_EQ(stopGame(player, SIGINT), 0);
     EXPECT_EQ(stopGame(host), 0) << gameErrors(host);
     EXPECT_FALSE(std::filesystem::exists(dir / "config.dat"));
 }
@@ -86,7 +86,9 @@ TEST(GameProcess, HeadlessClientSaysItIsConnecting) {
     ASSERT_FALSE(dir.empty());
     GameProcess r = startGame(dir, {"--headless", "--join", "127.0.0.1", "--port", std::to_string(freeLoopbackPort())});
     EXPECT_TRUE(waitForOutput(r, "connecting...\n", 1, 10000)) << gameOutput(r) << gameErrors(r);
-    EXPECT_EQ(stopGame(r), 0);
+    // Nobody listens there: a client without a window ends with its connection.
+    EXPECT_EQ(waitForExit(r, 5000), 1);
+    EXPECT_EQ(gameOutput(r), "connecting...\nerror! disconnect\n");
 }
 
 // Yellow text of the message log in the top rows of the picture.

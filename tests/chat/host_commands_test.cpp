@@ -177,7 +177,12 @@ TEST_F(HostCommands, KickWithoutANumberKicksPlayerZeroAndTheOthersStay) {
     size_t bravo = join("bravo");
     EXPECT_EQ(console({"kick x"}), std::vector<std::string>{"alpha kicked"});
     EXPECT_TRUE(waitForOutput(clients[alpha], "alpha kicked")) << gameOutput(clients[alpha]);
-    EXPECT_TRUE(waitForOutput(clients[alpha], "error! disconnect")) << gameOutput(clients[alpha]);
+    // A client without a window ends with its connection, having shown why.
+    EXPECT_EQ(waitForExit(clients[alpha], 5000), 1);
+    std::string said = gameOutput(clients[alpha]);
+    size_t kicked = said.find("alpha kicked\n");
+    ASSERT_NE(kicked, std::string::npos) << said;
+    EXPECT_NE(said.find("error! disconnect\n", kicked), std::string::npos) << said;
     EXPECT_TRUE(waitForOutput(host, "alpha quit")) << gameOutput(host);
     EXPECT_TRUE(waitForOutput(clients[bravo], "alpha kicked"));
 
@@ -246,8 +251,12 @@ TEST_F(HostCommands, QuitEndsTheServerAndStartChecksItsMission) {
                                         "start needs a mission number 0..12"}));
     typeLine(host, "quit");
     EXPECT_EQ(waitForExit(host), 0);
-    // The players are told before the server goes.
-    EXPECT_TRUE(waitForOutput(clients[alpha], "server shutting down\n", 1, 5000)) << gameOutput(clients[alpha]);
+    // The players are told before the server goes, and see it go at once.
+    EXPECT_EQ(waitForExit(clients[alpha], 5000), 1);
+    std::string said = gameOutput(clients[alpha]);
+    size_t told = said.find("server shutting down\n");
+    ASSERT_NE(told, std::string::npos) << said;
+    EXPECT_NE(said.find("error! disconnect\n", told), std::string::npos) << said;
 }
 
 TEST_F(HostCommands, ASignalEndsTheServerAfterTellingThePlayers) {

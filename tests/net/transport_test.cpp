@@ -2,6 +2,7 @@
 // sockets on the other.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -284,21 +285,25 @@ double processCpuMs() {
     return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
-TEST_F(HostTransport, PeerThatClosesItsSideFailsAtTheNextSends) {
+TEST_F(HostTransport, PeerThatClosesItsSideFailsAtOnceAfterItsLastFrame) {
     int fd = join(0);
     join(1);
+    // Its last words arrive before the close is seen.
+    uint8_t frame[3 + 5] = {5, 0, 5, 'b', 'y', 'e', '!', 0};
+    ASSERT_TRUE(writeAll(fd, frame, sizeof frame));
     close(fd);
     peers.erase(peers.begin());
     double before = processCpuMs();
+    EXPECT_TRUE(waitUntil([] { return connStatus(0) == ConnClosing; })) << "nothing is sent to find out";
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     double used = processCpuMs() - before;
     EXPECT_LT(used, 40.0) << "a closed peer must not make its thread spin";
-    EXPECT_EQ(connStatus(0), ConnOpen) << "a closed read side alone is no failure";
-    // The peer answers the first send with a reset; a later one fails.
-    EXPECT_TRUE(waitUntil([] {
-        postMessage(payloadBuffer, 16, 6, 0);
-        return connStatus(0) == ConnClosing;
-    }));
+    int32_t length = 0;
+    uint8_t kind = 0;
+    ASSERT_EQ(takeMessage(0, payloadBuffer, &length, &kind), 1);
+    EXPECT_EQ(kind, 5);
+    EXPECT_EQ(length, 5);
+    EXPECT_EQ(memcmp(payloadBuffer, "bye!", 5), 0);
     EXPECT_EQ(connStatus(1), ConnOpen);
 }
 
@@ -458,16 +463,11 @@ TEST_F(ClientTransport, FullQueueSendWaitsUntilTheThreadHasPacked) {
     EXPECT_TRUE(inOrder.load());
 }
 
-TEST_F(ClientTransport, HostClosingLeavesTheClientUpUntilASendFails) {
+TEST_F(ClientTransport, HostClosingEndsTheClientAtOnce) {
     connectClient();
     close(server);
     server = -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(netState, 2);
-    EXPECT_TRUE(waitUntil([] {
-        postMessage(nullptr, 0, 8, 0);
-        return netState == 3;
-    }));
+    EXPECT_TRUE(waitUntil([] { return netState == 3; })) << "nothing is sent to find out";
 }
 
 TEST(FramePacking, SplitsAtTheSendBufferAndNeverInsideAFrame) {
