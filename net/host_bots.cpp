@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chat/message_log.h"
 #include "common/game_state.h"
+#include "common/message_log.h"
 #include "common/network_settings.h"
 #include "net/host_state.h"
 #include "net/session_messages.h"
