@@ -47,6 +47,11 @@ int32_t playerNumber(const char* argument) {
 
 void playerNumberError() { logLine("player number error", colourMagenta); }
 
+// An entry a kick or a ban can act on: a valid number with a player in it.
+// A free entry has nobody to throw out, and its slot's address and identity
+// belong to nobody (or to a connection that has not joined yet).
+bool playerPresent(int32_t n) { return playerNumberValid(n) && sessionTable[n].active; }
+
 // A client's own name; before the host's Welcome there is no own entry yet,
 // so the configured name stands in.
 const char* ownName() {
@@ -124,13 +129,13 @@ void autoCommand(const char*) {
 
 void kickCommand(const char* argument) {
     int32_t n = playerNumber(argument);
-    if (!playerNumberValid(n)) return playerNumberError();
+    if (!playerPresent(n)) return playerNumberError();
     removePlayer(n, " kicked");
 }
 
 void banCommand(const char* argument) {
     int32_t n = playerNumber(argument);
-    if (!playerNumberValid(n)) return playerNumberError();
+    if (!playerPresent(n)) return playerNumberError();
     bannedAddress = peerAddress(n);
     removePlayer(n, " banned");
 }
@@ -163,7 +168,7 @@ void unbanCommand(const char*) {
 
 void idBanCommand(const char* argument) {
     int32_t n = playerNumber(argument);
-    if (!playerNumberValid(n)) return playerNumberError();
+    if (!playerPresent(n)) return playerNumberError();
     addBan(hostConnections[n].envIdOf);
     removePlayer(n, " envid-banned");
 }

@@ -99,6 +99,14 @@ bool acceptableStatus(const char* line) {
     return line[9] != '4' && line[9] != '5';
 }
 
+// A header line that reports an error status: a proxy or gateway in front of
+// the lobby passes the script's failure on this way.
+bool errorInHeader(const char* line) {
+    for (const char* error : {"HTTP/1.0 4", "HTTP/1.0 5", "HTTP/1.1 4", "HTTP/1.1 5"})
+        if (strstr(line, error)) return true;
+    return false;
+}
+
 // Sends the queued request and reads the answer's headers and its first body
 // byte, as the announcement and the removal need no more.
 bool exchangeRequest(LobbyConnection& c) {
@@ -234,6 +242,9 @@ void fetchServerList() {
             } else if (n == 0) {
                 lobbySetLineEnd(c, "\n");
                 phase = 1;
+            } else if (errorInHeader(line)) {
+                failed = true;
+                break;
             }
         } else if (phase == 1) {
             showMessage(line);

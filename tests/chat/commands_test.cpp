@@ -11,6 +11,7 @@
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/network_settings.h"
+#include "net/ban_list.h"
 #include "net/host_state.h"
 #include "net/session_table.h"
 #include "net/transport.h"
@@ -74,9 +75,10 @@ TEST_F(Commands, ViewFollowsTheEntrysHumanOrGoesBackToTheRandomView) {
     }
 }
 
-TEST_F(Commands, KickMarksTheSlotEvenWhenItsEntryIsFree) {
+TEST_F(Commands, KickMarksThePlayersSlot) {
     netRole = 0;
     maxPlayers = 4;
+    for (int i = 0; i < 4; i++) sessionTable[i].active = 1;
     EXPECT_EQ(run("kick 3"), "p3 kicked");
     EXPECT_EQ(hostConnections[3].closeAfterFlush, 1);
     EXPECT_EQ(run("kick 4"), "player number error");
@@ -85,6 +87,19 @@ TEST_F(Commands, KickMarksTheSlotEvenWhenItsEntryIsFree) {
     EXPECT_EQ(hostConnections[0].closeAfterFlush, 0);
     EXPECT_EQ(run("kick two"), "p0 kicked");
     EXPECT_EQ(hostConnections[0].closeAfterFlush, 1);
+}
+
+TEST_F(Commands, KickAndBansOnAFreeEntryAreRefused) {
+    netRole = 0;
+    maxPlayers = 4;
+    bannedAddress = 0;
+    int32_t bansBefore = banCount;
+    for (const char* line : {"kick 2", "ban 2", "idban 2"}) {
+        EXPECT_EQ(run(line), "player number error") << line;
+        EXPECT_EQ(hostConnections[2].closeAfterFlush, 0) << line;
+    }
+    EXPECT_EQ(bannedAddress, 0u);
+    EXPECT_EQ(banCount, bansBefore);
 }
 
 TEST_F(Commands, ACommandInTheWrongRoleDoesNothing) {

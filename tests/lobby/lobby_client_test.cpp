@@ -81,6 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
         FetchCase{"malformed line ends the list",
                   okHeaders() + "M\n7\n" + servers(1) + "1.1.1.1&99\n" + servers(2), "M", 7, 1},
         FetchCase{"carriage returns in the body", okHeaders() + "CR\r\n4\r\n1.2.3.4&5&n\r\n", "CR", 4, 1},
+        FetchCase{"error status in a header line",
+                  "HTTP/1.1 200 OK\r\nX-Upstream: HTTP/1.1 502 Bad Gateway\r\n\r\nM\n7\n" + servers(2), "<ERROR>", 20, 0},
+        FetchCase{"client error in a header line",
+                  "HTTP/1.0 200 OK\r\nVia: HTTP/1.0 404 gone\r\n\r\nM\n7\n" + servers(2), "<ERROR>", 20, 0},
         FetchCase{"not an HTTP answer", "hello\r\n\r\nM\n7\n" + servers(2), "<ERROR>", 20, 0},
         FetchCase{"closed before the body", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n", "<ERROR>", 20, 0}),
     [](const ::testing::TestParamInfo<FetchCase>& info) {

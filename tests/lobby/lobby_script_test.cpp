@@ -52,6 +52,23 @@ TEST_F(LobbyScript, AnnouncingAgainUpdatesTheOneEntry) {
     EXPECT_NE(list.find("10.0.0.1&1092&C\n"), std::string::npos);
 }
 
+TEST_F(LobbyScript, OneAddressKeepsItsFourNewestEntries) {
+    request("%4F&5000", "10.0.0.9");  // another machine's server stays
+    for (int port = 3000; port < 3006; port++) {
+        request("%50&" + std::to_string(port), "10.0.0.1");
+        // Distinct times: the oldest is the one announced first.
+        runSql("UPDATE servers SET seen = seen - 100 + " + std::to_string(port - 3000) + " WHERE port = " +
+               std::to_string(port));
+    }
+    request("%51&3003", "10.0.0.1");  // announced again: still one entry
+    std::string list = body(request(""));
+    EXPECT_EQ(countOf(list, "10.0.0.1&"), 4) << list;
+    for (int port : {3000, 3001}) EXPECT_EQ(list.find("&" + std::to_string(port) + "&"), std::string::npos) << list;
+    for (int port : {3002, 3004, 3005}) EXPECT_NE(list.find("10.0.0.1&" + std::to_string(port) + "&P\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("10.0.0.1&3003&Q\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("10.0.0.9&5000&O\n"), std::string::npos) << list;
+}
+
 TEST_F(LobbyScript, RemovalTakesOnlyTheRequestersEntries) {
     request("%41&1092", "10.0.0.1");
     request("%42&1093", "10.0.0.1");

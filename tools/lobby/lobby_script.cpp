@@ -122,8 +122,29 @@ sqlite3* openDatabase() {
     return db;
 }
 
+// Entries one address may hold at once: one announcement replaces the entry
+// of its address and port, and a fifth port replaces that address's oldest,
+// so that one machine cannot push the real servers off the list.
+constexpr int entriesPerAddress = 4;
+
+// Drops the address's entries beyond the newest entriesPerAddress.
+bool trimAddress(sqlite3* db, const char* address) {
+    sqlite3_stmt* statement = nullptr;
+    bool ok = sqlite3_prepare_v2(db,
+                                 "DELETE FROM servers WHERE address = ?1 AND rowid NOT IN"
+                                 " (SELECT rowid FROM servers WHERE address = ?1"
+                                 "  ORDER BY seen DESC, rowid DESC LIMIT ?2)",
+                                 -1, &statement, nullptr) == SQLITE_OK &&
+              sqlite3_bind_text(statement, 1, address, -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+              sqlite3_bind_int(statement, 2, entriesPerAddress) == SQLITE_OK &&
+              sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    return ok;
+}
+
 // Runs one statement with up to three bound values (text, int, text) inside
-// its own write transaction, dropping stale entries first.
+// its own write transaction, dropping stale entries first and, after an
+// announcement, the address's entries beyond its share.
 bool writeEntry(sqlite3* db, const char* sql, const char* address, int port, const char* name) {
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     bool ok = true;
@@ -145,6 +166,7 @@ bool writeEntry(sqlite3* db, const char* sql, const char* address, int port, con
         ok = false;
     }
     sqlite3_finalize(statement);
+    if (ok && name) ok = trimAddress(db, address);
     if (ok) ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return ok;
