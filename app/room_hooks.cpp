@@ -1,11 +1,13 @@
 #include "app/room_hooks.h"
 
 #include "app/score_file.h"
+#include "fx/sound_calls.h"
 #include "net/session.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "render/scene.h"
 #include "replay/replay.h"
+#include "sound/sound.h"
 #include "world/mission_resources.h"
 
 namespace {
@@ -18,5 +20,6 @@ void connectRoomHooks() {
         loadSkyTexture,        releaseSkinTextures, loadSkinTexture,   centreMouseCursor,
         showFileError,
     };
+    soundCalls = SoundCalls{playSoundAt};
     sessionHooks = SessionHooks{writeScoreFile, recordSessionTable, playbackStep};
 }

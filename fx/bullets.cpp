@@ -9,13 +9,13 @@
 #include "fx/effect_presets.h"
 #include "fx/position_history.h"
 #include "fx/shooter_view.h"
+#include "fx/sound_calls.h"
 #include "fx/wall_marks.h"
 #include "sim/cameras.h"
 #include "sim/characters.h"
 #include "sim/health.h"
 #include "sim/human.h"
 #include "sim/sent_messages.h"
-#include "sound/sound.h"
 #include "world/articles.h"
 #include "world/collision.h"
 
@@ -115,7 +115,7 @@ static bool hitHuman(Bullet& b, int h, int zone, Vec3 step) {
     victim.recoilSpread = zn.recoilSpread;
     victim.velX = step.x * zn.push;
     victim.velZ = step.z * zn.push;
-    playSoundAt(p.x, p.y, p.z, SoundBodyHit, zn.soundVolume);
+    soundCalls.playAt(p.x, p.y, p.z, SoundBodyHit, zn.soundVolume);
     victim.hitDirection = hitDirectionOf(b.yaw + 3.141592f);
     victim.lastAttacker = b.shooter;
 
@@ -252,7 +252,7 @@ static void testArticles(Bullet& b, Vec3 step, const int8_t* near, int nearCount
                 a.health = articleBreakHealth;
             }
         }
-        playSoundAt(a.x, a.y, a.z, type.hitSound, 92);
+        soundCalls.playAt(a.x, a.y, a.z, type.hitSound, 92);
         b.power = (uint8_t)(int)((float)b.power * 0.7f);
     }
 }
@@ -263,7 +263,7 @@ static bool testWall(Bullet& b, Vec3 step, bool& wallHit) {
     if (!pointInBlocks(p)) return false;
     wallHit = true;
     spawnWallDust(p, step);
-    playSoundAt(p.x, p.y, p.z, wallHitSound(), 80);
+    soundCalls.playAt(p.x, p.y, p.z, wallHitSound(), 80);
     if (b.penetration < 1) {
         b.life = 0;
         return true;
@@ -311,7 +311,7 @@ static void flyBullet(Bullet& b) {
         if (cameraNear && localValid && (uint8_t)b.team != humans[localSlot].team) {
             Vec3 p = bulletPosition(b);
             if (length3(sub3(p, vec3(cameraX, cameraY, cameraZ))) < 1.2f)
-                playSoundAt(p.x, p.y, p.z, SoundNearMiss, 80);
+                soundCalls.playAt(p.x, p.y, p.z, SoundNearMiss, 80);
         }
     }
     if (clear || wallHit) return;
@@ -320,7 +320,7 @@ static void flyBullet(Bullet& b) {
     Vec3 hit;
     if (segmentNearestHit(start, bulletPosition(b), &hit) == -1) return;
     spawnImpactPuffs(hit, step);
-    playSoundAt(hit.x, hit.y, hit.z, wallHitSound(), 75);
+    soundCalls.playAt(hit.x, hit.y, hit.z, wallHitSound(), 75);
     b.power = (uint8_t)(int)((float)b.power * (b.penetration >= 1 ? 0.75f : 0.55f));
 }
 

@@ -4,9 +4,9 @@
 
 #include "common/game_state.h"
 #include "common/vector3.h"
+#include "fx/sound_calls.h"
 #include "sim/health.h"
 #include "sim/sent_messages.h"
-#include "sound/sound.h"
 #include "world/collision.h"
 
 Grenade grenades[grenadeCount];
@@ -38,7 +38,7 @@ int findGrenade(int32_t id) {
 
 static void bounce(Grenade& g, Vec3 old, int face) {
     Vec3 v = vec3(g.velX, g.velY, g.velZ);
-    if (length3(v) > 0.4f) playSoundAt(g.x, g.y, g.z, SoundGrenadeBounce, 85);
+    if (length3(v) > 0.4f) soundCalls.playAt(g.x, g.y, g.z, SoundGrenadeBounce, 85);
     g.x = old.x;
     g.y = old.y;
     g.z = old.z;

@@ -5,10 +5,10 @@
 #include "common/vector3.h"
 #include "fx/effect_presets.h"
 #include "fx/grenades.h"
+#include "fx/sound_calls.h"
 #include "sim/health.h"
 #include "sim/human.h"
 #include "sim/sent_messages.h"
-#include "sound/sound.h"
 #include "world/articles.h"
 #include "world/collision.h"
 
@@ -73,7 +73,7 @@ void explodeGrenade(int g) {
         if (!(d < blastRadius) || segmentBlocked(p, at)) continue;
         spawnArticleBlastPuff(at);
         if (a.type >= 0 && a.type < articleTypeCount)
-            playSoundAt(a.x, a.y, a.z, articleTypes[a.type].hitSound, 92);
+            soundCalls.playAt(a.x, a.y, a.z, articleTypes[a.type].hitSound, 92);
         if (netRole == RoleHost) {
             a.health = (int8_t)(a.health + (int)((blastRadius - d) * -13.333334f));
             if (a.health <= 0) {
@@ -83,6 +83,6 @@ void explodeGrenade(int g) {
         }
     }
 
-    playSoundAt(p.x, p.y, p.z, SoundExplosion, 100);
+    soundCalls.playAt(p.x, p.y, p.z, SoundExplosion, 100);
     gr.active = 0;
 }

@@ -6,13 +6,13 @@
 #include "fx/bullets.h"
 #include "fx/effect_presets.h"
 #include "fx/grenades.h"
+#include "fx/sound_calls.h"
 #include "fx/wall_marks.h"
 #include "sim/characters.h"
 #include "sim/health.h"
 #include "sim/human.h"
 #include "sim/pellets.h"
 #include "sim/weapons.h"
-#include "sound/sound.h"
 #include "world/ground_weapon_table.h"
 
 static constexpr float armsLowered = -0.34906578f;
@@ -100,7 +100,7 @@ void applyHitReport(float x, float y, float z, int damage, int32_t bulletId, int
     spawnReportedHit(vec3(x, y, z), configFlag(CfgBlood), bleeds);
     hurtHuman(victim, damage);
     h.recoilSpread = 10;
-    playSoundAt(x, y, z, SoundBodyHit, 75);
+    soundCalls.playAt(x, y, z, SoundBodyHit, 75);
     // The host does not say where the shot came from; any direction but "none" will do.
     h.hitDirection = (int16_t)(gameRand() % 359 - 179);
     if (stops == 0) return;

@@ -8,9 +8,9 @@
 #include "common/units.h"
 #include "common/vector3.h"
 #include "fx/effect_presets.h"
+#include "fx/sound_calls.h"
 #include "sim/human.h"
 #include "sim/sent_messages.h"
-#include "sound/sound.h"
 
 static constexpr float degree = 0.017453289f;
 static constexpr float spreadPoint = 0.0026179934f;  // 0.15 degree
@@ -38,7 +38,7 @@ void fireEffects(int slot) {
     const WeaponSpec& w = weaponTable[weaponInHand(h)];
     Vec3 muzzle = shoulderPoint(h, w.muzzleOffset);
     Vec3 eject = shoulderPoint(h, w.ejectOffset);
-    playSoundAt(muzzle.x, muzzle.y, muzzle.z, w.fireSound, w.fireVolume);
+    soundCalls.playAt(muzzle.x, muzzle.y, muzzle.z, w.fireSound, w.fireVolume);
     spawnMuzzleFlash(muzzle, w.damage, w.silenced != 0);
     spawnGunSmoke(muzzle, directionFromAngles(h.yaw, h.pitch), w.damage);
     float j2 = (float)(gameRand() % 41 - 20) * 0.001f;
