@@ -125,9 +125,9 @@ static void autoStartFirstMission() {
     // With bots, the first match waits until they are all in (a bot that
     // cannot start holds it up for 18 s at most).
     if (hostBotsJoining() && frameCount < 600) return;
-    currentMission = autoStartMission;
+    int32_t first = autoStartMission;
     autoStartMission = -1;
-    startMatch();
+    startRotationMission(first);
 }
 
 void runWorldSteps() {

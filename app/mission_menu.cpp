@@ -38,7 +38,8 @@ void runMissionMenu() {
         if (currentMission == -2 && stateCounter > 0) stateCounter--;
         if (currentMission == -3 && stateCounter < lastMenuScroll()) stateCounter++;
     }
-    if (autoRotate && pendingAction == PendingNone && connectedPlayers >= 2 && lastMission != -1) {
+    if (autoRotate && !rotationStalled && pendingAction == PendingNone && connectedPlayers >= 2 &&
+        lastMission != -1) {
         pendingAction = PendingStartMission;
         pendingCountdown = rotationDelayTicks;
         nextMission = nextRotationMission(lastMission);

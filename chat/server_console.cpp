@@ -28,6 +28,7 @@
 #include "net/session_table.h"
 #include "net/transport.h"
 #include "sim/human.h"
+#include "world/mission_check.h"
 #include "world/mission_table.h"
 
 namespace {
@@ -74,6 +75,12 @@ void startCommand(const char* argument) {
     }
     if (gameState != MissionSelect) {
         consolePrint("start works at the mission menu only");
+        return;
+    }
+    // Missing or damaged files would end the server: say so and stay.
+    char reason[200];
+    if (!missionStartable((int32_t)mission, reason, (int32_t)sizeof reason)) {
+        consolePrintf("mission %d cannot start: %s", (int)mission, reason);
         return;
     }
     currentMission = (int32_t)mission;

@@ -18,6 +18,7 @@
 #include "sim/cameras.h"
 #include "sim/human.h"
 #include "world/briefing.h"
+#include "world/mission_check.h"
 #include "world/mission_start.h"
 #include "world/mission_table.h"
 #include "world/seat_table.h"
@@ -140,9 +141,38 @@ int32_t aliveControlled(int32_t team) {
     return n;
 }
 
+void startRotationMission(int32_t first) {
+    if (!headlessRun) {
+        // A windowed host has its operator at the screen, whom the error
+        // box of a broken file tells what is wrong.
+        currentMission = first;
+        startMatch();
+        return;
+    }
+    int32_t tries = (rotationLength > 0 ? rotationLength : missionCount) + 1;
+    int32_t mission = first;
+    for (int32_t i = 0; i < tries; i++) {
+        char reason[200];
+        if (missionStartable(mission, reason, (int32_t)sizeof reason)) {
+            currentMission = mission;
+            startMatch();
+            return;
+        }
+        char text[300];
+        const char* name = validMission(mission) ? missionTable[mission].shortName : "?";
+        snprintf(text, sizeof text, "mission %d (%s) skipped: %s", (int)mission, name, reason);
+        logLine(text, colourMagenta);
+        mission = nextRotationMission(mission);
+        if (mission == first) break;
+    }
+    logLine("no mission of the rotation can be started; waiting at the menu", colourMagenta);
+    rotationStalled = 1;
+}
+
 void startMatch() {
     if (!validMission(currentMission)) return;
     lastMission = currentMission;
+    rotationStalled = 0;
     // Bots beyond the number wanted leave now, before the seats are dealt.
     trimHostBots();
     loadBriefing();
@@ -206,10 +236,7 @@ void runPendingAction() {
         if (gameState == Playing) broadcastMissionEnd();
         returnToMissionSelect();
     } else if (pendingAction == PendingStartMission) {
-        if (gameState == MissionSelect) {
-            currentMission = nextMission;
-            startMatch();
-        }
+        if (gameState == MissionSelect) startRotationMission(nextMission);
     }
     pendingAction = PendingNone;
 }

@@ -18,6 +18,7 @@ int16_t hostMapChecksum = 0;
 int32_t loopbackUnlimited = 1;
 int16_t rotationList[rotationListMax];
 int32_t rotationLength = 0;
+int32_t rotationStalled = 0;
 
 int32_t nextRotationMission(int32_t last) {
     int32_t length = rotationLength < rotationListMax ? rotationLength : rotationListMax;

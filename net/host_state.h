@@ -69,6 +69,9 @@ extern int32_t rotationLength;
 // after last's first place in it (the first entry when last is not in it),
 // or without a list the next mission of the table.
 int32_t nextRotationMission(int32_t last);
+// 1 once a dedicated host found no mission of the rotation it could start:
+// the rotation waits until a match starts again (start N).
+extern int32_t rotationStalled;
 
 const int32_t reasonCount = 10;
 extern const char* const reasonNames[reasonCount];

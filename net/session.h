@@ -29,6 +29,10 @@ void handleDeaths();
 void checkWipeOut();
 // Host: starts currentMission for everybody.
 void startMatch();
+// Host: starts `first`; a dedicated host that cannot start its files logs
+// why and goes on through the rotation, and when no mission of it can start
+// stays at the menu and says so once.
+void startRotationMission(int32_t first);
 // Host: tells every client that the mission ended (Escape during a match).
 void broadcastMissionEnd();
 // Host, at the end of the run: "server shutting down" to every client, and a

@@ -282,4 +282,79 @@ TEST_F(ServerRun, HostileAdminClientsChangeNothingForThePlayers) {
     EXPECT_EQ(stopGame(host), 0);
 }
 
+
+struct MissionLine {
+    std::string folder, shortName, title;
+};
+
+// The missions of the build's data/missions.txt, in menu order.
+std::vector<MissionLine> missionLines() {
+    std::vector<MissionLine> lines;
+    for (const std::string& line : outputLines(readText(fs::path(KORVANE_RUN_DIR) / "data" / "missions.txt"))) {
+        if (line.empty() || line[0] == '#') continue;
+        size_t a = line.find('\t'), b = line.find('\t', a + 1);
+        size_t c = line.find('\t', b + 1);
+        lines.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1, c - b - 1)});
+    }
+    return lines;
+}
+
+// The run directory's data/ becomes a tree of links to the build's, with the
+// given mission folders as directories of links whose files can be broken.
+void ownMissionFolders(const fs::path& runDir, const std::vector<std::string>& folders) {
+    fs::path data = runDir / "data";
+    fs::remove(data);
+    fs::create_directory(data);
+    for (const fs::directory_entry& e : fs::directory_iterator(fs::path(KORVANE_RUN_DIR) / "data")) {
+        std::string name = e.path().filename().string();
+        if (std::find(folders.begin(), folders.end(), name) == folders.end()) {
+            fs::create_symlink(e.path(), data / name);
+            continue;
+        }
+        fs::create_directory(data / name);
+        for (const fs::directory_entry& f : fs::directory_iterator(e.path()))
+            fs::create_symlink(f.path(), data / name / f.path().filename());
+    }
+}
+
+TEST_F(ServerRun, ARotationSkipsMissionsWhoseFilesAreBrokenAndSaysOnceWhenNoneIsLeft) {
+    std::vector<MissionLine> missions = missionLines();
+    ASSERT_GE(missions.size(), 4u);
+    ownMissionFolders(base / "host", {missions[1].folder, missions[2].folder});
+    writeText(base / "host" / "server.cfg", "dedicated\nmission 1\nrotation 1 2\n");
+    GameProcess& host = start("host", {"--config", "server.cfg", "--port", port});
+    ASSERT_TRUE(waitForOutput(host, "start server!\n")) << gameErrors(host);
+    // The files go bad while the server runs: one is gone, one is cut short.
+    fs::path first = base / "host" / "data" / missions[1].folder / "temp.bd1";
+    fs::path second = base / "host" / "data" / missions[2].folder / "temp.bd1";
+    fs::remove(first);
+    fs::remove(second);
+    writeText(second, "0123456789");
+    join("alpha");
+    join("bravo");
+    ASSERT_TRUE(waitForOutput(host, "no mission of the rotation can be started; waiting at the menu\n"))
+        << gameOutput(host);
+    std::string said = gameOutput(host);
+    EXPECT_NE(said.find("mission 1 (" + missions[1].shortName + ") skipped: block file ./data/" +
+                        missions[1].folder + "/temp.bd1 is missing\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("mission 2 (" + missions[2].shortName + ") skipped: block file ./data/" +
+                        missions[2].folder + "/temp.bd1 is damaged (10 bytes)\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("START - "), std::string::npos) << said;
+
+    typeLine(host, "start 1");
+    EXPECT_TRUE(waitForOutput(host, "mission 1 cannot start: block file ./data/" + missions[1].folder +
+                                        "/temp.bd1 is missing\n"))
+        << gameOutput(host);
+    // Well past the rotation's three seconds at the menu: said once, still running.
+    usleep(3500 * 1000);
+    EXPECT_EQ(countOf(gameOutput(host), "no mission of the rotation can be started"), 1) << gameOutput(host);
+    typeLine(host, "start 3");
+    EXPECT_TRUE(waitForOutput(host, "START - " + missions[3].title + "\n")) << gameOutput(host);
+    EXPECT_EQ(stopGame(host), 0);
+}
+
 }  // namespace

@@ -1,0 +1,42 @@
+#include "world/mission_check.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "world/block_geometry.h"
+#include "world/mission_table.h"
+
+namespace {
+
+// The file at path holds at least minimum bytes.
+bool fileUsable(const char* what, const char* path, long minimum, char* reason, int32_t reasonSize) {
+    struct stat s;
+    if (stat(path, &s) != 0 || !S_ISREG(s.st_mode)) {
+        snprintf(reason, (size_t)reasonSize, "%s %s is missing", what, path);
+        return false;
+    }
+    if ((long)s.st_size < minimum) {
+        snprintf(reason, (size_t)reasonSize, "%s %s is damaged (%ld bytes)", what, path, (long)s.st_size);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool missionStartable(int32_t mission, char* reason, int32_t reasonSize) {
+    if (!validMission(mission)) {
+        snprintf(reason, (size_t)reasonSize, "there is no mission %d", (int)mission);
+        return false;
+    }
+    const Mission& m = missionTable[mission];
+    char path[160];
+    // The block file's texture names and record count come before any record.
+    snprintf(path, sizeof path, "%stemp.bd1", m.directory);
+    if (!fileUsable("block file", path, blockNamesSize + 2, reason, reasonSize)) return false;
+    snprintf(path, sizeof path, "%s%s.pd1", m.directory, m.baseName);
+    if (!fileUsable("point file", path, 2, reason, reasonSize)) return false;
+    snprintf(path, sizeof path, "%s%s.txt", m.directory, m.baseName);
+    return fileUsable("briefing file", path, 0, reason, reasonSize);
+}
