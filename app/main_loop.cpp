@@ -155,6 +155,7 @@ void runTick() {
     beginSendingBatch();
     if (gameState == Playing) updateEffects();
     networkStep();
+    serviceRecording();
     // A bot has nothing to do without its host: it ends with the connection.
     if (bot.on && netRole == RoleClient && seenNetState == NetDown) running = 0;
     // The options screen has the keys while it is open; it opens only

@@ -1,5 +1,6 @@
 // Recording: every broadcast of the host goes into the buffer with its time
-// and the buffer is appended to replay.dat whenever it fills up.
+// and the buffer is appended to replay.dat whenever it fills up, and at
+// least once a second.
 #include <cstdio>
 #include <ctime>
 
@@ -15,6 +16,8 @@
 
 namespace {
 
+constexpr uint32_t replayFlushMs = 1000;
+
 // Appends the buffer to the file. A file that cannot be opened or written
 // stops the recording; what was appended before stays in the file.
 bool flushRecording() {
@@ -26,6 +29,7 @@ bool flushRecording() {
         written = fclose(f) == 0 && written;
     }
     r.position = 0;
+    r.flushedAt = clockMs();
     if (!written) {
         logWhite("replay file open error");
         replayMode = ReplayOff;
@@ -60,6 +64,7 @@ bool startRecording() {
     fclose(f);
     replayState.position = 0;
     replayState.startTime = clockMs();
+    replayState.flushedAt = replayState.startTime;
     replayMode = ReplayRecording;
     transportHooks.broadcastTap = recordMessage;  // every broadcast from now on
     recordText("start of record");
@@ -80,6 +85,16 @@ void recordSessionTable() {
     uint8_t out[sessionTableLength];
     encodeSessionTable(out, sessionTable);
     recordMessage(out, recordedTableLength(), SessionTable);
+}
+
+void serviceRecording() {
+    if (replayMode != ReplayRecording) return;
+    ReplayState& r = replayState;
+    if (clockMs() - r.flushedAt < replayFlushMs) return;
+    if (r.position > 0)
+        flushRecording();
+    else
+        r.flushedAt = clockMs();
 }
 
 void stopRecording() {

@@ -12,6 +12,10 @@ void recordMessage(const void* payload, int32_t length, uint8_t kind);
 // clients would see it, recorded without being sent.
 void recordSessionTable();
 void stopRecording();
+// Host, every tick while recording: once a second has passed since the
+// buffer last went to replay.dat, what it holds is appended, so that a host
+// that ends abruptly loses at most the last second of its recording.
+void serviceRecording();
 
 // Playback run: reads replay.dat and feeds its records, at their recorded
 // times, into connection 0's incoming queue for the client's message handling.

@@ -21,6 +21,7 @@ struct ReplayState {
     int32_t position;       // next record to write or to read
     int32_t validBytes;     // playback: bytes of the file held in the buffer
     uint32_t startTime;     // clockMs() at the start of recording or playback
+    uint32_t flushedAt;     // recording: clockMs() when the buffer last went to the file
     int64_t fileSize;       // playback
     int64_t filePosition;   // playback: where the next fill reads from
 };

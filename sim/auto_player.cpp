@@ -219,7 +219,9 @@ void fetchStep() {
     if (autoTarget == -1) {
         int c = gameRandMod(groundWeaponCount);
         if (fetchable(c, 40.0f)) autoTarget = c;
-    } else if (groundWeaponThere(autoTarget)) {
+    } else if (autoTarget >= 0 && autoTarget < groundWeaponCount) {
+        // A weapon picked up by somebody else this tick is still walked
+        // toward once, with the same draws; only at the end is it forgotten.
         const GroundWeapon& t = groundWeapons[autoTarget];
         float ty = yawTo(t.x, t.z);
         if (ty > aimTolerance) press(IN_TURN_RIGHT);

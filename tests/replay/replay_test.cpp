@@ -183,6 +183,36 @@ TEST_F(Replay, ALargestRecordThatNoLongerFitsFlushesTheBufferFirst) {
     EXPECT_EQ(records[records.size() - 2].kind, SessionTable);
 }
 
+TEST_F(Replay, WhatWasRecordedReachesTheFileWithinASecond) {
+    ASSERT_TRUE(startRecording());
+    uint8_t out[maxPayload];
+    int32_t n = encodeNotice(out, "alpha join", 0xFF00FF00u);
+    broadcastMessage(out, n, Notice, -1);
+    testNow += 999;
+    serviceRecording();
+    EXPECT_EQ(fs::file_size(replayFileName), 0u) << "written before its second was up";
+    testNow += 1;
+    int32_t held = replayState.position;
+    serviceRecording();
+    EXPECT_EQ(fs::file_size(replayFileName), (uintmax_t)held);
+    EXPECT_EQ(replayState.position, 0);
+    // The file as a crash leaves it: whole records in the usual layout.
+    std::vector<Record> records = readFile();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(isTextRecord(records[0], "start of record")) << records[0].payload;
+    EXPECT_EQ(std::string(records[1].payload.c_str()), "alpha join");
+    // A quiet second writes nothing new; the next broadcast goes a second later.
+    testNow += 1000;
+    serviceRecording();
+    EXPECT_EQ(fs::file_size(replayFileName), (uintmax_t)held);
+    broadcastMessage(nullptr, 0, MissionEnd, -1);
+    testNow += 1000;
+    serviceRecording();
+    EXPECT_EQ(readFile().size(), 3u);
+    stopRecording();
+    EXPECT_EQ(readFile().size(), 5u);
+}
+
 TEST_F(Replay, AFileThatCannotBeAppendedToStopsTheRecording) {
     ASSERT_TRUE(startRecording());
     fs::remove(replayFileName);

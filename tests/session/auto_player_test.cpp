@@ -104,6 +104,28 @@ TEST_F(AutoPlayer, FetchWalksToAWeaponLyingAhead) {
     EXPECT_GT(forward, 0);
 }
 
+TEST_F(AutoPlayer, FetchStillSteersInTheTickItsWeaponIsGoneThenForgetsIt) {
+    humans[self].weapon[0] = humans[self].weapon[1] = 0;
+    int g = placeGroundWeapon(0, 0, 8, 0, rifle, 30, 60, 0, 0, 0);
+    ASSERT_GE(g, 0);
+    // The same tick twice from the same seed: with the weapon still there and
+    // with it picked up by somebody else. The draws must not differ.
+    int nextDraw[2];
+    for (int gone = 0; gone < 2; gone++) {
+        seedGameRand(777);
+        groundWeapons[g].weapon = gone ? 0 : rifle;
+        humans[self].yaw = 0;
+        autoMode = AutoFetch;
+        autoTarget = g;
+        runAutomaticPlayer();
+        EXPECT_TRUE(humans[self].input & IN_FORWARD) << (gone ? "gone" : "there");
+        EXPECT_EQ(autoMode, AutoFetch);
+        if (gone) EXPECT_EQ(autoTarget, -1);
+        nextDraw[gone] = gameRand();
+    }
+    EXPECT_EQ(nextDraw[0], nextDraw[1]) << "the tick drew a different count of random numbers";
+}
+
 TEST_F(AutoPlayer, EmptyMagazineWithReserveReloadsEveryTick) {
     int s = humans[self].activeSlot;
     humans[self].magazine[s] = 0;
