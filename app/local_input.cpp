@@ -7,7 +7,7 @@
 #include "common/input_state.h"
 #include "platform/window.h"
 #include "sim/human.h"
-#include "sim/weapon_table.h"
+#include "world/weapon_table.h"
 
 void sampleKeyboard(bool foreground) {
     memcpy(keysBefore, keysNow, sizeof keysNow);

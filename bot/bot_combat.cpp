@@ -10,8 +10,8 @@
 #include "fx/bullets.h"
 #include "sim/health.h"
 #include "sim/human.h"
-#include "sim/weapon_table.h"
 #include "world/collision.h"
+#include "world/weapon_table.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "net/session_table.h"
 #include "net/transport.h"
 #include "sim/human.h"
+#include "sim/mission_start.h"
 #include "world/briefing.h"
-#include "world/mission_start.h"
 #include "world/mission_table.h"
 
 extern float modelExtents[modelExtentCount][3];

@@ -17,9 +17,9 @@
 #include "net/transport.h"
 #include "sim/cameras.h"
 #include "sim/human.h"
+#include "sim/mission_start.h"
 #include "world/briefing.h"
 #include "world/mission_check.h"
-#include "world/mission_start.h"
 #include "world/mission_table.h"
 #include "world/seat_table.h"
 

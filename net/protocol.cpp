@@ -7,7 +7,7 @@
 #include "common/byte_checksum.h"
 #include "net/message_layout.h"
 #include "net/session_table.h"
-#include "sim/weapon_table.h"
+#include "world/weapon_table.h"
 
 namespace {
 

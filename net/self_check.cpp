@@ -1,7 +1,7 @@
 #include "net/self_check.h"
 
 #include "sim/human.h"
-#include "sim/weapon_table.h"
+#include "world/weapon_table.h"
 
 WeaponSnapshot selfCheckReference;
 

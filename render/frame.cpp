@@ -13,8 +13,8 @@
 #include "render/screenshot.h"
 #include "render/textures.h"
 #include "sim/human.h"
-#include "sim/weapon_table.h"
 #include "world/briefing.h"
+#include "world/weapon_table.h"
 
 bool createRendererDevice();
 void releaseRendererDevice();

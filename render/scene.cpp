@@ -17,12 +17,12 @@
 #include "sim/cameras.h"
 #include "sim/characters.h"
 #include "sim/human.h"
-#include "sim/weapon_table.h"
+#include "sim/mission_start.h"
 #include "world/articles.h"
 #include "world/block_geometry.h"
 #include "world/briefing.h"
 #include "world/ground_weapon_table.h"
-#include "world/mission_start.h"
+#include "world/weapon_table.h"
 
 int32_t plainDrawOrder = 0;
 

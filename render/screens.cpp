@@ -25,9 +25,9 @@
 #include "render/textures.h"
 #include "sim/cameras.h"
 #include "sim/human.h"
-#include "sim/weapon_table.h"
 #include "world/collision.h"
 #include "world/mission_table.h"
+#include "world/weapon_table.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "common/vector3.h"
 #include "fx/bullets.h"
 #include "sim/human.h"
-#include "sim/weapon_table.h"
 #include "world/collision.h"
 #include "world/ground_weapon_table.h"
+#include "world/weapon_table.h"
 
 int32_t autoMode = AutoIdle;
 int32_t autoTarget = 0;

@@ -2,7 +2,7 @@
 // The 13 human slots: every body in a mission, network player or placed figure.
 #include <cstdint>
 
-#include "sim/weapon_table.h"
+#include "world/weapon_table.h"
 
 enum HumanState : uint8_t {
     Empty = 0,      // the slot holds no human

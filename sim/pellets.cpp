@@ -5,7 +5,7 @@
 #include "common/random.h"
 #include "fx/bullets.h"
 #include "sim/human.h"
-#include "sim/weapon_table.h"
+#include "world/weapon_table.h"
 
 static int32_t pelletA = 0;
 static int32_t pelletC = 0;

@@ -1,6 +1,6 @@
 #include "sim/characters.h"
 #include "sim/human.h"
-#include "sim/weapon_table.h"
+#include "world/weapon_table.h"
 
 static void armSlot(Human& h, int slot, int weapon) {
     h.weapon[slot] = (int8_t)weapon;

@@ -1,7 +1,7 @@
 #pragma once
 // Firing, throwing, reloading, changing and dropping weapons.
 #include "sim/human.h"
-#include "sim/weapon_table.h"
+#include "world/weapon_table.h"
 
 // The weapon actions of the local human for one tick, after its movement.
 void applyWeaponActions(int slot);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "sim/weapon_table.h"
+#include "world/weapon_table.h"
 
 GroundWeapon groundWeapons[groundWeaponCount];
 

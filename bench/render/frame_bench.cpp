@@ -19,8 +19,8 @@
 #include <ctime>
 
 #include "app/room_hooks.h"
-#include "common/png_file.h"
 #include "common/game_state.h"
+#include "common/png_file.h"
 #include "common/units.h"
 #include "fx/effect_presets.h"
 #include "fx/effects.h"
@@ -31,10 +31,10 @@
 #include "render/screenshot.h"
 #include "sim/cameras.h"
 #include "sim/human.h"
+#include "sim/mission_start.h"
 #include "world/block_geometry.h"
-#include "world/collision.h"
 #include "world/briefing.h"
-#include "world/mission_start.h"
+#include "world/collision.h"
 #include "world/mission_table.h"
 #include "xvfb_display.h"
 

@@ -11,10 +11,10 @@
 
 #include "common/game_state.h"
 #include "common/random.h"
+#include "sim/mission_start.h"
 #include "tests/support/block_box.h"
 #include "world/block_geometry.h"
 #include "world/collision.h"
-#include "world/mission_start.h"
 #include "world/mission_table.h"
 
 namespace {

@@ -6,12 +6,12 @@
 
 #include "fx/fx_tables.h"
 #include "sim/human.h"
+#include "sim/mission_start.h"
 #include "world/articles.h"
 #include "world/block_geometry.h"
 #include "world/briefing.h"
 #include "world/collision.h"
 #include "world/ground_weapon_table.h"
-#include "world/mission_start.h"
 #include "world/points.h"
 #include "world/seat_table.h"
 

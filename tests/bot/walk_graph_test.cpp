@@ -7,9 +7,9 @@
 #include "bot/walk_graph.h"
 #include "common/game_state.h"
 #include "sim/human.h"
+#include "sim/mission_start.h"
 #include "tests/sim/test_level.h"
 #include "world/briefing.h"
-#include "world/mission_start.h"
 #include "world/mission_table.h"
 #include "world/seat_table.h"
 

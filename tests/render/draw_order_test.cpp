@@ -24,9 +24,9 @@
 #include "render/screenshot.h"
 #include "sim/cameras.h"
 #include "sim/human.h"
+#include "sim/mission_start.h"
 #include "world/block_geometry.h"
 #include "world/briefing.h"
-#include "world/mission_start.h"
 #include "world/mission_table.h"
 #include "xvfb_display.h"
 

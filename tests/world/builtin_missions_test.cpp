@@ -6,10 +6,10 @@
 
 #include "common/game_state.h"
 #include "sim/human.h"
+#include "sim/mission_start.h"
 #include "world/block_geometry.h"
 #include "world/briefing.h"
 #include "world/collision.h"
-#include "world/mission_start.h"
 #include "world/mission_table.h"
 #include "world/points.h"
 #include "world/seat_table.h"

@@ -8,12 +8,12 @@
 #include "level_files.h"
 #include "sim/characters.h"
 #include "sim/human.h"
+#include "sim/mission_start.h"
 #include "sim/weapon_table.h"
 #include "world/articles.h"
 #include "world/briefing.h"
 #include "world/collision.h"
 #include "world/ground_weapon_table.h"
-#include "world/mission_start.h"
 #include "world/points.h"
 #include "world/seat_table.h"
 

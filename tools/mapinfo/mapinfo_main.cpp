@@ -9,16 +9,16 @@
 #include "common/game_state.h"
 #include "sim/characters.h"
 #include "sim/human.h"
-#include "sim/weapon_table.h"
+#include "sim/mission_start.h"
 #include "world/articles.h"
 #include "world/block_geometry.h"
 #include "world/briefing.h"
 #include "world/ground_weapon_table.h"
-#include "world/mission_start.h"
 #include "world/mission_list.h"
 #include "world/mission_table.h"
 #include "world/points.h"
 #include "world/seat_table.h"
+#include "world/weapon_table.h"
 
 static bool isSeat(int slot) {
     for (int i = 0; i < seatCount; i++)

@@ -1,6 +1,6 @@
 // Mission start: empties every world table, loads the mission's files and
 // places what the point file says.
-#include "world/mission_start.h"
+#include "sim/mission_start.h"
 
 #include <cstdio>
 
@@ -11,7 +11,6 @@
 #include "fx/fx_tables.h"
 #include "sim/cameras.h"
 #include "sim/human.h"
-#include "sim/weapon_table.h"
 #include "world/articles.h"
 #include "world/block_geometry.h"
 #include "world/briefing.h"
@@ -20,6 +19,7 @@
 #include "world/mission_table.h"
 #include "world/points.h"
 #include "world/seat_table.h"
+#include "world/weapon_table.h"
 
 int32_t skinTextureEntry[skinCount];
 

@@ -1,4 +1,4 @@
-#include "sim/weapon_table.h"
+#include "world/weapon_table.h"
 
 // Columns: damage, penetration, fireInterval, bulletSpeed, magazineSize,
 // reloadTime, recoil, spreadMin, spreadMax, handOffset xyz, muzzleOffset xyz,
