@@ -99,6 +99,13 @@ int gameMain(int argc, char** argv) {
     // Before any thread starts: the socket is made under a narrowed file mask.
     if (line.adminSocket[0] && !openAdminSocket(line.adminSocket)) return endRun(1);
     if (!platformStart(headlessRun != 0)) {
+        // Said on one line: there is no window to show a message box in.
+        if (platformNoDisplay()) {
+            fputs("korvane: no display to open a window on; run a server with --dedicated, a client with "
+                  "--headless\n",
+                  stderr);
+            return endRun(1);
+        }
         errorBox("error", "platform start failed");
         return endRun(1);
     }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "common/game_state.h"
@@ -23,13 +24,42 @@ constexpr int pictureHeight = 480;
 
 static uint8_t virtualKeyOf(SDL_Scancode sc);
 
+static bool noDisplay = false;
+
+static bool setting(const char* name) {
+    const char* value = getenv(name);
+    return value && value[0];
+}
+
+// A driver that shows nothing to anybody; chosen on purpose (SDL_VIDEODRIVER)
+// it is the user's business, picked by SDL for want of a display it is not.
+static bool invisibleDriver(const char* driver) {
+    if (setting("SDL_VIDEODRIVER")) return false;
+    return !driver || strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0 ||
+           strcmp(driver, "evdev") == 0;
+}
+
 bool platformStart(bool headless) {
     headlessPlatform = headless;
+    noDisplay = false;
     if (headless) return true;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) return false;
+    // Nothing to connect to: asking SDL would only add its drivers' own
+    // complaints to the one line the user needs.
+    if (!setting("DISPLAY") && !setting("WAYLAND_DISPLAY") && !setting("SDL_VIDEODRIVER")) {
+        noDisplay = true;
+        return false;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0 ||
+        invisibleDriver(SDL_GetCurrentVideoDriver())) {
+        SDL_Quit();
+        noDisplay = true;
+        return false;
+    }
     started = true;
     return true;
 }
+
+bool platformNoDisplay() { return noDisplay; }
 
 void platformStop() {
     destroyMainWindow();

@@ -3,7 +3,11 @@
 #include <cstdint>
 
 // Starts the platform; headless runs create no window and touch no display.
+// False also when no display answers (no X or Wayland server to show a
+// window on, only an off-screen driver nobody would see): platformNoDisplay()
+// then tells that apart from other failures.
 bool platformStart(bool headless);
+bool platformNoDisplay();
 void platformStop();
 
 // The window titled "Korvane online test" with a 640 x 480 client area that

@@ -61,6 +61,20 @@ TEST(GameProcess, ASecondHostOnATakenPortNamesThePortAndExitsOne) {
     EXPECT_EQ(stopGame(first), 0);
 }
 
+TEST(GameProcess, WithoutADisplayAWindowedRunSaysSoOnOneLineAndFails) {
+    std::filesystem::path dir = freshRunDir("korvane_run");
+    ASSERT_FALSE(dir.empty());
+    const std::vector<std::string> noDisplay = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
+    for (auto args : std::vector<std::vector<std::string>>{{}, {"--join", "127.0.0.1", "--port", "2999"}}) {
+        GameProcess r = startGame(dir, args, {}, noDisplay);
+        EXPECT_EQ(waitForExit(r, 10000), 1) << "the run did not end by itself";
+        std::vector<std::string> lines = outputLines(gameErrors(r));
+        ASSERT_EQ(lines.size(), 1u) << gameErrors(r);
+        EXPECT_NE(lines[0].find("--dedicated"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("--headless"), std::string::npos) << lines[0];
+    }
+}
+
 TEST(GameProcess, MalformedOptionPrintsTheUsageAndExitsTwo) {
     std::filesystem::path dir = freshRunDir("korvane_run");
     ASSERT_FALSE(dir.empty());
