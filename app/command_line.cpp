@@ -42,6 +42,7 @@ const char* const usageText =
     "                         not where each shooter saw them\n"
     "  --log-file PATH        append the message log to PATH with UTC times; SIGHUP reopens it\n"
     "  --admin-socket PATH    host: console commands over a Unix socket (mode 0600)\n"
+    "  --data DIR             the data tree (default ./data, else the installed one)\n"
     "  --config FILE          options from FILE, one a line without the dashes;\n"
     "                         also \"exec FILE\" and \"rotation N N ...\" lines\n"
     "  --version              the version\n"
@@ -248,6 +249,12 @@ const char* adminSocketOption(CommandLine* out, const char* v) {
     return nullptr;
 }
 
+const char* dataOption(CommandLine* out, const char* v) {
+    if (!*v || strlen(v) >= sizeof out->dataDir) return "--data needs a directory";
+    copyText(out->dataDir, sizeof out->dataDir, v);
+    return nullptr;
+}
+
 const char* execOption(CommandLine* out, const char* v) {
     if (!*v || strlen(v) >= sizeof out->execFiles[0]) return "exec needs a file";
     if (out->execCount >= execFilesMax) return "too many exec files";
@@ -305,6 +312,8 @@ const Option options[] = {
     {"help", false, false, helpOption},
     {"version", false, false, versionOption},
     {"config", true, false, configOption},
+    // Read before the mission list, so only on the command line.
+    {"data", true, false, dataOption},
     {"log-file", true, true, logFileOption},
     {"admin-socket", true, true, adminSocketOption},
     // Only in a configuration file.
@@ -386,6 +395,12 @@ int readConfigFile(const char* path, CommandLine* out, char* error, int errorSiz
 }
 
 }  // namespace
+
+const char* dataDirectoryArgument(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; i++)
+        if (!strcmp(argv[i], "--data")) return argv[i + 1];
+    return nullptr;
+}
 
 int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int errorSize) {
     memset(out, 0, sizeof *out);

@@ -40,6 +40,7 @@ struct CommandLine {
     char configPath[256];   // --config FILE, empty none
     char logFile[256];      // --log-file PATH, empty none
     char adminSocket[108];  // --admin-socket PATH, empty none
+    char dataDir[256];      // --data DIR, empty: ./data or the installed tree
     // Console files run once the server is up ("exec FILE" lines).
     int32_t execCount;
     char execFiles[execFilesMax][256];
@@ -56,6 +57,10 @@ struct CommandLine {
 // everything is good, else writes the reason (for the file "FILE:LINE:
 // reason") into error (at most errorSize bytes) and returns 2.
 int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int errorSize);
+// The value of --data on the command line, or null: the data tree is chosen
+// before anything else, since the mission list the options are checked
+// against is read from it.
+const char* dataDirectoryArgument(int argc, char** argv);
 // Puts the parsed options into the game-wide settings.
 void applyCommandLine(const CommandLine& line);
 extern const char* const usageText;

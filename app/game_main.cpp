@@ -19,6 +19,7 @@
 #include "chat/log_file.h"
 #include "chat/server_console.h"
 #include "common/config_image.h"
+#include "common/data_path.h"
 #include "common/game_state.h"
 #include "common/message_log.h"
 #include "common/network_settings.h"
@@ -60,8 +61,19 @@ static int endRun(int code) {
 
 int gameMain(int argc, char** argv) {
     connectRoomHooks();
-    // The mission list first: --mission is checked against it.
-    loadMissionList(missionListPath, reportOnStandardError);
+    // The data tree, then the mission list in it: --mission is checked against it.
+    if (const char* dir = dataDirectoryArgument(argc, argv)) {
+        struct stat tree;
+        if (stat(dir, &tree) != 0 || !S_ISDIR(tree.st_mode)) {
+            fprintf(stderr, "korvane: --data: %s is no directory\n", dir);
+            return 2;
+        }
+        setDataDirectory(dir);
+    } else {
+        findInstalledData();
+    }
+    char listPath[dataPathMax];
+    loadMissionList(dataPath(missionListPath, listPath, (int32_t)sizeof listPath), reportOnStandardError);
     CommandLine line;
     char error[256] = "";
     if (parseCommandLine(argc, argv, &line, error, (int)sizeof error) != 0) {

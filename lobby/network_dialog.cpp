@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/config_image.h"
+#include "common/data_path.h"
 #include "common/game_state.h"
 #include "common/network_settings.h"
 #include "lobby/lobby_client.h"
@@ -73,7 +74,7 @@ void formatDefaultServerName(char* dst, int32_t size) {
 
 void loadFetchCountdown() {
     int32_t value = 10;
-    FILE* f = fopen(countdownFile, "rb");
+    FILE* f = openDataFile(countdownFile, "rb");
     if (f) {
         unsigned char bytes[4];
         if (fread(bytes, 1, 4, f) == 4)
@@ -87,7 +88,7 @@ void loadFetchCountdown() {
 }
 
 void saveFetchCountdown() {
-    FILE* f = fopen(countdownFile, "wb");
+    FILE* f = openDataFile(countdownFile, "wb");
     if (!f) return;
     uint32_t value = (uint32_t)fetchCountdown.load();
     unsigned char bytes[4] = {(unsigned char)value, (unsigned char)(value >> 8),

@@ -1,4 +1,5 @@
 #include "render/image_files.h"
+#include "common/data_path.h"
 #include "render/whole_file.h"
 
 #include <SDL.h>
@@ -166,7 +167,7 @@ namespace {
 // SDL sizes its surface from the header before it reads a pixel, so a
 // damaged header could ask for gigabytes; the sides are checked first.
 bool bmpSidesFit(const char* path) {
-    FILE* f = fopen(path, "rb");
+    FILE* f = openDataFile(path, "rb");
     if (!f) return false;
     uint8_t header[26];
     size_t n = fread(header, 1, sizeof header, f);
@@ -191,7 +192,8 @@ bool bmpSidesFit(const char* path) {
 bool loadBmpFile(const char* path, Image& out) {
     out = Image{};
     if (!bmpSidesFit(path)) return false;
-    SDL_Surface* loaded = SDL_LoadBMP(path);
+    char full[dataPathMax];
+    SDL_Surface* loaded = SDL_LoadBMP(dataPath(path, full, (int32_t)sizeof full));
     if (!loaded) return false;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);

@@ -1,11 +1,12 @@
 #include "render/whole_file.h"
+#include "common/data_path.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 unsigned char* readWholeFile(const char* path, long maxBytes, long* size) {
     *size = 0;
-    FILE* f = fopen(path, "rb");
+    FILE* f = openDataFile(path, "rb");
     if (!f) return nullptr;
     long length = -1;
     if (fseek(f, 0, SEEK_END) == 0) length = ftell(f);

@@ -13,6 +13,7 @@
 #include "common/game_state.h"
 #include "common/player_settings.h"
 #include "sim/cameras.h"
+#include "common/data_path.h"
 
 const char* const soundFiles[soundCount] = {
     "./data/sound/bang1.wav", "./data/sound/bang2.wav", "./data/sound/bang3.wav",
@@ -59,14 +60,17 @@ void programDirectory(char* out, size_t size) {
 void* openLibrary() {
     char directory[4096];
     programDirectory(directory, sizeof(directory));
-    if (directory[0] != 0) {
-        char path[4096 + 32];
-        snprintf(path, sizeof(path), "%s/%s", directory, soundLibraryFile);
+    // Beside the program (the build), then where an installation keeps it.
+    const char* const places[] = {"%s/%s", "%s/../lib/korvane/%s"};
+    for (const char* place : places) {
+        if (directory[0] == 0) break;
+        char path[4096 + 64];
+        snprintf(path, sizeof(path), place, directory, soundLibraryFile);
         if (access(path, F_OK) == 0) {
             void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
             if (handle != nullptr) return handle;
-            // A broken copy beside the program is worth telling about before
-            // falling back to the library path.
+            // A broken copy is worth telling about before falling back to
+            // the library path.
             fprintf(stderr, "sound: %s\n", dlerror());
         }
     }
@@ -112,7 +116,8 @@ void initSound() {
     if (!soundOn()) return;
     soundLibrary.ready = true;
     for (int number = 0; number < soundCount; number++) {
-        soundLibrary.load(soundFiles[number], number);
+        char full[dataPathMax];
+        soundLibrary.load(dataPath(soundFiles[number], full, (int32_t)sizeof full), number);
     }
 }
 

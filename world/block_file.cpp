@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/game_state.h"
+#include "common/data_path.h"
 #include "world/block_geometry.h"
 #include "world/mission_resources.h"
 
@@ -16,7 +17,7 @@ uint16_t blockChecksum;
 static uint8_t blockFileBytes[blockFileMaxSize];
 
 uint16_t fileChecksum(const char* path) {
-    FILE* f = fopen(path, "rb");
+    FILE* f = openDataFile(path, "rb");
     if (!f) return 0;
     uint8_t chunk[4096];
     uint16_t sum = 0;
@@ -33,7 +34,7 @@ uint16_t fileChecksum(const char* path) {
 // First, middle and last byte of a texture file: a cheap fingerprint of the
 // textures without reading them whole.
 static uint16_t textureFingerprint(const char* path) {
-    FILE* f = fopen(path, "rb");
+    FILE* f = openDataFile(path, "rb");
     if (!f) return 0;
     uint16_t sum = 0;
     long size = -1;
@@ -94,7 +95,7 @@ void clearBlockGeometry() {
 bool loadBlockFile(const char* directory, const char* fileName) {
     char path[512];
     snprintf(path, sizeof path, "%s%s", directory, fileName);
-    FILE* f = fopen(path, "rb");
+    FILE* f = openDataFile(path, "rb");
     if (!f) {
         // The old level must not stay in place under the new mission's name.
         clearBlockGeometry();

@@ -1,5 +1,6 @@
 // The briefing file: two skipped header lines, then the sky digit.
 #include "world/briefing.h"
+#include "common/data_path.h"
 
 #include <cstdio>
 
@@ -43,7 +44,7 @@ void loadBriefing() {
     const Mission& m = missionTable[currentMission];
     char path[512];
     snprintf(path, sizeof path, "%s%s.txt", m.directory, m.baseName);
-    FILE* f = fopen(path, "rb");
+    FILE* f = openDataFile(path, "rb");
     if (!f) {
         missionResources.showFileError("briefing data open failed");
         running = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "common/data_path.h"
 #include "world/block_geometry.h"
 #include "world/mission_table.h"
 
@@ -12,7 +13,8 @@ namespace {
 // The file at path holds at least minimum bytes.
 bool fileUsable(const char* what, const char* path, long minimum, char* reason, int32_t reasonSize) {
     struct stat s;
-    if (stat(path, &s) != 0 || !S_ISREG(s.st_mode)) {
+    char full[dataPathMax];
+    if (stat(dataPath(path, full, (int32_t)sizeof full), &s) != 0 || !S_ISREG(s.st_mode)) {
         snprintf(reason, (size_t)reasonSize, "%s %s is missing", what, path);
         return false;
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/game_state.h"
+#include "common/data_path.h"
 #include "common/units.h"
 #include "world/mission_resources.h"
 #include "world/points.h"
@@ -60,7 +61,7 @@ bool loadPointFile(const char* directory, const char* fileName) {
     char path[512];
     snprintf(path, sizeof path, "%s%s", directory, fileName);
     pointCount = 0;
-    FILE* f = fopen(path, "rb");
+    FILE* f = openDataFile(path, "rb");
     if (!f) {
         missionResources.showFileError("point data open failed");
         running = 0;
