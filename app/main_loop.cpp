@@ -9,6 +9,7 @@
 #include "app/mission_menu.h"
 #include "app/options_menu.h"
 #include "app/tick_pacer.h"
+#include "app/tick_timing.h"
 #include "bot/bot_player.h"
 #include "chat/chat_line.h"
 #include "chat/admin_socket.h"
@@ -186,7 +187,11 @@ void runTick() {
                 stopLocalMouse();
                 runAutomaticPlayer();
             } else if (bot.on) {
+                // The map is built once a mission, not counted as the bot's tick.
+                prepareBotMap();
+                botWorkBegins();
                 runBot();
+                botWorkEnds();
             } else if (foreground && !chatOpen && !optionsMenu.open) {
                 sampleLocalInput();
                 sampled = true;

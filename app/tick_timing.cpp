@@ -70,6 +70,22 @@ void clearHistogram(TickHistogram& h) {
 
 }  // namespace
 
+int64_t cpuTotalMicros = 0;
+int64_t botStart = -1;
+int64_t botTotalMicros = 0;
+int32_t botTicks = 0;
+
+void botWorkBegins() {
+    if (tickReportOn) botStart = clockMicros(CLOCK_THREAD_CPUTIME_ID);
+}
+
+void botWorkEnds() {
+    if (!tickReportOn || botStart < 0) return;
+    botTotalMicros += clockMicros(CLOCK_THREAD_CPUTIME_ID) - botStart;
+    botTicks += 1;
+    botStart = -1;
+}
+
 void tickWorkBegins() {
     if (!tickReportOn) return;
     wallStart = clockMicros(CLOCK_MONOTONIC);
@@ -86,6 +102,7 @@ void tickWorkEnds() {
     if (!workInMatch && gameState != Playing) return;
     addTick(wallTimes, wall);
     addTick(cpuTimes, cpu);
+    cpuTotalMicros += cpu;
 }
 
 int32_t timedTickCount() { return wallTimes.count; }
@@ -107,5 +124,9 @@ void reportTickTiming() {
             wallTimes.count, percentileOf(wallTimes, 50), percentileOf(wallTimes, 99),
             (double)wallTimes.longestMicros / 1000.0, percentileOf(cpuTimes, 50), percentileOf(cpuTimes, 99),
             (double)cpuTimes.longestMicros / 1000.0);
+    if (botTicks > 0)
+        fprintf(stderr, "bot work: %d ticks, mean %.1f us on the CPU, match tick mean %.1f us\n", botTicks,
+                (double)botTotalMicros / botTicks,
+                cpuTimes.count ? (double)cpuTotalMicros / cpuTimes.count : 0.0);
     fflush(stderr);
 }

@@ -22,3 +22,7 @@ double longestTickWork();
 // The same for the main thread's CPU time spent in the tick.
 double tickCpuPercentile(int32_t percent);
 void clearTickTiming();
+// Around the bot's part of a match tick: its CPU time is summed and told
+// with the report as a mean next to the mean of the whole match tick.
+void botWorkBegins();
+void botWorkEnds();

@@ -2,6 +2,7 @@
 #include "bot/bot_player.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "bot/bot_internal.h"
@@ -114,6 +115,8 @@ void resetBotMemory() {
     bot.lastHealth = validHumanSlot(localSlot) ? humans[localSlot].health : 0;
     bot.aimErrorUntil = 0;
     bot.fireReleased = 1;
+    bot.standSince = 0;
+    bot.lastSightAt = -100000;
     // The enemy's area: where the other team stood when the match began.
     float sx = 0, sy = 0, sz = 0;
     int n = 0;
@@ -256,7 +259,36 @@ void chooseGoal(const Human& h) {
     }
 }
 
+// Measures how long the bot stays in one spot with no enemy in sight.
+void noteStand(const Human& h) {
+    for (int i = 0; i < humanCount; i++)
+        if (bot.seenAt[i] >= 0) bot.lastSightAt = bot.tick;
+    bool sighted = bot.tick - bot.lastSightAt < 167;
+    if (sighted || bot.standSince <= 0 || horizontalDistance(h.x, h.z, bot.standX, bot.standZ) > 1.0f) {
+        bot.standX = h.x;
+        bot.standZ = h.z;
+        bot.standSince = bot.tick;
+        return;
+    }
+    if (bot.tick - bot.standSince > bot.longestStand) bot.longestStand = bot.tick - bot.standSince;
+}
+
 }  // namespace
+
+void prepareBotMap() {
+    if (bot.mission == currentMission && bot.slot == localSlot && walkGraph.nodeCount > 0) return;
+    // A new mission: its map, and a fresh memory.
+    if (bot.mission != currentMission || walkGraph.nodeCount == 0) buildWalkGraph();
+    bot.mission = currentMission;
+    bot.slot = localSlot;
+    resetBotMemory();
+}
+
+void reportBotStand() {
+    fprintf(stderr, "bot stand: longest %.1f s within 1 unit of one spot without an enemy in sight for 5 s\n",
+            (double)bot.longestStand * 0.03);
+    fflush(stderr);
+}
 
 void runBot() {
     if (!validHumanSlot(localSlot)) return;
@@ -268,15 +300,10 @@ void runBot() {
         return;
     }
     if (bot.skill < botSkillMin || bot.skill > botSkillMax) bot.skill = botSkillDefault;
-    if (bot.mission != currentMission || bot.slot != localSlot || walkGraph.nodeCount == 0) {
-        // A new mission: its map, and a fresh memory.
-        if (bot.mission != currentMission || walkGraph.nodeCount == 0) buildWalkGraph();
-        bot.mission = currentMission;
-        bot.slot = localSlot;
-        resetBotMemory();
-    }
+    prepareBotMap();
     bot.tick++;
     botSense();
+    noteStand(h);
 
     uint16_t keys = 0;
     if (botGrenadeStep(h, &keys)) {

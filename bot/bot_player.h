@@ -70,6 +70,10 @@ struct BotState {
     int32_t enemyAreaVisited;
     float stuckX, stuckZ;
     int32_t stuckCheckAt, stuckCount, unstickUntil, unstickKeys;
+    // The longest stand: alive, no enemy seen for 5 s, within 1 unit of one
+    // spot. Kept over the whole run, in ticks.
+    float standX, standZ;
+    int32_t standSince, lastSightAt, longestStand;
 };
 
 extern BotState bot;
@@ -78,8 +82,14 @@ extern BotState bot;
 void startBot(int skill);
 // One tick: writes the input word of localSlot and the mouse deltas.
 void runBot();
+// At a mission start (or a new seat): builds the walk graph and forgets the
+// last mission. Cheap when nothing changed; runBot calls it too.
+void prepareBotMap();
 // Forgets the plan and the senses (a new mission, or a test).
 void resetBotMemory();
+// Writes "bot stand: longest N s ..." on stderr (the run's end, when the
+// tick work is reported).
+void reportBotStand();
 
 // The decisions, one by one (used by runBot; open to tests).
 // The enemy the local human sees now and would fight (nearest in sight), or -1.
