@@ -100,6 +100,11 @@ namespace {
 #define FIELD(R, m, type, at) KORVANE_FIELD(R, m, type, at, ScaleNone, 1)
 #define SCALED(R, m, scale, at) KORVANE_FIELD(R, m, FieldScaled, at, scale, 1)
 #define ROW(R, m, type, at, n) KORVANE_FIELD(R, m, type, at, ScaleNone, n)
+// The runs several kinds share: a point as float32 or as positions, an aim.
+#define FLOAT_POINT(R) FIELD(R, x, FieldFloat, 0), FIELD(R, y, FieldFloat, 4), FIELD(R, z, FieldFloat, 8)
+#define FLOAT_AIM(R) FIELD(R, yaw, FieldFloat, 12), FIELD(R, pitch, FieldFloat, 16)
+#define SCALED_POINT(R) \
+    SCALED(R, x, ScalePosition, 0), SCALED(R, y, ScalePosition, 2), SCALED(R, z, ScalePosition, 4)
 
 constexpr FieldLayout joinRequestFields[] = {
     ROW(JoinRequestMessage, version, FieldText, 0, 31),
@@ -131,9 +136,7 @@ constexpr FieldLayout missionStartFields[] = {
     FIELD(MissionStartMessage, mission, FieldI32, 0),
 };
 constexpr FieldLayout playerStateFields[] = {
-    SCALED(PlayerStateMessage, x, ScalePosition, 0),
-    SCALED(PlayerStateMessage, y, ScalePosition, 2),
-    SCALED(PlayerStateMessage, z, ScalePosition, 4),
+    SCALED_POINT(PlayerStateMessage),
     SCALED(PlayerStateMessage, yaw, ScaleAngle, 6),
     SCALED(PlayerStateMessage, pitch, ScaleAngle, 8),
     SCALED(PlayerStateMessage, bodyYaw, ScaleAngle, 10),
@@ -150,9 +153,7 @@ constexpr FieldLayout weaponInHandFields[] = {
     FIELD(WeaponInHandMessage, humanSlot, FieldU8, 1),
 };
 constexpr FieldLayout weaponDroppedFields[] = {
-    SCALED(WeaponDroppedMessage, x, ScalePosition, 0),
-    SCALED(WeaponDroppedMessage, y, ScalePosition, 2),
-    SCALED(WeaponDroppedMessage, z, ScalePosition, 4),
+    SCALED_POINT(WeaponDroppedMessage),
     SCALED(WeaponDroppedMessage, yaw, ScaleAngle, 6),
     FIELD(WeaponDroppedMessage, weapon, FieldU8, 8),
     FIELD(WeaponDroppedMessage, magazine, FieldU8, 9),
@@ -167,11 +168,8 @@ constexpr FieldLayout weaponPickedUpFields[] = {
     FIELD(WeaponPickedUpMessage, itemId, FieldI32, 4),
 };
 constexpr FieldLayout shotFields[] = {
-    FIELD(ShotMessage, x, FieldFloat, 0),
-    FIELD(ShotMessage, y, FieldFloat, 4),
-    FIELD(ShotMessage, z, FieldFloat, 8),
-    FIELD(ShotMessage, yaw, FieldFloat, 12),
-    FIELD(ShotMessage, pitch, FieldFloat, 16),
+    FLOAT_POINT(ShotMessage),
+    FLOAT_AIM(ShotMessage),
     FIELD(ShotMessage, speed, FieldU8, 20),
     FIELD(ShotMessage, penetration, FieldU8, 21),
     FIELD(ShotMessage, team, FieldU8, 22),
@@ -181,20 +179,15 @@ constexpr FieldLayout shotFields[] = {
     FIELD(ShotMessage, bulletId, FieldI32, 28),
 };
 constexpr FieldLayout hitReportFields[] = {
-    SCALED(HitReportMessage, x, ScalePosition, 0),
-    SCALED(HitReportMessage, y, ScalePosition, 2),
-    SCALED(HitReportMessage, z, ScalePosition, 4),
+    SCALED_POINT(HitReportMessage),
     FIELD(HitReportMessage, damage, FieldI16, 6),
     FIELD(HitReportMessage, bulletId, FieldI32, 8),
     FIELD(HitReportMessage, victim, FieldU8, 12),
     FIELD(HitReportMessage, stops, FieldU8, 13),
 };
 constexpr FieldLayout grenadeThrownFields[] = {
-    FIELD(GrenadeThrownMessage, x, FieldFloat, 0),
-    FIELD(GrenadeThrownMessage, y, FieldFloat, 4),
-    FIELD(GrenadeThrownMessage, z, FieldFloat, 8),
-    FIELD(GrenadeThrownMessage, yaw, FieldFloat, 12),
-    FIELD(GrenadeThrownMessage, pitch, FieldFloat, 16),
+    FLOAT_POINT(GrenadeThrownMessage),
+    FLOAT_AIM(GrenadeThrownMessage),
     FIELD(GrenadeThrownMessage, speed, FieldFloat, 20),
     FIELD(GrenadeThrownMessage, fuse, FieldU8, 24),
     FIELD(GrenadeThrownMessage, active, FieldU8, 25),
@@ -202,9 +195,7 @@ constexpr FieldLayout grenadeThrownFields[] = {
     FIELD(GrenadeThrownMessage, grenadeId, FieldI32, 28),
 };
 constexpr FieldLayout grenadeBurstFields[] = {
-    FIELD(GrenadeBurstMessage, x, FieldFloat, 0),
-    FIELD(GrenadeBurstMessage, y, FieldFloat, 4),
-    FIELD(GrenadeBurstMessage, z, FieldFloat, 8),
+    FLOAT_POINT(GrenadeBurstMessage),
     FIELD(GrenadeBurstMessage, grenadeId, FieldI32, 12),
 };
 constexpr FieldLayout deathFields[] = {
@@ -234,11 +225,8 @@ constexpr FieldLayout envIdQueryFields[] = {
     FIELD(EnvIdQueryMessage, sessionIndex, FieldI32, 0),
 };
 constexpr FieldLayout shotgunBlastFields[] = {
-    FIELD(ShotgunBlastMessage, x, FieldFloat, 0),
-    FIELD(ShotgunBlastMessage, y, FieldFloat, 4),
-    FIELD(ShotgunBlastMessage, z, FieldFloat, 8),
-    FIELD(ShotgunBlastMessage, yaw, FieldFloat, 12),
-    FIELD(ShotgunBlastMessage, pitch, FieldFloat, 16),
+    FLOAT_POINT(ShotgunBlastMessage),
+    FLOAT_AIM(ShotgunBlastMessage),
     FIELD(ShotgunBlastMessage, seed, FieldI32, 20),
     FIELD(ShotgunBlastMessage, shooter, FieldU8, 24),
 };
@@ -246,9 +234,7 @@ constexpr FieldLayout modelExtentsFields[] = {
     ROW(ModelExtentsMessage, extents, FieldFloat, 0, modelExtentCount * 3),
 };
 constexpr FieldLayout wallMarkMadeFields[] = {
-    FIELD(WallMarkMadeMessage, x, FieldFloat, 0),
-    FIELD(WallMarkMadeMessage, y, FieldFloat, 4),
-    FIELD(WallMarkMadeMessage, z, FieldFloat, 8),
+    FLOAT_POINT(WallMarkMadeMessage),
     FIELD(WallMarkMadeMessage, dirX, FieldFloat, 12),
     FIELD(WallMarkMadeMessage, dirY, FieldFloat, 16),
     FIELD(WallMarkMadeMessage, dirZ, FieldFloat, 20),
@@ -257,6 +243,9 @@ constexpr FieldLayout wallMarkMadeFields[] = {
 #undef FIELD
 #undef SCALED
 #undef ROW
+#undef FLOAT_POINT
+#undef FLOAT_AIM
+#undef SCALED_POINT
 
 template <size_t N>
 constexpr MessageLayout layout(uint8_t kind, const char* name, int32_t length, const FieldLayout (&fields)[N]) {
