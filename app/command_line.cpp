@@ -10,6 +10,8 @@
 #include "common/game_state.h"
 #include "common/network_settings.h"
 #include "common/utf8_text.h"
+#include "replay/replay.h"
+#include "replay/replay_file.h"
 #include "net/host_state.h"
 #include "world/mission_table.h"
 
@@ -43,6 +45,8 @@ const char* const usageText =
     "  --log-file PATH        append the message log to PATH with UTC times; SIGHUP reopens it\n"
     "  --admin-socket PATH    host: console commands over a Unix socket (mode 0600)\n"
     "  --data DIR             the data tree (default ./data, else the installed one)\n"
+    "  --replay FILE          play back FILE (a recording under replays/, say)\n"
+    "  --record-matches       host: record every match (replay.dat, and kept in replays/)\n"
     "  --config FILE          options from FILE, one a line without the dashes;\n"
     "                         also \"exec FILE\" and \"rotation N N ...\" lines\n"
     "  --version              the version\n"
@@ -221,6 +225,18 @@ const char* classicHitsOption(CommandLine* out, const char*) {
     return nullptr;
 }
 
+const char* replayOption(CommandLine* out, const char* v) {
+    if (!*v || strlen(v) >= sizeof out->replayPath) return "--replay needs a file";
+    copyText(out->replayPath, sizeof out->replayPath, v);
+    out->playback = 1;
+    return nullptr;
+}
+
+const char* recordMatchesOption(CommandLine* out, const char*) {
+    out->recordMatches = 1;
+    return nullptr;
+}
+
 const char* helpOption(CommandLine* out, const char*) {
     out->help = 1;
     return nullptr;
@@ -309,6 +325,8 @@ const Option options[] = {
     {"screenshot", true, false, screenshotOption},
     {"tick-report", false, true, tickReportOption},
     {"classic-hits", false, true, classicHitsOption},
+    {"replay", true, false, replayOption},
+    {"record-matches", false, true, recordMatchesOption},
     {"help", false, false, helpOption},
     {"version", false, false, versionOption},
     {"config", true, false, configOption},
@@ -454,6 +472,7 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
     if (out->teamWish != 0 && !out->joinGiven) return fail("--team is for a client", "");
     if (out->adminSocket[0] && !out->hostGiven) return fail("--admin-socket is for a host", "");
     if (out->classicHits && !out->hostGiven) return fail("--classic-hits is for a host", "");
+    if (out->recordMatches && !out->hostGiven) return fail("--record-matches is for a host", "");
     out->skipDialog = (out->hostGiven || out->joinGiven) ? 1 : 0;
     out->role = out->hostGiven ? RoleHost : RoleClient;
     if (out->skipDialog) {
@@ -474,6 +493,8 @@ void applyCommandLine(const CommandLine& line) {
     headlessRun = line.headless;
     tickReportOn = line.tickReport;
     classicHits = line.classicHits;
+    if (line.replayPath[0]) copyText(playbackFileName, sizeof playbackFileName, line.replayPath);
+    recordEveryMatch = line.recordMatches;
     if (line.name[0]) {
         memset(&configImage[CfgPlayerName], 0, configSize - CfgPlayerName);
         copyUtf8Prefix((char*)&configImage[CfgPlayerName], 21, line.name);

@@ -26,6 +26,8 @@ struct CommandLine {
     int32_t tickReport;     // tell the match ticks' work on stderr at the end
     int32_t classicHits;    // host: bullets meet the bodies as they are now, never as the shooter saw them
     char screenshotPath[256];
+    char replayPath[256];   // --replay FILE, empty: replay.dat
+    int32_t recordMatches;  // host: every match is recorded
     char name[21];          // empty: keep the configured name
     char serverName[64];    // empty: the default
     // What the options said so far, the configuration file's first and the

@@ -159,12 +159,14 @@ void runTick() {
     serviceRecording();
     // A bot has nothing to do without its host: it ends with the connection.
     if (bot.on && netRole == RoleClient && seenNetState == NetDown) running = 0;
+    recordMatchesStep();
     // The options screen has the keys while it is open; it opens only
     // while the chat line is closed.
     // Whatever it took counts as seen: no later step of the tick sees a key
     // go down (Escape, the chat line, the mission menu's click).
     if (foreground && !chatOpen && runOptionsMenu()) memcpy(keysBefore, keysNow, sizeof keysBefore);
     if (foreground) chatKeys();
+    if (foreground && replayMode == ReplayPlayback && !chatOpen) playbackKeys();
     if (headlessRun && netRole == RoleHost) pollServerConsole();
     if (netRole == RoleHost) pollAdminSocket();
     serviceLogFile();

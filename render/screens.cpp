@@ -20,6 +20,8 @@
 #include "render/draw_2d.h"
 #include "render/hud_rules.h"
 #include "render/models.h"
+#include "replay/replay.h"
+#include "replay/replay_file.h"
 #include "render/options_view.h"
 #include "render/scene.h"
 #include "render/textures.h"
@@ -388,6 +390,29 @@ void drawScoreboard(float x, float y) {
     }
 }
 
+namespace {
+
+// Where a playback is, how long the recording lasts and at what speed.
+void drawPlaybackLine() {
+    if (replayMode != ReplayPlayback) return;
+    const ReplayState& r = replayState;
+    uint32_t at = playbackPositionMs() / 1000, length = r.lengthMs / 1000;
+    if (at > length) at = length;
+    char speed[16];
+    if (r.speedQuarters >= 4)
+        snprintf(speed, sizeof speed, "%dx", (int)(r.speedQuarters / 4));
+    else
+        snprintf(speed, sizeof speed, "1/%dx", (int)(4 / (r.speedQuarters > 0 ? r.speedQuarters : 1)));
+    char line[96];
+    snprintf(line, sizeof line, "REPLAY %u:%02u / %u:%02u  %s%s", at / 60, at % 60, length / 60, length % 60,
+             speed, r.paused ? "  PAUSED" : "");
+    drawRect(0, 452, 640, 480, 0, 0, 0, 120);
+    drawTextCentred(line, 1, 641, 458, 12, 16, shadowColour);
+    drawTextCentred(line, 0, 640, 457, 12, 16, 0xFFFFD060u);
+}
+
+}  // namespace
+
 void drawScreen() {
     if (gameState == Waiting) {
         beginScreenSpace();
@@ -397,5 +422,6 @@ void drawScreen() {
     } else if (gameState == Playing) {
         drawPlaying();
     }
+    drawPlaybackLine();
     drawOptionsScreen();
 }

@@ -6,12 +6,20 @@
 
 #include "common/game_state.h"
 #include "common/message_log.h"
+#include "common/input_state.h"
+#include "net/session_internal.h"
 #include "net/transport.h"
 #include "platform/clock.h"
 #include "replay/replay.h"
+#include "replay/match_snapshot.h"
 #include "replay/replay_file.h"
 
+char playbackFileName[512] = "./replay.dat";
+
 namespace {
+
+constexpr int32_t normalSpeed = 4;  // quarters
+constexpr uint32_t skipMs = 10000;
 
 // Moves the unread bytes to the front of the buffer and reads as much of the
 // file behind them as fits.
@@ -23,7 +31,7 @@ bool fillPlayback() {
         r.validBytes = left;
         r.position = 0;
     }
-    FILE* f = fopen(replayFileName, "rb");
+    FILE* f = fopen(playbackFileName, "rb");
     if (!f) {
         logWhite("replay file open error");
         replayMode = ReplayOff;
@@ -45,10 +53,59 @@ bool fillPlayback() {
 // next record's start, so the playback ends at the next step.
 void stopAtDamage() {
     ReplayState& r = replayState;
-    fprintf(stderr, "replay.dat: the record at byte %lld is damaged; playback ends there\n",
+    fprintf(stderr, "%s: the record at byte %lld is damaged; playback ends there\n", playbackFileName,
             (long long)(r.filePosition - (r.validBytes - r.position)));
     r.position = r.validBytes;
     r.fileSize = r.filePosition;
+}
+
+// The time of the last whole record: how long the recording lasts. Only the
+// headers are read, a record at a time; the scan stops at damage.
+uint32_t scanLength() {
+    FILE* f = fopen(playbackFileName, "rb");
+    if (!f) return 0;
+    uint32_t last = 0;
+    uint8_t header[replayRecordHeader];
+    for (int32_t records = 0; records < 10000000; records++) {
+        if (fread(header, 1, sizeof header, f) != sizeof header) break;
+        ReplayRecord record;
+        if (readReplayRecord(header, sizeof header, &record) == RecordTooLong) break;
+        if (fseek(f, record.length, SEEK_CUR) != 0) break;
+        last = record.time;
+    }
+    fclose(f);
+    return last;
+}
+
+// Moves the playback clock by the wall clock since the last step.
+void advancePlayClock() {
+    ReplayState& r = replayState;
+    uint32_t now = clockMs();
+    uint32_t passed = now - r.lastStepTime;
+    r.lastStepTime = now;
+    if (!r.paused) r.playQuarters += (uint64_t)passed * (uint64_t)r.speedQuarters;
+}
+
+// Messages handed to the queue in this step, which the client step after
+// it takes them all from.
+int32_t queuedThisStep = 0;
+
+// Hands one record to the client: a message through connection 0's queue,
+// a record of the replay's own kinds straight to the world, but only once
+// the client has handled every message before it (the mission start it
+// belongs to): with messages queued in this step it waits for the next.
+// False when the record has to wait.
+bool deliverRecord(const ReplayRecord& record) {
+    if (replayOwnKind(record.kind)) {
+        if (queuedThisStep > 0) return false;
+        applySnapshotRecord(record.kind, record.payload, record.length);
+        return true;
+    }
+    // A kind this program never sends means nothing to the client.
+    if (!knownMessageKind(record.kind)) return true;
+    if (!deliverMessage(0, record.payload, record.length, record.kind)) return false;
+    queuedThisStep++;
+    return true;
 }
 
 }  // namespace
@@ -61,8 +118,13 @@ void startPlayback() {
     r.fileSize = 0;
     r.filePosition = 0;
     r.startTime = clockMs();
+    r.lastStepTime = r.startTime;
+    r.playQuarters = 0;
+    r.speedQuarters = normalSpeed;
+    r.paused = 0;
+    r.lengthMs = 0;
     replayMode = ReplayPlayback;
-    FILE* f = fopen(replayFileName, "rb");
+    FILE* f = fopen(playbackFileName, "rb");
     if (!f) {
         // Playback goes on with an empty file: the first step ends it.
         logWhite("replay file open error");
@@ -72,14 +134,17 @@ void startPlayback() {
     if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
     fclose(f);
     r.fileSize = size > 0 ? size : 0;
+    r.lengthMs = scanLength();
     if (!fillPlayback()) return;
     r.startTime = clockMs();
+    r.lastStepTime = r.startTime;
 }
 
 void playbackStep() {
     if (replayMode != ReplayPlayback) return;
     ReplayState& r = replayState;
-    uint32_t elapsed = clockMs() - r.startTime;
+    if (!r.skipping) advancePlayClock();
+    queuedThisStep = 0;
     if (r.filePosition >= r.fileSize && r.position == r.validBytes) {
         endPlayback();
         return;
@@ -94,14 +159,46 @@ void playbackStep() {
             stopAtDamage();
             return;
         }
-        if (elapsed < record.time) return;
-        // A kind this program never sends means nothing to the client.
-        if (knownMessageKind(record.kind) &&
-            !deliverMessage(0, record.payload, record.length, record.kind)) {
-            return;  // the queue is full: the record waits for the next tick
+        if (r.playQuarters < (uint64_t)record.time * 4) return;
+        if (!deliverRecord(record)) {
+            // The queue is full. Playing along, the record waits for the next
+            // tick; a jump ahead has the client take what waits and goes on.
+            if (!r.skipping) return;
+            clientStep();
+            queuedThisStep = 0;
+            if (!deliverRecord(record)) return;
         }
         r.position += replayRecordHeader + record.length;
     }
+}
+
+uint32_t playbackPositionMs() { return (uint32_t)(replayState.playQuarters / 4); }
+
+void pausePlayback() { replayState.paused = !replayState.paused; }
+
+void changePlaybackSpeed(int32_t direction) {
+    int32_t& q = replayState.speedQuarters;
+    if (direction > 0 && q < 32) q *= 2;
+    if (direction < 0 && q > 1) q /= 2;
+}
+
+void skipPlayback() {
+    ReplayState& r = replayState;
+    if (replayMode != ReplayPlayback) return;
+    r.playQuarters += (uint64_t)skipMs * 4;
+    // Everything up to the new moment is handed over now, however much.
+    r.skipping = 1;
+    playbackStep();
+    r.skipping = 0;
+}
+
+void playbackKeys() {
+    if (replayMode != ReplayPlayback) return;
+    if (keyPressed(VK_SPACE)) pausePlayback();
+    // "+" and "-" of the main keys and of the keypad.
+    if (keyPressed(0xBB) || keyPressed(0x6B)) changePlaybackSpeed(1);
+    if (keyPressed(0xBD) || keyPressed(0x6D)) changePlaybackSpeed(-1);
+    if (keyPressed(VK_RIGHT)) skipPlayback();
 }
 
 void endPlayback() {

@@ -1,7 +1,11 @@
 // Recording: every broadcast of the host goes into the buffer with its time
 // and the buffer is appended to replay.dat whenever it fills up, and at
 // least once a second.
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "common/game_state.h"
@@ -12,11 +16,99 @@
 #include "net/transport.h"
 #include "platform/clock.h"
 #include "replay/replay.h"
+#include "replay/match_snapshot.h"
 #include "replay/replay_file.h"
+#include "world/mission_table.h"
+
+int32_t recordEveryMatch = 0;
 
 namespace {
 
 constexpr uint32_t replayFlushMs = 1000;
+time_t recordingStarted = 0;
+int32_t recordedMission = -1;  // the mission the recording shows first, -1 none yet
+bool recordingThisMatch = false;  // started by --record-matches
+
+// A mission's menu name as a part of a file name: letters, digits, "-" and
+// "_" kept, everything else "_", at most 40 characters.
+void safeFileWord(const char* name, char* out, int32_t size) {
+    int32_t n = 0;
+    for (const char* p = name; *p && n < size - 1 && n < 40; p++) {
+        char c = *p;
+        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        out[n++] = keep ? c : '_';
+    }
+    out[n] = 0;
+    if (n == 0) snprintf(out, (size_t)size, "menu");
+}
+
+// A kept recording's name starts with its date: "2026-12-18_21-03-05_...dat".
+bool keptRecordingName(const char* name) {
+    size_t n = strlen(name);
+    return n > 4 && name[0] >= '0' && name[0] <= '9' && strcmp(name + n - 4, ".dat") == 0;
+}
+
+// Removes the oldest kept recordings (their names sort by date) until the
+// newest replayKeptCount are left.
+void pruneKeptRecordings() {
+    for (int32_t rounds = 0; rounds < 10000; rounds++) {
+        DIR* d = opendir(replayArchiveDir);
+        if (!d) return;
+        int32_t count = 0;
+        char oldest[256] = "";
+        while (dirent* e = readdir(d)) {
+            if (!keptRecordingName(e->d_name) || strlen(e->d_name) >= sizeof oldest) continue;
+            count++;
+            if (!oldest[0] || strcmp(e->d_name, oldest) < 0) snprintf(oldest, sizeof oldest, "%s", e->d_name);
+        }
+        closedir(d);
+        if (count <= replayKeptCount) return;
+        char path[512];
+        snprintf(path, sizeof path, "%s/%s", replayArchiveDir, oldest);
+        if (remove(path) != 0) return;
+    }
+}
+
+// Copies the finished replay.dat under replays/, named by the local date and
+// time the recording started and its mission; replay.dat stays the latest.
+void keepFinishedRecording() {
+    mkdir(replayArchiveDir, 0755);
+    tm local{};
+    localtime_r(&recordingStarted, &local);
+    char word[48];
+    safeFileWord(validMission(recordedMission) ? missionTable[recordedMission].shortName : "", word, sizeof word);
+    char path[512];
+    int n = snprintf(path, sizeof path, "%s/%04d-%02d-%02d_%02d-%02d-%02d_%s", replayArchiveDir,
+                     local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                     local.tm_sec, word);
+    if (n < 0 || n >= (int)sizeof path - 16) return;
+    // Two recordings of one second (a match ended at once) keep both.
+    char name[512];
+    snprintf(name, sizeof name, "%s.dat", path);
+    for (int k = 2; k < 100; k++) {
+        struct stat s;
+        if (stat(name, &s) != 0) break;
+        snprintf(name, sizeof name, "%s-%d.dat", path, k);
+    }
+    FILE* in = fopen(replayFileName, "rb");
+    if (!in) return;
+    FILE* out = fopen(name, "wb");
+    bool ok = out != nullptr;
+    static uint8_t block[replayBufferSize];
+    while (ok) {
+        size_t got = fread(block, 1, sizeof block, in);
+        if (got == 0) break;
+        ok = fwrite(block, 1, got, out) == got;
+    }
+    fclose(in);
+    if (out) ok = fclose(out) == 0 && ok;
+    if (!ok) {
+        remove(name);
+        logWhite("replay copy error");
+        return;
+    }
+    pruneKeptRecordings();
+}
 
 // Appends the buffer to the file. A file that cannot be opened or written
 // stops the recording; what was appended before stays in the file.
@@ -65,9 +157,16 @@ bool startRecording() {
     replayState.position = 0;
     replayState.startTime = clockMs();
     replayState.flushedAt = replayState.startTime;
+    recordingStarted = time(nullptr);
+    recordedMission = -1;
     replayMode = ReplayRecording;
     transportHooks.broadcastTap = recordMessage;  // every broadcast from now on
     recordText("start of record");
+    // Joined in the middle of a match: first what a viewer needs to see it.
+    if (gameState == Playing) {
+        recordedMission = currentMission;
+        recordMatchSnapshot();
+    }
     return replayMode == ReplayRecording;
 }
 
@@ -76,6 +175,8 @@ void recordMessage(const void* payload, int32_t length, uint8_t kind) {
     if (length < 0 || length > replayMaxPayload) return;
     ReplayState& r = replayState;
     if (r.position + length + replayRecordHeader > replayBufferSize && !flushRecording()) return;
+    if (kind == MissionStart && recordedMission < 0 && payload)
+        recordedMission = decodeMissionStart((const uint8_t*)payload, length).mission;
     writeReplayRecord(r.buffer + r.position, clockMs() - r.startTime, length, kind, payload);
     r.position += replayRecordHeader + length;
 }
@@ -101,7 +202,22 @@ void stopRecording() {
     if (replayMode != ReplayRecording) return;
     recordSessionTable();
     recordText("end of record");
-    if (replayMode == ReplayRecording && replayState.position > 0) flushRecording();
+    bool whole = replayMode == ReplayRecording && (replayState.position == 0 || flushRecording());
     replayMode = ReplayOff;
     transportHooks.broadcastTap = nullptr;
+    recordingThisMatch = false;
+    if (whole) keepFinishedRecording();
+}
+
+void recordMatchesStep() {
+    if (!recordEveryMatch || netRole != RoleHost) return;
+    if (gameState == Playing && replayMode == ReplayOff) {
+        if (startRecording()) {
+            recordingThisMatch = true;
+            logWhite("record start");
+        }
+    } else if (gameState != Playing && replayMode == ReplayRecording && recordingThisMatch) {
+        stopRecording();
+        logWhite("record end");
+    }
 }

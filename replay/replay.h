@@ -16,6 +16,12 @@ void stopRecording();
 // buffer last went to replay.dat, what it holds is appended, so that a host
 // that ends abruptly loses at most the last second of its recording.
 void serviceRecording();
+// Host with --record-matches: every match is recorded from its start to its
+// end, each one kept under replays/ like every finished recording.
+extern int32_t recordEveryMatch;
+// Once a tick on the host, after the network step: starts the recording of
+// a match that began and stops it when the match is over.
+void recordMatchesStep();
 
 // Playback run: reads replay.dat and feeds its records, at their recorded
 // times, into connection 0's incoming queue for the client's message handling.
@@ -23,3 +29,12 @@ void startPlayback();
 // Once per tick in the network step, before the client step.
 void playbackStep();
 void endPlayback();
+// The viewer's keys, each tick of a playback: Space pauses and goes on,
+// "+" and "-" double and halve the speed (a quarter to eight times), Right
+// jumps ten seconds ahead.
+void playbackKeys();
+void pausePlayback();
+void changePlaybackSpeed(int32_t direction);
+void skipPlayback();
+// Where the playback is and how long the recording lasts, in milliseconds.
+uint32_t playbackPositionMs();

@@ -8,6 +8,11 @@
 #include <cstdint>
 
 constexpr const char* replayFileName = "./replay.dat";
+// Finished recordings are also kept here, the newest replayKeptCount of them.
+constexpr const char* replayArchiveDir = "replays";
+constexpr int32_t replayKeptCount = 200;
+// The file a playback reads: replay.dat unless the command line named one.
+extern char playbackFileName[512];
 constexpr int32_t replayBufferSize = 16384;
 constexpr int32_t replayRecordHeader = 7;
 constexpr int32_t replayMaxPayload = 2048;
@@ -24,6 +29,14 @@ struct ReplayState {
     uint32_t flushedAt;     // recording: clockMs() when the buffer last went to the file
     int64_t fileSize;       // playback
     int64_t filePosition;   // playback: where the next fill reads from
+    // Playback's own clock: quarter milliseconds into the recording, moved by
+    // the wall clock times the speed, not at all while paused.
+    uint64_t playQuarters;
+    uint32_t lastStepTime;  // clockMs() at the previous step
+    int32_t speedQuarters;  // 1 (a quarter of the speed) .. 32 (eight times)
+    int32_t paused;
+    int32_t skipping;       // a jump ahead is handing its records over
+    uint32_t lengthMs;      // time of the file's last whole record
 };
 extern ReplayState replayState;
 

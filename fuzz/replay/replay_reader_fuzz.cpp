@@ -1,6 +1,7 @@
 // Arbitrary bytes as replay.dat, played back to the end: every record the
 // player hands over must be a whole one of at most 2048 bytes, and the
-// playback must end after a bounded number of steps.
+// playback must end after a bounded number of steps. Records of the replay's
+// own kinds (the state of a match a recording joined) are applied, never queued.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -56,13 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     resetConnection(0);
     clearLog();
+    // In a match the records of the replay's own kinds change the world's
+    // tables: half the inputs are played in one, so that their checks are met.
+    gameState = size > 0 && (data[0] & 1) ? Playing : MissionSelect;
     fuzzNow = 12345;
     startPlayback();
     // Every record is due at once: the clock stands as late as it can.
     fuzzNow = replayState.startTime + 0xFFFFFFFFu;
     static uint8_t payload[maxPayload];
     size_t steps = 0, delivered = 0;
-    const size_t stepLimit = size / replayRecordHeader / queueEntries + 4;
+    // A full queue holds the rest for the next step, and a record of the
+    // replay's own kinds waits for a step in which nothing was queued before it.
+    const size_t stepLimit = size / replayRecordHeader / queueEntries + size / replayRecordHeader + 4;
     while (replayMode == 2) {
         playbackStep();
         int32_t length = 0;

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <algorithm>
+#include <limits>
+#include <regex>
 
 #include "chat/message_log.h"
 #include "common/game_state.h"
@@ -18,7 +21,12 @@
 #include "net/transport.h"
 #include "platform/clock.h"
 #include "replay/replay.h"
+#include "replay/match_snapshot.h"
 #include "replay/replay_file.h"
+#include "sim/human.h"
+#include "world/articles.h"
+#include "world/ground_weapon_table.h"
+#include "world/mission_table.h"
 
 namespace fs = std::filesystem;
 
@@ -340,6 +348,201 @@ TEST_F(Replay, AHeadlessPlaybackEndsTheRunWithItsFile) {
     EXPECT_EQ(running, 1);
     playbackStep();
     EXPECT_EQ(running, 0);
+}
+
+// Playback's own clock: pause stops it, the speed multiplies it, Right jumps.
+TEST_F(Replay, PauseAndSpeedChangeHowFarThePlaybackGetsInTicks) {
+    std::vector<Record> records;
+    for (int i = 0; i < 60; i++) records.push_back({(uint32_t)i * 500, Notice, payloadOf(i, 8)});
+    writeFile(records);
+    auto ticks = [&](int n) {
+        size_t arrived = 0;
+        for (int t = 0; t < n; t++) {
+            testNow += 30;
+            playbackStep();
+            arrived += drain().size();
+        }
+        return arrived;
+    };
+    startPlayback();
+    EXPECT_EQ(ticks(1), 1u);            // the record at 0
+    EXPECT_EQ(ticks(50), 3u);           // 1.5 s: 500, 1000, 1500
+    EXPECT_EQ(playbackPositionMs(), 1530u);
+    pausePlayback();
+    EXPECT_EQ(ticks(50), 0u);
+    EXPECT_EQ(playbackPositionMs(), 1530u);
+    pausePlayback();
+    changePlaybackSpeed(1);
+    changePlaybackSpeed(1);             // four times
+    EXPECT_EQ(ticks(50), 12u);          // 6 s more: 2000 .. 7500
+    EXPECT_EQ(playbackPositionMs(), 7530u);
+    for (int i = 0; i < 6; i++) changePlaybackSpeed(-1);  // down to a quarter, no lower
+    EXPECT_EQ(ticks(100), 1u);          // 0.75 s: 8000
+    EXPECT_EQ(playbackPositionMs(), 8280u);
+    for (int i = 0; i < 8; i++) changePlaybackSpeed(1);   // up to eight times, no higher
+    EXPECT_EQ(ticks(10), 5u);           // 2.4 s: 8500 .. 10500
+    // Ten seconds ahead at once, every record of them handed over.
+    skipPlayback();
+    EXPECT_EQ(playbackPositionMs(), 20680u);
+    EXPECT_EQ(drain().size(), 20u);     // 11000 .. 20500
+}
+
+TEST_F(Replay, ARecordOfAKindNoReaderKnowsIsSkipped) {
+    writeFile({{0, Notice, "a"}, {0, 250, "unknown"}, {0, Notice, "b"}});
+    startPlayback();
+    playbackStep();
+    std::vector<Record> taken = drain();
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(std::string(taken[1].payload.c_str()), "b");
+}
+
+TEST_F(Replay, AFinishedRecordingIsKeptUnderReplaysAndTheNewest200Stay) {
+    fs::create_directories(replayArchiveDir);
+    // 205 older recordings, named by their dates like the game's.
+    for (int i = 0; i < 205; i++) {
+        char name[64];
+        snprintf(name, sizeof name, "%s/2001-01-01_00-00-%03d_old.dat", replayArchiveDir, i);
+        std::ofstream(name) << "x";
+    }
+    std::ofstream(std::string(replayArchiveDir) + "/notes.txt") << "not a recording";
+    ASSERT_TRUE(startRecording());
+    broadcastMessage("hello", 6, Chat, -1);
+    stopRecording();
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(replayArchiveDir)) kept.push_back(e.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    ASSERT_EQ(kept.size(), 201u);  // 200 recordings and the notes
+    EXPECT_EQ(kept.front(), "2001-01-01_00-00-006_old.dat") << "the six oldest went";
+    EXPECT_EQ(kept.back(), "notes.txt");
+    const std::string& newest = kept[kept.size() - 2];
+    EXPECT_TRUE(std::regex_match(newest, std::regex(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_menu\.dat)"))) << newest;
+    std::ifstream a(replayFileName, std::ios::binary), b(std::string(replayArchiveDir) + "/" + newest, std::ios::binary);
+    std::string latest((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+    std::string copy((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(latest.empty());
+    EXPECT_EQ(copy, latest) << "replay.dat stays the latest, its copy is the same";
+}
+
+class Snapshot : public Replay {
+protected:
+    void SetUp() override {
+        Replay::SetUp();
+        clearHumans();
+        for (GroundWeapon& g : groundWeapons) g = GroundWeapon{};
+        for (Article& a : articles) a = Article{};
+        gameState = Playing;
+        currentMission = 0;
+    }
+    void TearDown() override {
+        gameState = MissionSelect;
+        clearHumans();
+        Replay::TearDown();
+    }
+    static void setWorld() {
+        int h = spawnHuman(1.5f, 0.25f, -3.0f, 0.7f, 2, 1, 3, 0);
+        ASSERT_GE(h, 0);
+        humans[h].health = 42;
+        humans[h].magazine[0] = 7;
+        humans[h].reserve[0] = 21;
+        humans[h].controller = 1;
+        int d = spawnHuman(-4.0f, 0.0f, 9.0f, -1.0f, 3, 0, -1, -1);
+        humans[d].state = Dead;
+        groundWeapons[4] = GroundWeapon{2.0f, 0.1f, 3.0f, 0.5f, 0, 0, 0, 5, 10, 30, 0, 77};
+        articles[2] = Article{5.0f, 0.0f, 6.0f, 0.0f, 1.0f, 0, 0, 0, 0, 0, 9, 1};
+    }
+};
+
+TEST_F(Snapshot, TheWorldAsTheHostHadItComesBackFromItsRecords) {
+    setWorld();
+    Human h0 = humans[0], h1 = humans[1];
+    uint8_t humansBytes[2048], groundBytes[2048], articleBytes[2048];
+    int32_t nh = encodeHumansSnapshot(humansBytes, 2048);
+    int32_t ng = encodeGroundWeaponsSnapshot(groundBytes, 2048);
+    int32_t na = encodeArticlesSnapshot(articleBytes, 2048);
+    ASSERT_GT(nh, 0);
+    // The viewer's mission start put its own humans and weapons there.
+    clearHumans();
+    spawnHuman(0, 0, 0, 0, 0, 0, -1, -1);
+    groundWeapons[0] = GroundWeapon{1, 1, 1, 0, 0, 0, 0, 3, 1, 1, 0, 0};
+    EXPECT_TRUE(applySnapshotRecord(ReplayHumans, humansBytes, nh));
+    EXPECT_TRUE(applySnapshotRecord(ReplayGroundWeapons, groundBytes, ng));
+    EXPECT_TRUE(applySnapshotRecord(ReplayArticles, articleBytes, na));
+    EXPECT_EQ(humans[0].x, h0.x);
+    EXPECT_EQ(humans[0].z, h0.z);
+    EXPECT_EQ(humans[0].health, 42);
+    EXPECT_EQ(humans[0].weapon[0], h0.weapon[0]);
+    EXPECT_EQ(humans[0].magazine[0], 7);
+    EXPECT_EQ(humans[0].reserve[0], 21);
+    EXPECT_EQ(humans[0].team, 1);
+    EXPECT_EQ(humans[0].controller, 1);
+    EXPECT_EQ(humans[1].state, Dead);
+    EXPECT_EQ(humans[1].x, h1.x);
+    EXPECT_EQ(groundWeapons[0].weapon, 5) << "the picked-up weapon is gone, the dropped one there";
+    EXPECT_EQ(groundWeapons[0].identifier, 77);
+    EXPECT_EQ(groundWeapons[1].weapon, 0);
+    EXPECT_EQ(articles[2].health, 9);
+    EXPECT_EQ(articles[2].x, 5.0f);
+}
+
+TEST_F(Snapshot, ADamagedRecordChangesNothing) {
+    setWorld();
+    uint8_t bytes[2048];
+    int32_t n = encodeHumansSnapshot(bytes, 2048);
+    ASSERT_GT(n, 0);
+    Human before[humanCount];
+    memcpy(before, humans, sizeof before);
+    auto refused = [&](std::vector<uint8_t> b, const char* what) {
+        EXPECT_FALSE(applySnapshotRecord(ReplayHumans, b.data(), (int32_t)b.size())) << what;
+        EXPECT_EQ(memcmp(before, humans, sizeof before), 0) << what;
+    };
+    std::vector<uint8_t> good(bytes, bytes + n);
+    std::vector<uint8_t> b = good;
+    b.pop_back();
+    refused(b, "cut short");
+    b = good;
+    b[0] = 14;
+    refused(b, "more humans than slots");
+    b = good;
+    b[1] = 13;
+    refused(b, "a slot beyond the table");
+    b = good;
+    b[2] = 9;
+    refused(b, "no such state");
+    b = good;
+    b[1 + 7] = 100;
+    refused(b, "no such weapon");
+    b = good;
+    float nan = std::numeric_limits<float>::quiet_NaN();
+    memcpy(&b[1 + 15], &nan, 4);  // x
+    refused(b, "a position that is no number");
+    EXPECT_FALSE(applySnapshotRecord(ReplayGroundWeapons, bytes, 3));
+    gameState = MissionSelect;
+    EXPECT_FALSE(applySnapshotRecord(ReplayHumans, good.data(), n)) << "no match to apply it to";
+}
+
+TEST_F(Snapshot, ARecordingStartedInAMatchBeginsWithWhatAViewerNeeds) {
+    setWorld();
+    currentMission = 2;
+    ASSERT_TRUE(startRecording());
+    stopRecording();
+    std::vector<Record> records = readFile();
+    ASSERT_GE(records.size(), 7u);
+    EXPECT_TRUE(isTextRecord(records[0], "start of record"));
+    EXPECT_EQ(records[1].kind, SessionTable);
+    EXPECT_EQ(records[2].kind, MissionStart);
+    EXPECT_EQ(records[2].payload, std::string("\2\0\0\0", 4));
+    EXPECT_EQ(records[3].kind, ReplayHumans);
+    EXPECT_EQ(records[4].kind, ReplayGroundWeapons);
+    EXPECT_EQ(records[5].kind, ReplayArticles);
+    // Kept under the mission's name.
+    std::string word = missionTable[2].shortName;
+    for (char& c : word)
+        if (!isalnum((unsigned char)c) && c != '-' && c != '_') c = '_';
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(replayArchiveDir)) names.push_back(e.path().filename().string());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_)" + word + R"(\.dat)")))
+        << names[0] << " for " << missionTable[2].shortName;
 }
 
 }  // namespace
