@@ -230,9 +230,15 @@ void ioThreadMain(int32_t c, bool host) {
     // The listener opens the slot only once this thread exists; until then
     // the slot still reads as free.
     if (host) conn.status.wait(ConnFree);
+    // Whether the socket may have something to read: not after a wake-up by
+    // the tick alone (a hand-over), which saves a receive call that would
+    // only say there is nothing.
+    bool mayRead = true;
     while (keepRunning(c, host)) {
         bool contended = false;
-        if (!sendPending(conn, contended) || !receivePending(conn, contended)) {
+        // A frame waiting for room in the incoming queue is tried on every pass.
+        bool reading = mayRead || conn.reader.receiveState == 2;
+        if (!sendPending(conn, contended) || (reading && !receivePending(conn, contended))) {
             failConnection(c, host);
             break;
         }
@@ -255,6 +261,8 @@ void ioThreadMain(int32_t c, bool host) {
         if (contended) std::this_thread::yield();
         int ready = poll(fds, 2, timeout);
         if (ready > 0 && (fds[1].revents & POLLIN)) drain(conn.wake);
+        // After the safety time-out or a contended pass everything is tried again.
+        mayRead = ready <= 0 || contended || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
         if (ready > 0 && (fds[0].revents & (POLLERR | POLLNVAL))) {
             failConnection(c, host);
             break;
