@@ -12,6 +12,7 @@
 
 #include "common/game_state.h"
 #include "common/network_settings.h"
+#include "common/utf8_text.h"
 #include "lobby/lobby_connection.h"
 #include "lobby/network_dialog.h"
 #include "net/host_state.h"
@@ -326,6 +327,8 @@ void withdrawServer() {
 void startAnnouncer() {
     if (serverTitle[0] == 0) formatDefaultServerName(serverTitle, 60);
     serverTitle[59] = 0;
+    // Cut to its field, a name in any language must not end in half a character.
+    dropCutCharacter(serverTitle);
     for (char* p = serverTitle; *p; p++)
         if (*p == '&') *p = ' ';
     seenNetState.store(NetIdle);

@@ -173,6 +173,15 @@ TEST_F(Dialog, PublicHostAnnouncesItsCleanedTitle) {
     EXPECT_EQ(std::string(serverTitle), ("R D " + std::string(80, 'x')).substr(0, 59));
 }
 
+TEST_F(Dialog, ATitleInAnyLanguageIsCutAtACharacter) {
+    networkDialog.serverTicked = 1;
+    // 58 bytes, then an "ö" that the 59 bytes of the title would cut in two.
+    std::string name = std::string(58, 'x') + "\xC3\xB6 server";
+    snprintf(networkDialog.serverName, dialogTextSize, "%s", name.c_str());
+    pressStart();
+    EXPECT_EQ(std::string(serverTitle), std::string(58, 'x'));
+}
+
 TEST_F(Dialog, StartRightAfterAFetchStoresZero) {
     fetchCountdown = 30;
     pressStart();
