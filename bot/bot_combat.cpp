@@ -297,23 +297,32 @@ int grenadeSlot(const Human& h) {
 }  // namespace
 
 void botMaybeGrenade(const Human& h, int target) {
-    if (bot.grenadeStage != 0 || bot.tick - bot.grenadeAt < 270 || grenadeSlot(h) < 0) return;
-    if (h.state != Ready || botRand() % 40 != 0) return;
     const Human& t = humans[target];
-    float d = horizontalDistance(h.x, h.z, t.x, t.z);
-    if (d < blastRadius + 2.0f || d > 24.0f) return;
-    // At a group, or at one enemy now and then; never where a team-mate
-    // would be inside the blast.
+    botMaybeGrenadeAt(h, t.x, t.y, t.z, false);
+}
+
+void botMaybeGrenadeAt(const Human& h, float tx, float ty, float tz, bool aroundCorner) {
+    if (bot.grenadeStage != 0 || bot.tick - bot.grenadeAt < 270 || grenadeSlot(h) < 0) return;
+    if (h.state != Ready || botRand() % (aroundCorner ? 60 : 40) != 0) return;
+    float d = horizontalDistance(h.x, h.z, tx, tz);
+    if (d < blastRadius + 2.0f || d > (aroundCorner ? 20.0f : 24.0f)) return;
+    // At a group in sight, at one enemy now and then, or where one was just
+    // seen going round a corner; never where a team-mate would be inside the
+    // blast.
     int near = 0;
     for (int i = 0; i < humanCount; i++) {
         const Human& o = humans[i];
         if (!humanAlive(o) || i == localSlot) continue;
-        float e = horizontalDistance(o.x, o.z, t.x, t.z);
+        float e = horizontalDistance(o.x, o.z, tx, tz);
         if (o.team == h.team && e < blastRadius + 1.5f) return;
-        if (o.team != h.team && e < 4.0f) near++;
+        if (!aroundCorner && o.team != h.team && e < 4.0f && bot.seenAt[i] >= 0) near++;
     }
     if (near < 2 && botRand() % 3 != 0) return;
-    float drop = t.y - (h.y + eyeHeight);
+    // Not into the wall in front of its own face.
+    float yaw = atan2Safe(tx - h.x, tz - h.z);
+    Vec3 eye = eyeOf(h);
+    if (segmentBlocked(eye, Vec3{eye.x + sinf(yaw) * 3.0f, eye.y + 0.6f, eye.z + cosf(yaw) * 3.0f})) return;
+    float drop = ty - (h.y + eyeHeight);
     float best = 0.3f, bestMiss = 1e9f;
     for (float p = -0.2f; p <= 0.9f; p += 0.05f) {
         float miss = fabsf(grenadeReach(p, drop) - d);
@@ -322,10 +331,10 @@ void botMaybeGrenade(const Human& h, int target) {
     if (bestMiss > 2.0f) return;
     bot.grenadeStage = 1;
     bot.grenadeUntil = bot.tick + 60;
-    bot.grenadeYaw = atan2Safe(t.x - h.x, t.z - h.z);
+    bot.grenadeYaw = yaw;
     bot.grenadePitch = best;
-    bot.grenadeX = t.x;
-    bot.grenadeZ = t.z;
+    bot.grenadeX = tx;
+    bot.grenadeZ = tz;
 }
 
 namespace {

@@ -39,3 +39,6 @@ uint16_t botFight(Human& h, int target);
 uint16_t botWeaponUpkeep(Human& h, bool enemyInSight);
 bool botGrenadeStep(Human& h, uint16_t* keys);
 void botMaybeGrenade(const Human& h, int target);
+// A grenade at a spot: an enemy there in sight, or last seen there going
+// round a corner.
+void botMaybeGrenadeAt(const Human& h, float x, float y, float z, bool aroundCorner);

@@ -140,6 +140,28 @@ TEST_F(BotDecisions, ChangesToTheOtherSlotWhenTheHandIsEmpty) {
     EXPECT_NE(h.input & IN_CHANGE_WEAPON, 0);
 }
 
+TEST_F(BotDecisions, ThrowsAGrenadeAtAGroupButNotWhereATeamMateStands) {
+    for (bool mate : {false, true}) {
+        SetUp();
+        Human& h = humans[self];
+        h.weapon[0] = WeaponGrenade;
+        h.magazine[0] = 1;
+        h.reserve[0] = 2;
+        placeHuman(-0.8f, 0, 14, 0.0f, 1, rifle);
+        placeHuman(0.8f, 0, 14, 0.0f, 1, rifle);
+        if (mate) placeHuman(3.5f, 0, 13, 0.0f, 0, rifle);  // beside the enemies
+        bool thrown = false;
+        for (int i = 0; i < 600 && !thrown; i++) {
+            runBot();
+            if (weaponInHand(h) == WeaponGrenade && (h.input & IN_FIRE) && h.fireCooldown == 0 && h.state == Ready)
+                thrown = true;
+            // Neither side's bullets fly here: the fight goes on while the bot decides.
+            updateHumans();
+        }
+        EXPECT_EQ(thrown, !mate) << (mate ? "a team-mate near the enemies" : "a group of two");
+    }
+}
+
 TEST(BotWeaponRating, EmptyAndUnusableWeaponsRateNothing) {
     EXPECT_EQ(botWeaponRating(WeaponNone, 30), 0);
     EXPECT_EQ(botWeaponRating(WeaponCase, 30), 0);
