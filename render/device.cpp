@@ -511,13 +511,17 @@ void beginScreenSpace() {
     flushStream();
     device.world = identityMatrix();
     device.view = identityMatrix();
-    // Pixel centres sit on whole coordinates, as with pre-transformed
-    // vertices; z 0 is the near plane, so 2D always passes the depth test.
+    // Whole coordinates are the pixels' top left corners: a filled rectangle
+    // (x1, y1)-(x2, y2) covers exactly columns x1..x2-1 and rows y1..y2-1,
+    // its edges never pass through a pixel centre, so OpenGL's tie rule (which
+    // counts rows from the bottom) never decides. Lines are drawn through the
+    // pixel centres instead (drawLine adds half a pixel). z 0 is the near
+    // plane, so 2D always passes the depth test.
     Mat4 p = identityMatrix();
     p.m[0][0] = 2.0f / pictureWidth;
-    p.m[3][0] = 1.0f / pictureWidth - 1.0f;
+    p.m[3][0] = -1.0f;
     p.m[1][1] = -2.0f / pictureHeight;
-    p.m[3][1] = 1.0f - 1.0f / pictureHeight;
+    p.m[3][1] = 1.0f;
     p.m[2][2] = 1.0f;
     device.projection = p;
     device.screenSpace = true;

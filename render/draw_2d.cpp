@@ -118,6 +118,11 @@ void drawRect(float x1, float y1, float x2, float y2, int r, int g, int b, int a
 
 void drawLine(float x1, float y1, float x2, float y2, uint32_t argb) {
     setTexture(-1);
+    // Through the centres of the pixels the whole coordinates name.
+    x1 += 0.5f;
+    y1 += 0.5f;
+    x2 += 0.5f;
+    y2 += 0.5f;
     StreamVertex v[2] = {{x1, y1, 0, argb, 0, 0}, {x2, y2, 0, argb, 0, 0}};
     streamVertices(PrimLines, v, 2);
 }

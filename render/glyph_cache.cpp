@@ -171,12 +171,12 @@ int32_t glyphCacheCellOf(uint32_t c) {
 uint32_t glyphCacheTexture() { return texture; }
 
 void glyphCacheRect(int32_t cell, float out[4]) {
-    // Screen pixels have their centres on whole coordinates: shifted by half
-    // a texel, a glyph drawn at its own size takes each pixel from one texel.
+    // Whole screen coordinates are pixel corners, as texture coordinates are
+    // texel corners: a glyph drawn at its own size on whole coordinates takes
+    // each pixel from one texel.
     float col = (float)(cell % 16), row = (float)(cell / 16);
-    const float half = 0.5f / (float)glyphCacheSide;
-    out[0] = col / 16.0f + half;
-    out[1] = row / 16.0f + half;
-    out[2] = (col + 1.0f) / 16.0f + half;
-    out[3] = (row + 1.0f) / 16.0f + half;
+    out[0] = col / 16.0f;
+    out[1] = row / 16.0f;
+    out[2] = (col + 1.0f) / 16.0f;
+    out[3] = (row + 1.0f) / 16.0f;
 }

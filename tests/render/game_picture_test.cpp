@@ -298,9 +298,10 @@ TEST_F(MatchPicture, ClientInAMatchSeesTheLevelPanelAndCrosshair) {
         glyphCell(rowGlyphs[k], cell);
         for (int j = 0; j < 32; j++)
             for (int i = 0; i < 32; i++) {
-                // Pixel centres are whole coordinates; the quad spans 32 of them.
-                float u = cell[0] + (cell[2] - cell[0]) * (float)i / 32.0f;
-                float v = cell[1] + (cell[3] - cell[1]) * (float)j / 32.0f;
+                // Whole coordinates are pixel corners: the quad covers 32
+                // pixels, sampled at their centres.
+                float u = cell[0] + (cell[2] - cell[0]) * ((float)i + 0.5f) / 32.0f;
+                float v = cell[1] + (cell[3] - cell[1]) * ((float)j + 0.5f) / 32.0f;
                 float cover = sampleAlpha(atlas, u, v) * (float)0x96 / 255.0f;
                 Rgb c = pic.at(15 + 32 * k + i, 375 + j);
                 int value = std::min(c.r, std::min(c.g, c.b));

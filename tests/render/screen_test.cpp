@@ -433,6 +433,16 @@ TEST_F(Screen, MatchFadeInStartsBlack) {
     EXPECT_PIXEL(310, 240, 0, 0, 0);
     EXPECT_PIXEL(320, 150, 0, 0, 0);
     EXPECT_EQ(stateCounter, 4);
+    // The black layer covers the whole picture, its first and last rows and
+    // columns too: no bright line escapes at an edge.
+    for (int x : {0, 320, 639}) {
+        EXPECT_PIXEL(x, 0, 0, 0, 0);
+        EXPECT_PIXEL(x, 479, 0, 0, 0);
+    }
+    for (int y : {1, 240, 478}) {
+        EXPECT_PIXEL(0, y, 0, 0, 0);
+        EXPECT_PIXEL(639, y, 0, 0, 0);
+    }
 }
 
 TEST_F(Screen, HitFlashShowsOnceAsARedFrame) {
