@@ -23,6 +23,7 @@ function(korvane_room name)
   target_link_libraries(korvane_${name} PUBLIC ${uses} ${R_LIBS} Threads::Threads ${CMAKE_DL_LIBS})
   # The rooms that still call each other both ways go round more than twice.
   set_target_properties(korvane_${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
+  set_property(GLOBAL APPEND PROPERTY KORVANE_ROOMS ${name})
 endfunction()
 
 # Links TARGET with the rooms named, and through them with every room they
@@ -40,8 +41,9 @@ function(korvane_link_game target)
 endfunction()
 
 # korvane_test(NAME SOURCES src... [LABELS l...] [ROOMS room...]): a GoogleTest
-# executable linked with the rooms named (and the rooms they use), or with
-# the whole game, registered with CTest.
+# executable linked with the rooms named (and the rooms they use), by default
+# with the room its directory is named after, else with the whole game;
+# registered with CTest.
 function(korvane_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LABELS;ROOMS" ${ARGN})
   # A test file not written yet is left out rather than breaking the configure step.
@@ -60,7 +62,14 @@ function(korvane_test name)
     set(register OFF)
   endif()
   add_executable(${name} ${present})
-  korvane_link_game(${name} ${T_ROOMS})
+  # Without ROOMS, a test in tests/ROOM/ links that room (and what it uses).
+  set(rooms ${T_ROOMS})
+  get_filename_component(dir ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  get_property(all_rooms GLOBAL PROPERTY KORVANE_ROOMS)
+  if(NOT rooms AND dir IN_LIST all_rooms)
+    set(rooms ${dir})
+  endif()
+  korvane_link_game(${name} ${rooms})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KORVANE_RUN_DIR="${KORVANE_RUN_DIR}"
     KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
