@@ -6,6 +6,7 @@
 //   3  banlist.txt, then saved and read back unchanged
 //   4  data/rwt.dat, the dialog's saved countdown
 //   5  data/missions.txt, then a mission installed into it and the list read again
+//   6  a server's configuration file (--config), every option it sets checked
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "app/command_line.h"
 #include "app/config_file.h"
 #include "app/score_file.h"
 #include "chat/chat_line.h"
@@ -32,7 +34,8 @@ namespace {
 char workDir[] = "/tmp/korvane_fuzz_files_XXXXXX";
 const char* const fileNames[] = {"config.dat", "cmd.txt",     "score.txt",     "score.txt.tmp",
                                  "banlist.txt", "banlist.txt.tmp", "again.txt",  "again.txt.tmp",
-                                 "data/rwt.dat", "replay.dat", "data/missions.txt", "data/missions.txt.part"};
+                                 "data/rwt.dat", "replay.dat", "data/missions.txt", "data/missions.txt.part",
+                                 "server.cfg"};
 // Missions whose files exist, so that list lines naming them are taken.
 const char* const missionFolders[] = {"data/map1", "data/a", "data/b"};
 const char* const missionFiles[] = {"temp.bd1", "temp.pd1", "temp.txt"};
@@ -166,6 +169,33 @@ void readMissionList(const uint8_t* data, size_t size) {
     useBuiltInMissions();
 }
 
+void readServerConfig(const uint8_t* data, size_t size) {
+    writeFile("server.cfg", data, size);
+    char program[] = "korvane", option[] = "--config", file[] = "server.cfg";
+    char* argv[] = {program, option, file, nullptr};
+    CommandLine line;
+    char error[256];
+    error[0] = 0;
+    int result = parseCommandLine(3, argv, &line, error, (int)sizeof error);
+    if (result != 0) {
+        // Refused with the file's name and line number.
+        if (result != 2 || strncmp(error, "server.cfg:", 11) != 0 || strnlen(error, sizeof error) >= sizeof error)
+            __builtin_trap();
+        return;
+    }
+    if (line.execCount < 0 || line.execCount > execFilesMax) __builtin_trap();
+    for (int32_t i = 0; i < line.execCount; i++)
+        if (!line.execFiles[i][0] || strnlen(line.execFiles[i], sizeof line.execFiles[i]) >= sizeof line.execFiles[i])
+            __builtin_trap();
+    if (line.rotationCount < 0 || line.rotationCount > rotationMax) __builtin_trap();
+    for (int32_t i = 0; i < line.rotationCount; i++)
+        if (!validMission(line.rotation[i])) __builtin_trap();
+    if (line.mission != -1 && !validMission(line.mission)) __builtin_trap();
+    if (strnlen(line.serverName, sizeof line.serverName) >= sizeof line.serverName ||
+        strnlen(line.name, sizeof line.name) >= sizeof line.name)
+        __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -187,13 +217,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    switch (data[0] % 6) {
+    switch (data[0] % 7) {
     case 0: readConfigFile(data + 1, size - 1); break;
     case 1: runCommandFile(data + 1, size - 1); break;
     case 2: readScoreFile(data + 1, size - 1); break;
     case 3: readBanList(data + 1, size - 1); break;
     case 4: readCountdown(data + 1, size - 1); break;
-    default: readMissionList(data + 1, size - 1); break;
+    case 5: readMissionList(data + 1, size - 1); break;
+    default: readServerConfig(data + 1, size - 1); break;
     }
     return 0;
 }
