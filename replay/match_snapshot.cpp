@@ -1,9 +1,13 @@
 #include "replay/match_snapshot.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "common/game_state.h"
+#include "common/network_settings.h"
+#include "common/units.h"
+#include "net/host_state.h"
 #include "net/protocol.h"
 #include "net/session_internal.h"
 #include "replay/replay.h"
@@ -330,6 +334,14 @@ void recordMatchSnapshot() {
     static uint8_t out[replayMaxPayload];
     int32_t n = encodeMissionStart(out, currentMission);
     recordMessage(out, n, MissionStart);
+    // The clock, in the host's own words, so that the viewer's runs from here.
+    char text[64];
+    snprintf(text, sizeof text, "max players:%d / time limit:%dsec", (int)maxPlayers.load(), (int)timeLimitSeconds());
+    n = encodeNotice(out, text, colourWhite);
+    recordMessage(out, n, Notice);
+    snprintf(text, sizeof text, "time remaining: %dsec", (int)(remainingTicks > 0 ? remainingTicks * 30 / 1000 : 0));
+    n = encodeNotice(out, text, colourWhite);
+    recordMessage(out, n, Notice);
     n = encodeHumansSnapshot(out, replayMaxPayload);
     if (n > 0) recordMessage(out, n, ReplayHumans);
     n = encodeGroundWeaponsSnapshot(out, replayMaxPayload);

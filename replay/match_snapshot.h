@@ -1,7 +1,8 @@
 #pragma once
 // What a viewer needs to see a match a recording joined in the middle of:
 // the session table and the mission start go in as the messages they are;
-// the humans, the weapons on the floor and the articles as they stand go in
+// the match clock as the host's two notices about it (the time limit and the
+// time remaining); the humans, the weapons on the floor and the articles as they stand go in
 // records of the replay's own kinds, which no message carries. A reader that
 // does not know a kind skips its record.
 #include <cstdint>

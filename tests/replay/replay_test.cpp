@@ -16,6 +16,7 @@
 #include "chat/message_log.h"
 #include "common/game_state.h"
 #include "common/network_settings.h"
+#include "net/host_state.h"
 #include "net/protocol.h"
 #include "net/session_table.h"
 #include "net/transport.h"
@@ -523,17 +524,23 @@ TEST_F(Snapshot, ADamagedRecordChangesNothing) {
 TEST_F(Snapshot, ARecordingStartedInAMatchBeginsWithWhatAViewerNeeds) {
     setWorld();
     currentMission = 2;
+    remainingTicks = 3170;  // 95.1 s
     ASSERT_TRUE(startRecording());
     stopRecording();
     std::vector<Record> records = readFile();
-    ASSERT_GE(records.size(), 7u);
+    ASSERT_GE(records.size(), 9u);
     EXPECT_TRUE(isTextRecord(records[0], "start of record"));
     EXPECT_EQ(records[1].kind, SessionTable);
     EXPECT_EQ(records[2].kind, MissionStart);
     EXPECT_EQ(records[2].payload, std::string("\2\0\0\0", 4));
-    EXPECT_EQ(records[3].kind, ReplayHumans);
-    EXPECT_EQ(records[4].kind, ReplayGroundWeapons);
-    EXPECT_EQ(records[5].kind, ReplayArticles);
+    EXPECT_EQ(records[3].kind, Notice);
+    EXPECT_EQ(std::string(records[3].payload.c_str()), "max players:12 / time limit:" +
+                                                           std::to_string(timeLimitSeconds()) + "sec");
+    EXPECT_EQ(records[4].kind, Notice);
+    EXPECT_EQ(std::string(records[4].payload.c_str()), "time remaining: 95sec");
+    EXPECT_EQ(records[5].kind, ReplayHumans);
+    EXPECT_EQ(records[6].kind, ReplayGroundWeapons);
+    EXPECT_EQ(records[7].kind, ReplayArticles);
     // Kept under the mission's name.
     std::string word = missionTable[2].shortName;
     for (char& c : word)
