@@ -1,11 +1,13 @@
 #include "app/room_hooks.h"
 
+#include "app/options_view.h"
 #include "app/score_file.h"
 #include "fx/sound_calls.h"
 #include "net/session.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "render/scene.h"
+#include "render/screens.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/mission_resources.h"
@@ -21,5 +23,6 @@ void connectRoomHooks() {
         showFileError,
     };
     soundCalls = SoundCalls{playSoundAt};
+    screenHooks = ScreenHooks{drawOptionsScreen};
     sessionHooks = SessionHooks{writeScoreFile, recordSessionTable, playbackStep};
 }

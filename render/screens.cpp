@@ -20,11 +20,10 @@
 #include "render/draw_2d.h"
 #include "render/hud_rules.h"
 #include "render/models.h"
-#include "replay/replay.h"
-#include "replay/replay_file.h"
-#include "render/options_view.h"
 #include "render/scene.h"
 #include "render/textures.h"
+#include "replay/replay.h"
+#include "replay/replay_file.h"
 #include "sim/cameras.h"
 #include "sim/human.h"
 #include "world/collision.h"
@@ -413,6 +412,12 @@ void drawPlaybackLine() {
 
 }  // namespace
 
+namespace {
+void drawNothing() {}
+}  // namespace
+
+ScreenHooks screenHooks = {drawNothing};
+
 void drawScreen() {
     if (gameState == Waiting) {
         beginScreenSpace();
@@ -423,5 +428,5 @@ void drawScreen() {
         drawPlaying();
     }
     drawPlaybackLine();
-    drawOptionsScreen();
+    screenHooks.drawOverScreens();
 }

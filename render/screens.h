@@ -8,3 +8,11 @@ void drawRecentMessages(float x, float y, int n);
 void drawScoreboard(float x, float y);
 // By gameState; called between the camera set-up and the end of the frame.
 void drawScreen();
+
+// What the screens draw from the rooms above the renderer; app fills the
+// table in at start-up (app/room_hooks.cpp), and until then it draws nothing.
+struct ScreenHooks {
+    // Drawn over every screen, after its own 2D drawing: app's options screen.
+    void (*drawOverScreens)();
+};
+extern ScreenHooks screenHooks;

@@ -1,4 +1,4 @@
-#include "render/options_view.h"
+#include "app/options_view.h"
 
 #include "app/options_menu.h"
 #include "common/input_state.h"
