@@ -154,6 +154,29 @@ TEST_F(Options, TheCommandLinesNameIsNotSavedAndResetKeepsTheName) {
     EXPECT_EQ(readAll(dir / "settings.txt"), "volume 100\nscale 1\n");
 }
 
+// korvane-config reads what the options screen saved and writes what it reads.
+TEST_F(Options, KorvaneConfigWorksOnTheSameFiles) {
+    changeOption(OptSensitivity, 1);
+    changeOption(OptVolume, -1);
+    std::string tool = std::string(KORVANE_BINARY_DIR) + "/korvane-config";
+    std::string config = (dir / "config.dat").string();
+    FILE* p = popen((tool + " show " + config).c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string shown;
+    char line[256];
+    while (fgets(line, sizeof line, p)) shown += line;
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_NE(shown.find("sensitivity    30\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("volume         90\n"), std::string::npos) << shown;
+    ASSERT_EQ(system((tool + " set scale 3 " + config).c_str()), 0);
+    ASSERT_EQ(system((tool + " set fire g " + config).c_str()), 0);
+    EXPECT_TRUE(readPlayerSettings((dir / "settings.txt").c_str()));
+    EXPECT_EQ(windowScale, 3);
+    EXPECT_EQ(soundVolume, 90);
+    EXPECT_EQ((uint8_t)savedFile()[CfgFire], 32 + 6);
+    EXPECT_NE(system((tool + " set volume 101 " + config + " 2>/dev/null").c_str()), 0);
+}
+
 TEST(PlayerSettings, ReadsItsLinesAndKeepsDefaultsForWhatIsWrong) {
     fs::path path = fs::temp_directory_path() / ("korvane_settings_" + std::to_string(getpid()) + ".txt");
     struct Case {

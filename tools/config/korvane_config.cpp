@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "common/config_image.h"
+#include "common/player_settings.h"
 #include "tools/config/config_fields.h"
 
 static const char* usage =
@@ -19,7 +20,42 @@ static const char* usage =
     "FILE defaults to config.dat. Fields: look-up look-down turn-left turn-right forward\n"
     "backward strafe-left strafe-right walk jump reload drop-weapon zoom switch-mode\n"
     "change-weapon first-weapon second-weapon fire (key names), sensitivity brightness\n"
-    "crosshair (0..255), full-screen sound blood invert-mouse frame-skip (on/off), name.\n";
+    "crosshair (0..255), full-screen sound blood invert-mouse frame-skip (on/off), name;\n"
+    "volume (0..100) and scale (1..8) live in settings.txt beside FILE, as the game keeps them.\n";
+
+// settings.txt in the directory of the configuration file.
+static void settingsBeside(const char* path, char* out, size_t size) {
+    const char* slash = strrchr(path, '/');
+    if (!slash) {
+        snprintf(out, size, "%s", playerSettingsFile);
+        return;
+    }
+    snprintf(out, size, "%.*s/%s", (int)(slash - path), path, playerSettingsFile);
+}
+
+// volume and scale: the settings config.dat has no room for.
+static int setSetting(const char* field, const char* value, const char* path) {
+    bool volume = !strcmp(field, "volume");
+    char* end = nullptr;
+    long v = strtol(value, &end, 10);
+    long low = volume ? 0 : 1, high = volume ? 100 : 8;
+    if (end == value || *end != 0 || v < low || v > high) {
+        fprintf(stderr, "korvane-config: %s needs a number %ld..%ld\n", field, low, high);
+        return 2;
+    }
+    char settings[4096];
+    settingsBeside(path, settings, sizeof settings);
+    readPlayerSettings(settings);
+    if (volume)
+        soundVolume = (int32_t)v;
+    else
+        windowScale = (int32_t)v;
+    if (!writePlayerSettings(settings)) {
+        fprintf(stderr, "korvane-config: cannot write %s: %s\n", settings, strerror(errno));
+        return 1;
+    }
+    return 0;
+}
 
 static bool loadImage(const char* path, uint8_t image[47]) {
     memset(image, 0, 47);
@@ -63,6 +99,7 @@ static void showImage(const uint8_t image[47]) {
 }
 
 static int setField(const char* field, const char* value, const char* path) {
+    if (!strcmp(field, "volume") || !strcmp(field, "scale")) return setSetting(field, value, path);
     const ConfigFieldName* f = findConfigField(field);
     if (!f) {
         fprintf(stderr, "korvane-config: no field named '%s'\n", field);
@@ -139,6 +176,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         showImage(image);
+        char settings[4096];
+        settingsBeside(path, settings, sizeof settings);
+        readPlayerSettings(settings);
+        printf("%-14s %d\n%-14s %d\n", "volume", (int)soundVolume, "scale", (int)windowScale);
         return 0;
     }
     if (!strcmp(cmd, "set")) {
