@@ -45,6 +45,7 @@
 #include "sim/humans.h"
 #include "sound/sound.h"
 #include "world/articles.h"
+#include "world/model_files.h"
 
 static volatile sig_atomic_t stopRequested = 0;
 
@@ -61,6 +62,10 @@ bool startUp() {
         if (!createRenderer()) return false;
         if (!loadModels()) return false;
         if (soundOn()) initSound();
+    } else {
+        // No meshes to draw, but their sizes: the host checks its players'
+        // models against them, and a headless client reports them.
+        measureModels();
     }
     readCommandFile();
     // Without a window (a dedicated host, a headless bot) no picture shows

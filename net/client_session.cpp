@@ -22,8 +22,9 @@
 #include "sim/mission_start.h"
 #include "world/briefing.h"
 #include "world/mission_table.h"
+#include "world/model_files.h"
 
-extern float modelExtents[modelExtentCount][3];
+static_assert(modelExtentCount == modelSlotCount, "one extent per model slot travels");
 
 namespace {
 

@@ -24,10 +24,11 @@
 #include "platform/clock.h"
 #include "sim/human.h"
 #include "world/mission_table.h"
+#include "world/model_files.h"
 
-// The mesh sizes the renderer measured at start-up (zero on a host without
-// a window, which then checks nothing).
-extern float modelExtents[modelExtentCount][3];
+// The host's own model sizes, measured from the model files at start-up,
+// with or without a window.
+static_assert(modelExtentCount == modelSlotCount, "one extent per model slot travels");
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "render/image_files.h"
 #include "common/data_path.h"
-#include "render/whole_file.h"
+#include "common/whole_file.h"
 
 #include <SDL.h>
 

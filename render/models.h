@@ -1,12 +1,9 @@
 #pragma once
-// The model table: 62 meshes, ten of them in-between animation frames made
-// from their neighbours, and the extents of every slot.
+// The model table on the device: the meshes of world/model_files.h, drawn.
 #include <cstdint>
 
 #include "render/device.h"
-#include "render/x_mesh_file.h"
-
-constexpr int modelSlotCount = 62;
+#include "world/model_files.h"
 
 struct Model {
     MeshBuffers buffers;
@@ -16,20 +13,6 @@ struct Model {
 };
 
 extern Model models[modelSlotCount];
-// Largest absolute x, y, z of each slot's vertices; sent to the host on joining.
-extern float modelExtents[modelSlotCount][3];
-// Radius of the sphere about the model's origin that holds all its vertices.
-extern float modelRadius[modelSlotCount];
-
-// The file of a loaded slot, null for the generated and unused ones.
-const char* modelPath(int slot);
-// The ten generated slots 47..56 and the pair (A, B) each is made from.
-struct InBetweenFrame {
-    int8_t target, a, b;
-};
-constexpr int inBetweenCount = 10;
-extern const InBetweenFrame inBetweenFrames[inBetweenCount];
-
 // Builds the table from CPU meshes (index = slot; empty ones stay empty):
 // makes the in-between frames and the extents, and uploads when the device
 // is ready. Takes ownership of the meshes' memory.

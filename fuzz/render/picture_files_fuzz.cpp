@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "render/image_files.h"
-#include "render/x_mesh_file.h"
+#include "world/x_mesh_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "render/image_files.h"
 #include "render/models.h"
-#include "render/x_mesh_file.h"
+#include "world/x_mesh_file.h"
 #include "sim/weapon_table.h"
 
 namespace {

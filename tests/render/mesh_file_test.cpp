@@ -4,7 +4,7 @@
 #include <string>
 
 #include "render/models.h"
-#include "render/x_mesh_file.h"
+#include "world/x_mesh_file.h"
 
 namespace {
 

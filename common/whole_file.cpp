@@ -1,4 +1,4 @@
-#include "render/whole_file.h"
+#include "common/whole_file.h"
 #include "common/data_path.h"
 
 #include <cstdio>

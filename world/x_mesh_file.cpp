@@ -1,5 +1,5 @@
-#include "render/x_mesh_file.h"
-#include "render/whole_file.h"
+#include "world/x_mesh_file.h"
+#include "common/whole_file.h"
 
 #include <cmath>
 #include <cstdio>
