@@ -2,6 +2,7 @@
 // farthest spot ahead it can walk to straight, jumps where the path jumps,
 // and gets itself loose when it stops making progress.
 #include <cmath>
+#include <initializer_list>
 
 #include "bot/bot_internal.h"
 #include "bot/bot_player.h"
@@ -17,10 +18,13 @@ constexpr int lookAhead = 8;         // spots ahead tried for a straight walk
 constexpr float reachedRadius = 0.45f;
 constexpr int stuckWindow = 40;      // ticks between progress checks
 constexpr float stuckDistance = 0.35f;
+constexpr float bodyHalfWidth = 0.32f;  // the side probes reach 0.28 from the middle
+constexpr int steerTicks = 4;         // the corner cutting is worked out this often
 
 void plan(const Human& h) {
     bot.planAt = bot.tick;
     bot.pathCount = bot.pathIndex = 0;
+    bot.steerNode = -1;
     if (bot.goalNode < 0) return;
     int from = walkNodeAt(h.x, h.y, h.z);
     if (from < 0) return;
@@ -28,12 +32,21 @@ void plan(const Human& h) {
     bot.pathIndex = bot.pathCount > 1 ? 1 : bot.pathCount;
 }
 
-// A straight walk from the human to spot n: nothing at the knees or the
-// chest in the way and no height change on the way bigger than a step.
+// A straight walk from the human to spot n: room for the body's width at
+// the knees on both sides, nothing at the chest on the middle line, and no
+// height change on the way bigger than a step.
 bool straightTo(const Human& h, int n) {
     const WalkNode& w = walkGraph.nodes[n];
     if (fabsf(w.y - h.y) > 1.0f) return false;
-    if (segmentBlocked(Vec3{h.x, h.y + 0.5f, h.z}, Vec3{w.x, w.y + 0.5f, w.z})) return false;
+    float dx = w.x - h.x, dz = w.z - h.z;
+    float length = sqrtf(dx * dx + dz * dz);
+    if (length < 0.01f) return true;
+    float sx = -dz / length * bodyHalfWidth, sz = dx / length * bodyHalfWidth;
+    for (float side : {-1.0f, 1.0f}) {
+        Vec3 a{h.x + sx * side, h.y + 0.5f, h.z + sz * side};
+        Vec3 b{w.x + sx * side, w.y + 0.5f, w.z + sz * side};
+        if (segmentBlocked(a, b)) return false;
+    }
     return !segmentBlocked(Vec3{h.x, h.y + 1.3f, h.z}, Vec3{w.x, w.y + 1.3f, w.z});
 }
 
@@ -70,7 +83,10 @@ uint16_t botFollowPath(const Human& h, float* faceYaw, bool* jump) {
     int before = bot.pathIndex > 0 ? bot.path[bot.pathIndex - 1] : -1;
     const WalkEdge* edge = before >= 0 ? walkEdgeBetween(before, next) : nullptr;
     int steer = next;
-    if (edge && edge->kind == WalkJump) {
+    bool fresh = bot.tick - bot.steerAt >= steerTicks || bot.steerIndex != bot.pathIndex;
+    if (!fresh && bot.steerNode >= 0 && !(edge && edge->kind == WalkJump)) {
+        steer = bot.steerNode;
+    } else if (edge && edge->kind == WalkJump) {
         const WalkNode& off = walkGraph.nodes[before];
         if (horizontalDistance(h.x, h.z, off.x, off.z) < 0.6f || h.y > off.y + 0.1f) *jump = true;
     } else {
@@ -82,6 +98,11 @@ uint16_t botFollowPath(const Human& h, float* faceYaw, bool* jump) {
             if (!straightTo(h, bot.path[k])) break;
             steer = bot.path[k];
         }
+        // Stuck lately: spot by spot, no corners cut.
+        if (bot.stuckCount > 0) steer = next;
+        bot.steerAt = bot.tick;
+        bot.steerIndex = bot.pathIndex;
+        bot.steerNode = steer;
     }
     const WalkNode& s = walkGraph.nodes[steer];
     *faceYaw = h.yaw + botYawTo(h, s.x, s.z);

@@ -109,6 +109,7 @@ void resetBotMemory() {
     bot.pathCount = bot.pathIndex = 0;
     bot.planAt = -100000;
     bot.stuckCheckAt = 0;
+    bot.steerNode = -1;
     bot.stuckCount = 0;
     bot.unstickUntil = 0;
     bot.enemyAreaVisited = 0;
@@ -116,6 +117,7 @@ void resetBotMemory() {
     bot.aimErrorUntil = 0;
     bot.fireReleased = 1;
     bot.standSince = 0;
+    bot.followPauseUntil = 0;
     bot.lastSightAt = -100000;
     // The enemy's area: where the other team stood when the match began.
     float sx = 0, sy = 0, sz = 0;
@@ -212,6 +214,13 @@ int freshestKnownEnemy(const Human& h) {
 }
 
 void chooseGoal(const Human& h) {
+    // Where the enemy was, and nobody there: that news is spent.
+    bool atNews = bot.goalNode >= 0 && bot.pathCount > 0 && bot.pathIndex >= bot.pathCount;
+    if (atNews && bot.goalKind == BotGoalEnemy && validHumanSlot(bot.goalRef)) {
+        bot.knownAt[bot.goalRef] = -1;
+        bot.goalKind = BotGoalNone;
+        bot.goalNode = -1;
+    }
     int weapon = weaponToFetch(h);
     if (weapon >= 0) {
         const GroundWeapon& g = groundWeapons[weapon];
@@ -226,7 +235,7 @@ void chooseGoal(const Human& h) {
         return;
     }
     int leader = leaderOf(h);
-    if (leader >= 0 && (localSlot & 1)) {
+    if (leader >= 0 && (localSlot & 1) && bot.tick >= bot.followPauseUntil) {
         const Human& l = humans[leader];
         float d = horizontalDistance(h.x, h.z, l.x, l.z);
         if (d > 6.0f && d < 30.0f) {
@@ -324,7 +333,15 @@ void runBot() {
     } else {
         chooseGoal(h);
         uint16_t move = botFollowPath(h, &faceYaw, &jump);
-        if (bot.goalKind == BotGoalTeamMate && bot.pathIndex >= bot.pathCount) move = 0;
+        if (bot.goalKind == BotGoalTeamMate && bot.pathIndex >= bot.pathCount) {
+            move = 0;
+            // A team-mate that stays put is no lead: off on its own for a while.
+            if (bot.tick - bot.standSince > 150) {
+                bot.followPauseUntil = bot.tick + 600;
+                bot.goalKind = BotGoalNone;
+                bot.goalNode = -1;
+            }
+        }
         wantsToMove = move != 0;
         // Walking, the view turns to where the way leads; then the keys move
         // toward it relative to the view as it is now.

@@ -66,6 +66,7 @@ struct BotState {
     int32_t path[botPathLength];
     int32_t pathCount, pathIndex;
     int32_t planAt;
+    int32_t steerNode, steerAt, steerIndex;  // the spot steered for, worked out at tick steerAt
     float enemyAreaX, enemyAreaY, enemyAreaZ;
     int32_t enemyAreaVisited;
     float stuckX, stuckZ;
@@ -74,6 +75,7 @@ struct BotState {
     // spot. Kept over the whole run, in ticks.
     float standX, standZ;
     int32_t standSince, lastSightAt, longestStand;
+    int32_t followPauseUntil;  // no following a team-mate before this tick
 };
 
 extern BotState bot;
