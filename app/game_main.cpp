@@ -91,11 +91,13 @@ int gameMain(int argc, char** argv) {
     // A headless run must already say its failures on stderr, config.dat's too.
     headlessRun = line.headless;
     logEcho = headlessRun;
-    // A dedicated host has no keys, mouse or sound to configure: without a
-    // config.dat it runs on the defaults.
+    // A dedicated host has no keys, mouse or sound to configure, nor has a
+    // headless bot (a host's bots run where the host runs): without a
+    // config.dat they run on the defaults.
     bool dedicated = line.headless && line.skipDialog && line.role == RoleHost;
+    bool headlessBot = line.headless && line.skipDialog && line.role == RoleClient && line.bot;
     struct stat configStat;
-    if (dedicated && stat("config.dat", &configStat) != 0 && errno == ENOENT)
+    if ((dedicated || headlessBot) && stat("config.dat", &configStat) != 0 && errno == ENOENT)
         defaultConfig(configImage);
     else if (!readConfig("config.dat"))
         return 1;

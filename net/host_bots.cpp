@@ -22,12 +22,18 @@ namespace {
 
 struct HostBot {
     int32_t pid;       // 0 for a free record
-    int32_t startedAt; // frameCount when started
+    int32_t startedAt; // frameCount when started, -1 once let go
+    int32_t joined;    // it has been seen in the session table
     char name[21];
 };
 
 HostBot hostBots[hostBotMax];
 int32_t lastStartAt = -1000;
+// Bots that ended without ever joining, one after another: each makes the
+// next start wait longer, and after a few the host stops trying.
+int32_t failedStarts = 0;
+constexpr int32_t failedStartsMax = 3;
+constexpr int32_t failureWaitTicks = 100;
 
 // Ticks between two starts, so that they join one after another, and the
 // time a started bot has to join before it counts as failed.
@@ -82,9 +88,18 @@ int32_t wantedBots() {
     return want < 0 ? 0 : want;
 }
 
+void noteFailedStart() {
+    failedStarts++;
+    if (failedStarts == failedStartsMax) logLine("bots cannot start", colourYellow);
+}
+
 void forgetEnded() {
-    for (HostBot& b : hostBots)
-        if (b.pid > 0 && !childRunning(b.pid)) b = HostBot{};
+    for (int32_t k = 0; k < hostBotMax; k++) {
+        HostBot& b = hostBots[k];
+        if (b.pid <= 0 || childRunning(b.pid)) continue;
+        if (!b.joined && b.startedAt >= 0) noteFailedStart();
+        b = HostBot{};
+    }
 }
 
 bool startOne() {
@@ -181,6 +196,7 @@ bool entryIsBot(int32_t c) { return botOfEntry(c) >= 0; }
 int32_t hostBotCount() { return stayingBots(); }
 
 bool hostBotsJoining() {
+    if (failedStarts >= failedStartsMax) return false;
     if (stayingBots() < wantedBots()) return true;
     for (int32_t b = 0; b < hostBotMax; b++)
         if (hostBots[b].pid > 0 && hostBots[b].startedAt >= 0 && entryOfBot(b) < 0) return true;
@@ -209,10 +225,17 @@ void updateHostBots() {
             frameCount - hostBots[b].startedAt > joinTicks && entryOfBot(b) < 0) {
             stopChildProcess(hostBots[b].pid);
             hostBots[b].startedAt = -1;
+            noteFailedStart();
+        }
+    for (int32_t b = 0; b < hostBotMax; b++)
+        if (hostBots[b].pid > 0 && !hostBots[b].joined && entryOfBot(b) >= 0) {
+            hostBots[b].joined = 1;
+            failedStarts = 0;
         }
     int32_t want = wantedBots();
     int32_t have = stayingBots();
-    if (have < want && frameCount - lastStartAt >= startSpacing) startOne();
+    int32_t spacing = startSpacing + failedStarts * failureWaitTicks;
+    if (have < want && failedStarts < failedStartsMax && frameCount - lastStartAt >= spacing) startOne();
     if (have > want && gameState != Playing) trimHostBots();
 }
 
