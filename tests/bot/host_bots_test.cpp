@@ -78,6 +78,17 @@ TEST_P(HostBots, SixJoinWithinTenSecondsAndEndWithTheHost) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, HostBots, ::testing::Values(SIGTERM, SIGKILL));
 
+// A dedicated host runs without config.dat; so do the bots it starts there.
+TEST(HostBotSeats, BotsJoinAHostThatRunsWithoutConfigDat) {
+    auto dir = freshRunDir("hostbotsnocfg");
+    ASSERT_FALSE(dir.empty());
+    std::filesystem::remove(dir / "config.dat");
+    GameProcess host = startGame(dir, {"--dedicated", "--port", std::to_string(freeLoopbackPort()), "--bots", "2"});
+    EXPECT_TRUE(waitForOutput(host, " join", 2, 10000)) << gameOutput(host);
+    EXPECT_EQ(gameOutput(host).find("bots cannot start"), std::string::npos);
+    stopGame(host);
+}
+
 TEST(HostBotSeats, BotsLeaveTheLastSeatFreeAndMakeRoomAtTheNextMatch) {
     auto dir = freshRunDir("hostbotseats");
     ASSERT_FALSE(dir.empty());
