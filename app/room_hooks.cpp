@@ -4,6 +4,7 @@
 #include "app/score_file.h"
 #include "fx/sound_calls.h"
 #include "net/session.h"
+#include "net/sim_messages.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "render/scene.h"
@@ -25,4 +26,5 @@ void connectRoomHooks() {
     soundCalls = SoundCalls{playSoundAt};
     screenHooks = ScreenHooks{drawOptionsScreen};
     sessionHooks = SessionHooks{writeScoreFile, recordSessionTable, playbackStep};
+    connectSimMessages();
 }

@@ -24,6 +24,41 @@ function(korvane_room name)
   # The rooms that still call each other both ways go round more than twice.
   set_target_properties(korvane_${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
   set_property(GLOBAL APPEND PROPERTY KORVANE_ROOMS ${name})
+  set_property(GLOBAL PROPERTY KORVANE_USES_${name} ${R_USES})
+endfunction()
+
+# Sets OUT to TRUE when one of ROOMS is TARGET_ROOM or uses it, directly or
+# through the rooms it uses.
+function(korvane_rooms_reach out target_room)
+  set(open ${ARGN})
+  set(seen)
+  while(open)
+    list(POP_FRONT open r)
+    if(r STREQUAL target_room)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT r IN_LIST seen)
+      list(APPEND seen ${r})
+      get_property(uses GLOBAL PROPERTY KORVANE_USES_${r})
+      list(APPEND open ${uses})
+    endif()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# An in-process test or benchmark that links the network sends the
+# simulation's messages as the game does: the network's senders are put into
+# the simulation's table before main (tests/support/sim_messages_connected.cpp).
+function(korvane_connect_sim_messages target)
+  set(rooms ${ARGN})
+  if(NOT rooms)
+    set(rooms app)
+  endif()
+  korvane_rooms_reach(reaches net ${rooms})
+  if(reaches)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/sim_messages_connected.cpp)
+  endif()
 endfunction()
 
 # Links TARGET with the rooms named, and through them with every room they
@@ -70,6 +105,7 @@ function(korvane_test name)
     set(rooms ${dir})
   endif()
   korvane_link_game(${name} ${rooms})
+  korvane_connect_sim_messages(${name} ${rooms})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KORVANE_RUN_DIR="${KORVANE_RUN_DIR}"
     KORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")

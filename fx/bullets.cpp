@@ -8,6 +8,7 @@
 #include "common/vector3.h"
 #include "fx/effect_presets.h"
 #include "fx/position_history.h"
+#include "fx/sent_messages.h"
 #include "fx/shooter_view.h"
 #include "fx/sound_calls.h"
 #include "fx/wall_marks.h"
@@ -15,7 +16,6 @@
 #include "sim/characters.h"
 #include "sim/health.h"
 #include "sim/human.h"
-#include "sim/sent_messages.h"
 #include "world/articles.h"
 #include "world/collision.h"
 
@@ -124,10 +124,10 @@ static bool hitHuman(Bullet& b, int h, int zone, Vec3 step) {
         b.penetration -= 1;
         b.lastHit = (int8_t)h;
         if (blood) spawnBloodExit(p, step);
-        sendHitReport(p, damage, b.id, h, false);
+        sentMessages.hitReport(p, damage, b.id, h, false);
         return false;
     }
-    sendHitReport(p, damage, b.id, h, true);
+    sentMessages.hitReport(p, damage, b.id, h, true);
     b.life = 0;
     return true;
 }
@@ -248,7 +248,7 @@ static void testArticles(Bullet& b, Vec3 step, const int8_t* near, int nearCount
         if (netRole == RoleHost) {
             a.health = (int8_t)(a.health + (int)((float)b.power * -0.25f));
             if (a.health <= 0) {
-                sendArticleBroken(i);
+                sentMessages.articleBroken(i);
                 a.health = articleBreakHealth;
             }
         }

@@ -4,9 +4,9 @@
 
 #include "common/game_state.h"
 #include "common/vector3.h"
+#include "fx/sent_messages.h"
 #include "fx/sound_calls.h"
 #include "sim/health.h"
-#include "sim/sent_messages.h"
 #include "world/collision.h"
 
 Grenade grenades[grenadeCount];
@@ -72,7 +72,7 @@ void updateGrenades() {
         if (netRole != RoleHost) continue;
         g.fuse -= 1;
         if (g.fuse == 0) {
-            sendGrenadeBurst(vec3(g.x, g.y, g.z), g.id);
+            sentMessages.grenadeBurst(vec3(g.x, g.y, g.z), g.id);
             explodeGrenade(i);
         }
     }

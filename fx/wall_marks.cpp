@@ -3,7 +3,7 @@
 #include "common/game_state.h"
 #include "common/random.h"
 #include "fx/effects.h"
-#include "sim/sent_messages.h"
+#include "fx/sent_messages.h"
 
 WallMark wallMarks[wallMarkCount];
 
@@ -16,7 +16,7 @@ void addWallMark(Vec3 p, const Vec3* drift, Vec3 n, float rotation, float size, 
             break;
         }
     if (!m) return;
-    if (netRole == RoleHost) sendWallMarkMade(p, n);
+    if (netRole == RoleHost) sentMessages.wallMarkMade(p, n);
     m->x = p.x;
     m->y = p.y;
     m->z = p.z;

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "common/game_state.h"
+#include "fx/sent_messages.h"
 #include "sim/characters.h"
 #include "sim/human.h"
-#include "sim/sent_messages.h"
 #include "sim/weapons.h"
 #include "world/collision.h"
 #include "world/ground_weapon_table.h"
@@ -48,7 +48,7 @@ static void offerToHumans(GroundWeapon& g) {
     for (int i = 0; i < humanCount; i++) {
         Human& h = humans[i];
         if (!canPickUp(h, g)) continue;
-        sendWeaponPickedUp(i, g.identifier);
+        sentMessages.weaponPickedUp(i, g.identifier);
         int hand = handSlot(h);
         h.weapon[hand] = g.weapon;
         h.armAngle = armsLowered;

@@ -5,10 +5,10 @@
 #include "common/vector3.h"
 #include "fx/effect_presets.h"
 #include "fx/grenades.h"
+#include "fx/sent_messages.h"
 #include "fx/sound_calls.h"
 #include "sim/health.h"
 #include "sim/human.h"
-#include "sim/sent_messages.h"
 #include "world/articles.h"
 #include "world/collision.h"
 
@@ -77,7 +77,7 @@ void explodeGrenade(int g) {
         if (netRole == RoleHost) {
             a.health = (int8_t)(a.health + (int)((blastRadius - d) * -13.333334f));
             if (a.health <= 0) {
-                sendArticleBroken(i);
+                sentMessages.articleBroken(i);
                 a.health = articleBreakHealth;
             }
         }

@@ -5,9 +5,9 @@
 #include "common/input_state.h"
 #include "common/random.h"
 #include "common/vector3.h"
+#include "fx/sent_messages.h"
 #include "sim/health.h"
 #include "sim/human.h"
-#include "sim/sent_messages.h"
 #include "world/collision.h"
 
 static constexpr float degree = 0.017453289f;
@@ -181,7 +181,7 @@ static void land(Human& h, int slot) {
     if (h.velY < safeLanding) {
         int damage = (int)((float)(gameRand() % 5) + (-h.velY - 0.38f) * 375.0f);
         hurtHuman(slot, damage);
-        sendFallDamage(damage);
+        sentMessages.fallDamage(damage);
     }
     h.velY = 0.0f;
     if (held(h, IN_JUMP) && stepCooldown[slot] <= 0) h.velY = jumpSpeed;

@@ -8,9 +8,9 @@
 #include "common/units.h"
 #include "common/vector3.h"
 #include "fx/effect_presets.h"
+#include "fx/sent_messages.h"
 #include "fx/sound_calls.h"
 #include "sim/human.h"
-#include "sim/sent_messages.h"
 
 static constexpr float degree = 0.017453289f;
 static constexpr float spreadPoint = 0.0026179934f;  // 0.15 degree
@@ -68,7 +68,7 @@ static void emptyHand(Human& h, int slot) {
     h.weapon[hand] = WeaponNone;
     h.magazine[hand] = 0;
     h.reserve[hand] = 0;
-    sendWeaponInHand(WeaponNone, slot);
+    sentMessages.weaponInHand(WeaponNone, slot);
 }
 
 static void throwWeaponAway(Human& h, int slot) {
@@ -77,8 +77,8 @@ static void throwWeaponAway(Human& h, int slot) {
     int hand = handSlot(h);
     Vec3 at = vec3(h.x + 0.5f * sinf(h.yaw), h.y + shoulderHeight, h.z + 0.5f * cosf(h.yaw));
     int32_t tag = randomTag();
-    sendWeaponDropped(at, h.yaw + 3.141592f, w, h.magazine[hand], h.reserve[hand], h.yaw,
-                      weaponThrowSpeed, 0.0f, tag);
+    sentMessages.weaponDropped(at, h.yaw + 3.141592f, w, h.magazine[hand], h.reserve[hand], h.yaw,
+                               weaponThrowSpeed, 0.0f, tag);
     emptyHand(h, slot);
 }
 
@@ -98,11 +98,11 @@ static void fire(Human& h, int slot) {
     aim(h, aimYaw, aimPitch);
     if (w == WeaponShotgun) {
         int32_t seed = gameRand();  // already 0..32767, so its absolute value
-        sendShotgunBlast(eyePoint(h), aimYaw, aimPitch, seed, slot);
+        sentMessages.shotgunBlast(eyePoint(h), aimYaw, aimPitch, seed, slot);
     } else {
         int32_t tag = randomTag();
-        sendShot(eyePoint(h), aimYaw, aimPitch, gun.bulletSpeed, gun.penetration, h.team,
-                 shotLifetime, gun.damage, slot, tag);
+        sentMessages.shot(eyePoint(h), aimYaw, aimPitch, gun.bulletSpeed, gun.penetration, h.team,
+                          shotLifetime, gun.damage, slot, tag);
     }
     // The scoped cases kick the view instead of widening the spread.
     if (gun.scope == 2) {
@@ -125,7 +125,8 @@ static void throwGrenade(Human& h, int slot) {
     float aimYaw, aimPitch;
     aim(h, aimYaw, aimPitch);
     int32_t tag = randomTag();
-    sendGrenadeThrown(eyePoint(h), aimYaw, aimPitch, grenadeThrowSpeed, grenadeFuse, 1, slot, tag);
+    sentMessages.grenadeThrown(eyePoint(h), aimYaw, aimPitch, grenadeThrowSpeed, grenadeFuse, 1,
+                               slot, tag);
     h.armAngle = armsRaised;
     if (h.reserve[hand] == 0) emptyHand(h, slot);
 }
@@ -158,7 +159,7 @@ static void changeWeapon(Human& h, int slot) {
         h.state = Changing;
         h.stateTimer = 0;
         h.activeSlot = (int8_t)(1 - handSlot(h));
-        sendWeaponInHand(weaponInHand(h), slot);
+        sentMessages.weaponInHand(weaponInHand(h), slot);
         if (slot == localSlot) zoomOn = 0;
     }
     if (h.state != Changing) return;

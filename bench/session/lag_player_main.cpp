@@ -37,12 +37,12 @@
 #include "common/input_state.h"
 #include "common/units.h"
 #include "fx/effects.h"
+#include "fx/sent_messages.h"
 #include "net/session.h"
 #include "net/session_table.h"
 #include "platform/window.h"
 #include "sim/cameras.h"
 #include "sim/human.h"
-#include "sim/sent_messages.h"
 #include "sim/weapon_table.h"
 #include "world/mission_list.h"
 
@@ -193,8 +193,8 @@ void shooterTick(Human& me) {
     float yaw = atan2f(tx, tz);
     float pitch = atan2f(ty, sqrtf(tx * tx + tz * tz));
     int id = 1000 + shotsFired;
-    sendShot(vec3(eyeX, eyeY, eyeZ), yaw, pitch, roundSpeed, roundPenetration, me.team, roundLife,
-             roundPower, localSlot, id);
+    sentMessages.shot(vec3(eyeX, eyeY, eyeZ), yaw, pitch, roundSpeed, roundPenetration, me.team,
+                      roundLife, roundPower, localSlot, id);
     shotsFired++;
     lastShotAt = tickCounter;
     pending.push_back({id, tickCounter});

@@ -5,6 +5,7 @@
 #include "app/options_view.h"
 #include "app/room_hooks.h"
 #include "app/score_file.h"
+#include "fx/sent_messages.h"
 #include "fx/sound_calls.h"
 #include "net/session.h"
 #include "platform/window.h"
@@ -41,6 +42,26 @@ TEST(RoomHooks, StartUpFillsEveryEntryWithTheRoomsAbove) {
     soundCalls = soundsBefore;
     screenHooks = screensBefore;
     sessionHooks = sessionBefore;
+}
+
+TEST(RoomHooks, StartUpPutsTheNetworkSendersIntoTheSimulationsTable) {
+    const SentMessages before = sentMessages;
+    sentMessages = noSentMessages;
+    connectRoomHooks();
+    const SentMessages& s = sentMessages;
+    const SentMessages& none = noSentMessages;
+    EXPECT_NE(s.shot, none.shot);
+    EXPECT_NE(s.shotgunBlast, none.shotgunBlast);
+    EXPECT_NE(s.grenadeThrown, none.grenadeThrown);
+    EXPECT_NE(s.weaponDropped, none.weaponDropped);
+    EXPECT_NE(s.weaponInHand, none.weaponInHand);
+    EXPECT_NE(s.fallDamage, none.fallDamage);
+    EXPECT_NE(s.hitReport, none.hitReport);
+    EXPECT_NE(s.articleBroken, none.articleBroken);
+    EXPECT_NE(s.wallMarkMade, none.wallMarkMade);
+    EXPECT_NE(s.grenadeBurst, none.grenadeBurst);
+    EXPECT_NE(s.weaponPickedUp, none.weaponPickedUp);
+    sentMessages = before;
 }
 
 TEST(RoomHooks, BeforeStartUpAMissionFileErrorStillReachesStandardError) {

@@ -1,17 +1,20 @@
-#include "sim/sent_messages.h"
+#include "net/sim_messages.h"
 
 #include "common/random.h"
+#include "fx/sent_messages.h"
 #include "net/protocol.h"
 #include "net/transport.h"
 
-static constexpr int32_t hostSlot = 0;    // a client's only connection
-static constexpr int32_t everyone = -1;   // broadcast with no exception
+static constexpr int32_t hostSlot = 0;   // a client's only connection
+static constexpr int32_t everyone = -1;  // broadcast with no exception
 
-static void toHost(const uint8_t* payload, int32_t length, MessageKind kind) {
+namespace {
+
+void toHost(const uint8_t *payload, int32_t length, MessageKind kind) {
     sendMessage(payload, length, kind, hostSlot);
 }
 
-static void toAll(const uint8_t* payload, int32_t length, MessageKind kind) {
+void toAll(const uint8_t *payload, int32_t length, MessageKind kind) {
     broadcastMessage(payload, length, kind, everyone);
 }
 
@@ -26,8 +29,8 @@ void sendShot(Vec3 origin, float yaw, float pitch, int speed, int penetration, i
 
 void sendShotgunBlast(Vec3 origin, float yaw, float pitch, int32_t seed, int shooter) {
     uint8_t out[shotgunBlastLength];
-    int32_t n = encodeShotgunBlast(out, origin.x, origin.y, origin.z, yaw, pitch, seed,
-                                   (uint8_t)shooter);
+    int32_t n =
+        encodeShotgunBlast(out, origin.x, origin.y, origin.z, yaw, pitch, seed, (uint8_t)shooter);
     toHost(out, n, ShotgunBlast);
 }
 
@@ -42,9 +45,9 @@ void sendGrenadeThrown(Vec3 origin, float yaw, float pitch, float speed, int fus
 void sendWeaponDropped(Vec3 position, float yaw, int weapon, int magazine, int reserve,
                        float moveYaw, float speed, float velY, int32_t itemId) {
     uint8_t out[weaponDroppedLength];
-    int32_t n = encodeWeaponDropped(out, position.x, position.y, position.z, yaw, (uint8_t)weapon,
-                                    (uint8_t)magazine, (uint8_t)reserve, moveYaw, speed, velY,
-                                    itemId);
+    int32_t n =
+        encodeWeaponDropped(out, position.x, position.y, position.z, yaw, (uint8_t)weapon,
+                            (uint8_t)magazine, (uint8_t)reserve, moveYaw, speed, velY, itemId);
     toHost(out, n, WeaponDropped);
 }
 
@@ -89,4 +92,14 @@ void sendWeaponPickedUp(int humanSlot, int32_t itemId) {
     uint8_t out[weaponPickedUpLength];
     int32_t n = encodeWeaponPickedUp(out, humanSlot, itemId);
     toAll(out, n, WeaponPickedUp);
+}
+
+}  // namespace
+
+void connectSimMessages() {
+    sentMessages = SentMessages{
+        sendShot,         sendShotgunBlast, sendGrenadeThrown,  sendWeaponDropped,
+        sendWeaponInHand, sendFallDamage,   sendHitReport,      sendArticleBroken,
+        sendWallMarkMade, sendGrenadeBurst, sendWeaponPickedUp,
+    };
 }
