@@ -1,16 +1,23 @@
 // Connection slots, their queues and the background threads that move frames
 // between the queues and the sockets.
 //
+// A host has one input/output thread for all its connections: their sockets
+// sit in one epoll set, and the tick names the slots that have something new
+// for it (a queued message, room freed in a full incoming queue, a close) in
+// a word of slot bits, writing the thread's one eventfd only when the word
+// was empty. Twelve players then cost the host one wake-up per tick for
+// everything it sends instead of one per connection. A client has a single
+// connection and keeps a thread of its own for it, with its own eventfd.
+//
 // Locks: each queue has its own mutex. The tick waits for them; the
-// input/output threads only try them and skip the step when they are taken,
-// so a slow tick never stalls a thread. Each slot has an eventfd that the
-// tick signals after queueing a message or freeing room in a full incoming
-// queue, so an idle thread sleeps in poll() and wakes at once.
+// input/output threads only try them and skip the step when they are taken
+// (and try again at once), so a slow tick never stalls a thread and one
+// player's locked queue never holds up the others.
 //
 // Within a tick's sending batch the messages are not signalled one by one:
-// the batch hands each connection's new messages to its thread in one
-// wake-up, at the end of the network step and at the end of the tick. A
-// full queue wakes its thread at once all the same.
+// the batch hands the connections' new messages to the input/output path in
+// one wake-up, at the end of the network step and at the end of the tick. A
+// full queue wakes the input/output path at once all the same.
 #include "net/transport.h"
 
 #include <arpa/inet.h>
@@ -18,6 +25,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -48,6 +56,9 @@ struct Connection {
     std::atomic<bool> sendBusy{false};
     // The kernel refused more data on the last try: the peer is not reading.
     std::atomic<bool> socketFull{false};
+    // Host: set by the listener once the slot is open, taken by the
+    // input/output thread when it puts the socket into its set.
+    std::atomic<bool> adopt{false};
     int socket = -1;
     int wake = -1;
     sockaddr_in peer{};
@@ -61,11 +72,11 @@ struct Connection {
     MessageQueue incoming;
 
     // Owned by the sending (main) thread: messages queued in this batch, and
-    // of those the ones not yet handed to the slot's thread.
+    // of those the ones not yet handed to the input/output path.
     int32_t batchQueued = 0;
     int32_t heldBack = 0;
 
-    // Owned by the slot's thread.
+    // Owned by the input/output thread serving the slot.
     uint8_t sendBuffer[sendBufferSize];
     int32_t sendLength = 0;
     int32_t sendPosition = 0;
@@ -85,6 +96,15 @@ std::once_flag wakeOnce;
 // Set by the sending thread between beginSendingBatch and endSendingBatch.
 std::atomic<bool> batchOpen{false};
 
+// The host's input/output thread. The listener starts it once it listens;
+// stopNetwork ends it after the last slot is closed.
+std::thread hostIoThread;
+std::atomic<bool> hostIoStop{false};
+int hostWake = -1;
+// Slot bits the tick has news for; the eventfd is written when the word
+// goes from empty to not empty, and the thread empties it after each wake.
+std::atomic<uint32_t> hostWakeSlots{0};
+
 int32_t loadNetState() { return netState.load(); }
 void storeNetState(int32_t value) { netState.store(value); }
 // Moves the state from `from` to `to` unless somebody changed it meanwhile (a
@@ -100,6 +120,7 @@ void createWakeFds() {
     std::call_once(wakeOnce, [] {
         for (Connection& conn : connections) conn.wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         connectWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        hostWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     });
 }
 
@@ -115,6 +136,21 @@ void drain(int fd) {
     ssize_t ignored = read(fd, &value, sizeof value);
     (void)ignored;
 }
+
+// Tells whoever serves the slots in `slots` (bits) that they have news.
+void wakeSlots(uint32_t slots) {
+    if (slots == 0) return;
+    if (netRole == RoleClient) {
+        for (int32_t c = 0; c < connectionSlots; c++)
+            if (slots & (1u << c)) signal(connections[c].wake);
+        return;
+    }
+    // A word that was not empty has a wake-up on its way already: the thread
+    // reads the eventfd before it empties the word.
+    if (hostWakeSlots.fetch_or(slots) == 0) signal(hostWake);
+}
+
+void wakeSlot(int32_t c) { wakeSlots(1u << c); }
 
 void noDelay(int fd) {
     int one = 1;
@@ -225,24 +261,22 @@ bool receivePending(Connection& conn, bool& contended) {
     }
 }
 
-void ioThreadMain(int32_t c, bool host) {
-    Connection& conn = connections[c];
-    // The listener opens the slot only once this thread exists; until then
-    // the slot still reads as free.
-    if (host) conn.status.wait(ConnFree);
+// A client's one connection, slot 0, on a thread of its own.
+void clientIoMain() {
+    Connection& conn = connections[0];
     // Whether the socket may have something to read: not after a wake-up by
     // the tick alone (a hand-over), which saves a receive call that would
     // only say there is nothing.
     bool mayRead = true;
-    while (keepRunning(c, host)) {
+    while (keepRunning(0, false)) {
         bool contended = false;
         // A frame waiting for room in the incoming queue is tried on every pass.
         bool reading = mayRead || conn.reader.receiveState == 2;
         if (!sendPending(conn, contended) || (reading && !receivePending(conn, contended))) {
-            failConnection(c, host);
+            failConnection(0, false);
             break;
         }
-        if (!keepRunning(c, host)) break;
+        if (!keepRunning(0, false)) break;
 
         pollfd fds[2];
         fds[0].fd = conn.socket;
@@ -253,7 +287,7 @@ void ioThreadMain(int32_t c, bool host) {
         fds[1].fd = conn.wake;
         fds[1].events = POLLIN;
         fds[1].revents = 0;
-        int32_t pause = idlePauseMs(host);
+        int32_t pause = idlePauseMs(false);
         if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
         // A contended lock is retried after a yield; otherwise a missed wake
         // costs at most the safety timeout.
@@ -264,25 +298,154 @@ void ioThreadMain(int32_t c, bool host) {
         // After the safety time-out or a contended pass everything is tried again.
         mayRead = ready <= 0 || contended || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
         if (ready > 0 && (fds[0].revents & (POLLERR | POLLNVAL))) {
-            failConnection(c, host);
+            failConnection(0, false);
             break;
         }
     }
     conn.ioRunning.store(0);
 }
 
-void startIoThread(int32_t c, bool host) {
-    Connection& conn = connections[c];
+void startClientIo() {
+    Connection& conn = connections[0];
     if (conn.ioRunning.load() != 0) return;
-    // A thread that ended by itself (a client's lost connection) is joined
-    // here; a host slot's thread was joined by closeConnection before the
-    // slot became free.
+    // A thread that ended by itself (a lost connection) is joined here.
     if (conn.thread.joinable()) conn.thread.join();
     conn.peerClosed = false;
     conn.sendLength = 0;
     conn.sendPosition = 0;
     conn.ioRunning.store(1);
-    conn.thread = std::thread(ioThreadMain, c, host);
+    conn.thread = std::thread(clientIoMain);
+}
+
+// The host's input/output thread gives slot c back: its socket leaves the
+// set and is not touched again, so the tick may close it and the listener
+// may fill the slot anew.
+void letGo(int epoll, bool* inSet, int32_t c) {
+    Connection& conn = connections[c];
+    if (inSet[c]) epoll_ctl(epoll, EPOLL_CTL_DEL, conn.socket, nullptr);
+    inSet[c] = false;
+    conn.ioRunning.store(0);
+    conn.ioRunning.notify_all();
+}
+
+// One pass of the host's input/output thread over slot c. Returns true when
+// a queue's lock was taken by the tick and the slot must be tried again.
+bool serveSlot(int epoll, bool* inSet, int32_t c, bool mayRead, bool broken) {
+    Connection& conn = connections[c];
+    if (!inSet[c]) {
+        // Only a slot the listener has handed over is taken; any other news
+        // for a slot outside the set is old.
+        if (!conn.adopt.exchange(false)) return false;
+        if (!keepRunning(c, true)) {
+            letGo(epoll, inSet, c);
+            return false;
+        }
+        // Edge-triggered: the socket is read until it has nothing more (or
+        // its frame waits for room, which takeMessage's wake-up resumes)
+        // and written until the kernel refuses, so a change is never missed.
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+        event.data.u32 = static_cast<uint32_t>(c);
+        if (epoll_ctl(epoll, EPOLL_CTL_ADD, conn.socket, &event) != 0) {
+            failConnection(c, true);
+            letGo(epoll, inSet, c);
+            return false;
+        }
+        inSet[c] = true;
+        mayRead = true;
+    }
+    if (!keepRunning(c, true) || broken) {
+        if (broken) failConnection(c, true);
+        letGo(epoll, inSet, c);
+        return false;
+    }
+    bool contended = false;
+    // A frame waiting for room in the incoming queue is tried on every pass.
+    bool reading = mayRead || conn.reader.receiveState == 2;
+    if (!sendPending(conn, contended) || (reading && !receivePending(conn, contended))) {
+        failConnection(c, true);
+        letGo(epoll, inSet, c);
+        return false;
+    }
+    if (!keepRunning(c, true)) {
+        letGo(epoll, inSet, c);
+        return false;
+    }
+    return contended;
+}
+
+void hostIoMain(int epoll) {
+    // Slots whose socket is in the set; this thread's own.
+    bool inSet[connectionSlots] = {};
+    epoll_event wakeEvent{};
+    wakeEvent.events = EPOLLIN;
+    wakeEvent.data.u32 = connectionSlots;
+    epoll_ctl(epoll, EPOLL_CTL_ADD, hostWake, &wakeEvent);
+    constexpr uint32_t everySlot = (1u << connectionSlots) - 1;
+    // Slots to try again at once, after a contended lock.
+    uint32_t retry = 0;
+    while (!hostIoStop.load()) {
+        int32_t pause = idlePauseMs(true);
+        if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        // A contended lock is retried after a yield; otherwise a missed wake
+        // costs at most the safety timeout.
+        int timeout = retry != 0 ? 0 : 100;
+        if (retry != 0) std::this_thread::yield();
+        epoll_event events[connectionSlots + 1];
+        int ready = epoll_wait(epoll, events, connectionSlots + 1, timeout);
+        if (ready < 0) {
+            if (errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ready = 0;
+        }
+        // A contended pass is tried again in full.
+        uint32_t due = retry;
+        uint32_t reading = retry;
+        uint32_t broken = 0;
+        retry = 0;
+        // After the safety time-out everything is tried again.
+        if (ready == 0 && timeout > 0) due = reading = everySlot;
+        for (int i = 0; i < ready; i++) {
+            uint32_t slot = events[i].data.u32;
+            if (slot >= static_cast<uint32_t>(connectionSlots)) {
+                drain(hostWake);
+                due |= hostWakeSlots.exchange(0);
+                continue;
+            }
+            uint32_t bit = 1u << slot;
+            due |= bit;
+            if (events[i].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) reading |= bit;
+            if (events[i].events & EPOLLERR) broken |= bit;
+        }
+        for (int32_t c = 0; c < connectionSlots; c++) {
+            uint32_t bit = 1u << c;
+            if ((due & bit) && serveSlot(epoll, inSet, c, (reading & bit) != 0, (broken & bit) != 0)) retry |= bit;
+        }
+    }
+    for (int32_t c = 0; c < connectionSlots; c++)
+        if (inSet[c] || connections[c].adopt.exchange(false)) letGo(epoll, inSet, c);
+    close(epoll);
+}
+
+// The listener hands a freshly accepted slot to the input/output thread.
+// The slot is published as open only now that its server exists: the tick
+// may close it from here on, and closing waits for that server to let go.
+void handOverSlot(int32_t c) {
+    Connection& conn = connections[c];
+    conn.peerClosed = false;
+    conn.sendLength = 0;
+    conn.sendPosition = 0;
+    conn.ioRunning.store(1);
+    conn.status.store(ConnOpen);
+    conn.adopt.store(true);
+    wakeSlot(c);
+}
+
+void stopHostIo() {
+    if (!hostIoThread.joinable()) return;
+    hostIoStop.store(true);
+    signal(hostWake);
+    hostIoThread.join();
+    hostIoStop.store(false);
 }
 
 void lowerPriority() {
@@ -307,7 +470,8 @@ bool waitOrStop(int fd, short events) {
     }
 }
 
-// The lowest slot in 0..maxPlayers that is free with no thread left on it, or -1.
+// The lowest slot in 0..maxPlayers that is free and let go of by the
+// input/output thread, or -1.
 int32_t lowestFreeSlot() {
     int32_t players = maxPlayers.load();
     int32_t last = players < 0 ? 0 : (players > connectionSlots - 1 ? connectionSlots - 1 : players);
@@ -328,17 +492,22 @@ void hostListen(int fd) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(serverPort()));
     address.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd, 2) != 0) {
+    // The set of the input/output thread that will serve every connection.
+    int epoll = -1;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 2) != 0 ||
+        (epoll = epoll_create1(EPOLL_CLOEXEC)) < 0) {
         snprintf(listenFailureText, sizeof listenFailureText, "cannot listen on port %d: %s", serverPort(),
                  strerror(errno));
         connectFailed();
         return;
     }
     if (!advanceNetState(NetStarting, NetUp)) {  // stopped before the listener was up
+        close(epoll);
         connectRunning.store(0);
         return;
     }
+    // Started from this thread, it shares the listener's lowered priority.
+    hostIoThread = std::thread(hostIoMain, epoll);
     for (;;) {
         // With every slot taken, the overflow slot too, nobody is accepted:
         // look again shortly.
@@ -373,11 +542,7 @@ void hostListen(int fd) {
         conn.peerLength = peerLength;
         resetConnection(slot);
         conn.filled.store(0);
-        startIoThread(slot, true);
-        // Published only now that the thread exists: the tick may close the
-        // slot from here on, and closing joins that thread.
-        conn.status.store(ConnOpen);
-        conn.status.notify_all();
+        handOverSlot(slot);
         if (loadNetState() != NetUp) break;
     }
     connectRunning.store(0);
@@ -425,7 +590,7 @@ void clientConnect(int fd) {
         connectRunning.store(0);
         return;
     }
-    startIoThread(0, false);
+    startClientIo();
     connectRunning.store(0);
 }
 
@@ -456,6 +621,7 @@ TransportHooks transportHooks = {nullptr};
 
 void resetNetwork() {
     createWakeFds();
+    stopHostIo();
     storeNetState(NetIdle);
     connectRunning.store(0);
     for (Connection& conn : connections) {
@@ -495,18 +661,22 @@ void resetConnection(int32_t c) {
 void closeConnection(int32_t c) {
     if (!validSlot(c)) return;
     Connection& conn = connections[c];
-    // A free slot may be in the listener's hands just now (its socket and
-    // thread being set up): it is not the tick's to touch.
+    // A free slot may be in the listener's hands just now (its socket being
+    // set up): it is not the tick's to touch.
     if (conn.status.load() == ConnFree) return;
     conn.status.store(ConnClosing);
-    conn.status.notify_all();
-    // Shutting the socket down wakes the thread from its wait; the socket
-    // itself is closed only once the thread has stopped, so that its number
-    // cannot go to the next accepted connection while the thread still uses it.
+    // The socket is closed only once the input/output path has let go of
+    // it, so that its number cannot go to the next accepted connection while
+    // that path still uses it.
     if (conn.socket >= 0) shutdown(conn.socket, SHUT_RDWR);
     conn.outRoom.notify_all();
-    signal(conn.wake);
-    if (conn.thread.joinable()) conn.thread.join();
+    wakeSlot(c);
+    if (netRole != RoleClient) {
+        for (int32_t running = conn.ioRunning.load(); running != 0; running = conn.ioRunning.load())
+            conn.ioRunning.wait(running);
+    } else if (conn.thread.joinable()) {
+        conn.thread.join();
+    }
     conn.ioRunning.store(0);
     // The client's slot 0 uses the main socket, which stopNetwork closes.
     if (conn.socket >= 0 && conn.socket != mainSocket.load()) close(conn.socket);
@@ -526,6 +696,7 @@ void stopNetwork() {
     if (host) {
         // A connection accepted while the others were being closed.
         for (int32_t c = 0; c < connectionSlots; c++) closeConnection(c);
+        stopHostIo();
     } else {
         Connection& conn = connections[0];
         conn.outRoom.notify_all();
@@ -551,9 +722,9 @@ static int32_t appendMessage(const void* payload, int32_t length, uint8_t kind, 
     while (conn.outgoing.count >= queueEntries) {
         if (!wait) return 0;
         if (loadNetState() != NetUp || (host && conn.status.load() != ConnOpen)) return 0;
-        // Pack on the thread's behalf when its send buffer is free, so a
-        // burst larger than the queue does not depend on the thread being
-        // scheduled in time.
+        // Pack on the input/output path's behalf when its send buffer is
+        // free, so a burst larger than the queue does not depend on that
+        // thread being scheduled in time.
         if (!conn.sendBusy.load()) {
             int32_t packed = packFrames(conn.outgoing, conn.sendBuffer, sendBufferSize);
             if (packed > 0) {
@@ -561,10 +732,10 @@ static int32_t appendMessage(const void* payload, int32_t length, uint8_t kind, 
                 conn.sendPosition = 0;
                 conn.sendBusy.store(true);
             }
-            signal(conn.wake);
+            wakeSlot(c);
             continue;
         }
-        signal(conn.wake);
+        wakeSlot(c);
         auto now = std::chrono::steady_clock::now();
         // A peer that has stopped reading is given up once the short wait is
         // over; a thread that is merely waiting for a core gets a little longer.
@@ -586,14 +757,14 @@ static int32_t appendMessage(const void* payload, int32_t length, uint8_t kind, 
     if (batchOpen.load(std::memory_order_relaxed)) {
         conn.batchQueued += 1;
         conn.heldBack += 1;
-        // A full queue goes to the thread at once: the next message must not
-        // wait for the hand-over at the end of the step.
+        // A full queue goes to the input/output path at once: the next
+        // message must not wait for the hand-over at the end of the step.
         if (nowFull) {
             conn.heldBack = 0;
-            signal(conn.wake);
+            wakeSlot(c);
         }
     } else if (wasEmpty) {
-        signal(conn.wake);
+        wakeSlot(c);
     }
     return 1;
 }
@@ -608,11 +779,19 @@ void handOverMessages(int32_t c) {
     Connection& conn = connections[c];
     if (conn.heldBack == 0) return;
     conn.heldBack = 0;
-    signal(conn.wake);
+    wakeSlot(c);
 }
 
 void handOverMessages() {
-    for (int32_t c = 0; c < connectionSlots; c++) handOverMessages(c);
+    // Every connection's news in one word: one wake-up for all of them.
+    uint32_t slots = 0;
+    for (int32_t c = 0; c < connectionSlots; c++) {
+        Connection& conn = connections[c];
+        if (conn.heldBack == 0) continue;
+        conn.heldBack = 0;
+        slots |= 1u << c;
+    }
+    wakeSlots(slots);
 }
 
 void endSendingBatch() {
@@ -656,7 +835,7 @@ int32_t takeMessage(int32_t c, void* payload, int32_t* length, uint8_t* kind) {
     int32_t taken = popMessage(conn.incoming, payload, length, kind);
     lock.unlock();
     // A frame may be waiting for this room.
-    if (taken && wasFull) signal(conn.wake);
+    if (taken && wasFull) wakeSlot(c);
     return taken;
 }
 
@@ -675,7 +854,7 @@ void markConnectionClosing(int32_t c) {
     if (!validSlot(c)) return;
     int32_t open = ConnOpen;
     connections[c].status.compare_exchange_strong(open, ConnClosing);
-    signal(connections[c].wake);
+    wakeSlot(c);
 }
 
 int32_t connectionFilled(int32_t c) { return validSlot(c) ? connections[c].filled.load() : 0; }

@@ -3,8 +3,9 @@
 //
 // The tick never touches a socket. It appends messages to a slot's outgoing
 // queue and takes whole received messages out of the slot's incoming queue;
-// one connect/listen thread and one input/output thread per open slot do all
-// the socket work. A client uses slot 0 only; a host uses slots
+// a connect/listen thread and the input/output path do all the socket work:
+// on a host one input/output thread serves every open slot, on a client one
+// thread serves its connection. A client uses slot 0 only; a host uses slots
 // 0..maxPlayers-1 for players and slot maxPlayers as the overflow slot.
 //
 // Wire frame: uint16 payload length L (little-endian, 0..2048), uint8 kind,
@@ -43,7 +44,8 @@ void startNetwork(int32_t role);
 void stopNetwork();
 // Empties both queues of slot c and its partial send and receive state.
 void resetConnection(int32_t index);
-// Host tick: shuts slot c's socket, waits for its thread, frees the slot.
+// Host tick: shuts slot c's socket, waits until the input/output thread has
+// let go of it, closes it and frees the slot.
 void closeConnection(int32_t index);
 
 // Returns 1 when queued, 0 when dropped. sendMessage waits while the queue is
@@ -85,8 +87,8 @@ int32_t connectionFilled(int32_t index);
 // Messages waiting in the outgoing queue of slot c.
 int32_t outgoingCount(int32_t index);
 // A tick's sending batch: between begin and end, queued messages are handed
-// to the connections' threads together, one wake-up per connection at each
-// hand-over, instead of one by one (a queue that fills up is handed over at
+// to the input/output path together, one wake-up at each hand-over,
+// instead of one by one (a queue that fills up is handed over at
 // once). endSendingBatch hands over what is left. Outside a batch every
 // message is handed over as it is queued.
 void beginSendingBatch();
@@ -94,7 +96,7 @@ void handOverMessages();
 void handOverMessages(int32_t index);
 void endSendingBatch();
 // Of the messages waiting for slot c, those queued before this batch: what
-// the connection's thread has had its chance to send.
+// the input/output path has had its chance to send.
 int32_t outgoingBacklog(int32_t index);
 // 1 when slot c has nothing left to send: outgoing queue empty and the send
 // buffer fully written to the socket.
@@ -103,4 +105,6 @@ int32_t connectionFlushed(int32_t index);
 // (network byte order in memory), 0 when unknown.
 uint32_t peerAddress(int32_t index);
 int32_t connectThreadRunning();
+// 1 while an input/output thread serves slot c (on a host: from the moment
+// the listener opens it until that thread has let go of it).
 int32_t ioThreadRunning(int32_t index);

@@ -2,6 +2,8 @@
 // sockets on the other.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -247,6 +249,41 @@ TEST_F(HostTransport, SlotClosedTheMomentItOpensLeavesNoThreadBehind) {
         EXPECT_EQ(connStatus(0), ConnFree);
         close(fd);
     }
+}
+
+int32_t threadsOfThisProcess() {
+    int32_t count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks))
+            if (entry->d_name[0] != '.') count++;
+        closedir(tasks);
+    }
+    return count;
+}
+
+// One input/output thread serves every player: more players add no threads,
+// and each of them is still served both ways.
+TEST_F(HostTransport, EveryConnectionIsServedByTheOneInputOutputThread) {
+    int first = join(0);
+    int32_t threads = threadsOfThisProcess();
+    ASSERT_GT(threads, 0);
+    int fds[4] = {first, join(1), join(2), join(3)};
+    EXPECT_EQ(threadsOfThisProcess(), threads) << "a connection started a thread of its own";
+    int32_t length = 0;
+    uint8_t kind = 0;
+    for (int32_t c = 0; c < 4; c++) {
+        ASSERT_TRUE(writeFrame(fds[c], static_cast<uint8_t>(60 + c), nullptr, 0));
+        ASSERT_TRUE(takeWithin(c, payloadBuffer, &length, &kind)) << "slot " << c;
+        EXPECT_EQ(kind, 60 + c);
+        ASSERT_EQ(sendMessage(nullptr, 0, static_cast<uint8_t>(70 + c), c), 1);
+        RawFrame frame;
+        ASSERT_TRUE(readFrame(fds[c], frame)) << "slot " << c;
+        EXPECT_EQ(frame.kind, 70 + c);
+    }
+    closeConnection(2);
+    EXPECT_EQ(ioThreadRunning(2), 0);
+    EXPECT_EQ(ioThreadRunning(3), 1);
+    EXPECT_EQ(threadsOfThisProcess(), threads);
 }
 
 TEST_F(HostTransport, StopNetworkClosesOpenClientsAndTheListener) {
