@@ -17,16 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fileText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The texts of the Chat records of a replay file, in order.
 std::vector<std::string> chatRecords(const fs::path& p) {
-    std::string bytes = fileText(p);
+    std::string bytes = readText(p);
     std::vector<std::string> texts;
     size_t at = 0;
     while (at + 7 <= bytes.size()) {
@@ -225,7 +218,7 @@ TEST_F(HostCommands, IdBanRefusesTheMachineAndIsWrittenToTheBanListAtShutdown) {
     EXPECT_FALSE(fs::exists(base / "host" / "banlist.txt"));
     typeLine(host, "quit");
     EXPECT_EQ(waitForExit(host), 0);
-    EXPECT_EQ(fileText(base / "host" / "banlist.txt"), envId + "\n");
+    EXPECT_EQ(readText(base / "host" / "banlist.txt"), envId + "\n");
 }
 
 TEST_F(HostCommands, RecordingTwiceKeepsOnlyTheSecondRecording) {

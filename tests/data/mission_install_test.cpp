@@ -17,13 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fileText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The build's data tree, linked entry by entry, with a mission list of its
 // own that an install may change.
 bool giveOwnDataTree(const fs::path& runDir) {
@@ -42,7 +35,7 @@ bool giveOwnDataTree(const fs::path& runDir) {
 
 // A new mission source: the duel yard under a name and title of its own.
 void writeArenaSource(const fs::path& path) {
-    std::istringstream duel(fileText(fs::path(KORVANE_SOURCE_DIR) / "maps" / "duel.map"));
+    std::istringstream duel(readText(fs::path(KORVANE_SOURCE_DIR) / "maps" / "duel.map"));
     std::ofstream out(path);
     out << "name ARENA_TDM\n";
     for (std::string line; std::getline(duel, line);) {
@@ -84,14 +77,14 @@ TEST_F(MissionInstall, FourteenthMissionPlaysUnderItsOwnTitleAndAClientWithoutIt
     ASSERT_TRUE(giveOwnDataTree(withDir));
 
     EXPECT_EQ(install(hostDir), "mission 13: ARENA_TDM (ARENA team death match), in data/missions.txt\n");
-    std::string list = fileText(hostDir / "data" / "missions.txt");
+    std::string list = readText(hostDir / "data" / "missions.txt");
     EXPECT_NE(list.find("\nmap16\tRELIC_TDM\tRELIC team death match\narena\tARENA_TDM\tARENA team death match\n"),
               std::string::npos)
         << list;
     for (const char* f : {"temp.bd1", "temp.pd1", "temp.txt"}) EXPECT_TRUE(fs::exists(hostDir / "data" / "arena" / f));
     // Installing again updates the line rather than adding a fifteenth.
     install(hostDir);
-    EXPECT_EQ(fileText(hostDir / "data" / "missions.txt"), list);
+    EXPECT_EQ(readText(hostDir / "data" / "missions.txt"), list);
     install(withDir);
 
     int port = freeLoopbackPort();
@@ -131,17 +124,17 @@ TEST_F(MissionInstall, BadSourcesAndDirectoriesWriteNothing) {
     fs::path dir = makeRunDir(base / "run");
     ASSERT_FALSE(dir.empty());
     ASSERT_TRUE(giveOwnDataTree(dir));
-    std::string stock = fileText(dir / "data" / "missions.txt");
+    std::string stock = readText(dir / "data" / "missions.txt");
     struct Case {
         const char* file;
         std::string text;
         const char* dataDir;
         const char* says;
     } cases[] = {
-        {"long.map", "name " + std::string(32, 'N') + "\n" + fileText(base / "arena.map"), "data/", "long.map:1: the name"},
-        {"hash.map", fileText(base / "arena.map") + "title ARENA #2\n", "data/", "a title of at most 63"},
-        {"bad name.map", fileText(base / "arena.map"), "data/", "named after the source file"},
-        {"arena.map", fileText(base / "arena.map"), "nowhere/", "nowhere is not a directory"},
+        {"long.map", "name " + std::string(32, 'N') + "\n" + readText(base / "arena.map"), "data/", "long.map:1: the name"},
+        {"hash.map", readText(base / "arena.map") + "title ARENA #2\n", "data/", "a title of at most 63"},
+        {"bad name.map", readText(base / "arena.map"), "data/", "named after the source file"},
+        {"arena.map", readText(base / "arena.map"), "nowhere/", "nowhere is not a directory"},
         {"empty.map", "title E\n", "data/", "nothing written"},
     };
     for (const Case& c : cases) {
@@ -154,7 +147,7 @@ TEST_F(MissionInstall, BadSourcesAndDirectoriesWriteNothing) {
         EXPECT_NE(waitForExit(mapc, 20000), 0);
         EXPECT_NE(gameOutput(mapc).find(c.says), std::string::npos) << gameOutput(mapc);
     }
-    EXPECT_EQ(fileText(dir / "data" / "missions.txt"), stock);
+    EXPECT_EQ(readText(dir / "data" / "missions.txt"), stock);
     EXPECT_FALSE(fs::exists(dir / "data" / "long"));
     EXPECT_FALSE(fs::exists(dir / "data" / "hash"));
 }

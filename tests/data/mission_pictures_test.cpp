@@ -1,7 +1,6 @@
 // korvane_mappic on real missions: a picture for each storey, named after the
 // mission, none of them blank, and different storeys drawn differently.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,27 +9,12 @@
 #include <vector>
 
 #include "tests/support/game_process.h"
+#include "tests/support/png_picture.h"
 #include "world/mission_table.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-bool readPicture(const fs::path& path, Picture& pic) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    pic.width = (int)image.width;
-    pic.height = (int)image.height;
-    pic.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, pic.rgb.data(), 0, nullptr) != 0;
-}
 
 // The plan above the legend strip (62 rows).
 constexpr int legendRows = 62;
@@ -38,7 +22,7 @@ constexpr uint32_t backgroundColour = 0x141418;  // outside the level
 
 // Colours of the plan's pixels, by how many pixels have them; the outside of
 // the level left out.
-std::map<uint32_t, int> planColours(const Picture& pic) {
+std::map<uint32_t, int> planColours(const RgbPicture& pic) {
     std::map<uint32_t, int> count;
     for (int y = 0; y < pic.height - legendRows; y++)
         for (int x = 0; x < pic.width; x++) {
@@ -78,8 +62,8 @@ TEST_F(MissionPictures, EveryStoreyOfEveryBuiltInMissionIsDrawnAndNoneIsBlank) {
         for (size_t k = 0; k < written.size(); k++) {
             SCOPED_TRACE(written[k]);
             EXPECT_EQ(written[k].substr(written[k].size() - 11), "-floor" + std::to_string(k + 1) + ".png");
-            Picture pic;
-            ASSERT_TRUE(readPicture(written[k], pic));
+            RgbPicture pic;
+            ASSERT_TRUE(readRgbPng(written[k], pic));
             std::map<uint32_t, int> colours = planColours(pic);
             int total = 0, largest = 0, common = 0;
             for (const auto& [c, n] : colours) {
@@ -123,9 +107,9 @@ TEST_F(MissionPictures, TwoStoreysGiveTwoPicturesThatDiffer) {
         outputLines(run({KORVANE_MAPPIC, (dir / "mission").string(), (dir / "pictures").string()}));
     ASSERT_EQ(written, (std::vector<std::string>{(dir / "pictures" / "two_floors-floor1.png").string(),
                                                  (dir / "pictures" / "two_floors-floor2.png").string()}));
-    Picture lower, upper;
-    ASSERT_TRUE(readPicture(written[0], lower));
-    ASSERT_TRUE(readPicture(written[1], upper));
+    RgbPicture lower, upper;
+    ASSERT_TRUE(readRgbPng(written[0], lower));
+    ASSERT_TRUE(readRgbPng(written[1], upper));
     ASSERT_EQ(lower.width, upper.width);
     ASSERT_EQ(lower.height, upper.height);
     // The north half: the ground under the slab below, the slab's top above.
@@ -133,7 +117,7 @@ TEST_F(MissionPictures, TwoStoreysGiveTwoPicturesThatDiffer) {
     for (int y = 0; y < (lower.height - legendRows) / 2; y++)
         for (int x = 0; x < lower.width; x++) {
             size_t i = ((size_t)y * lower.width + x) * 3;
-            auto colour = [&](const Picture& p) {
+            auto colour = [&](const RgbPicture& p) {
                 return (uint32_t)p.rgb[i] << 16 | (uint32_t)p.rgb[i + 1] << 8 | p.rgb[i + 2];
             };
             if (colour(lower) == backgroundColour && colour(upper) == backgroundColour) continue;

@@ -4,7 +4,6 @@
 // is checked where the screens put things, never pixel for pixel.
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "world/mission_table.h"
 #include "tests/render/xvfb_display.h"
 #include "tests/support/game_process.h"
+#include "tests/support/png_picture.h"
 
 namespace {
 
@@ -29,9 +29,7 @@ struct Rgb {
     int r, g, b;
 };
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
+struct Picture : RgbPicture {
     Rgb at(int x, int y) const {
         const uint8_t* p = &rgb[((size_t)y * width + x) * 3];
         return Rgb{p[0], p[1], p[2]};
@@ -40,28 +38,6 @@ struct Picture {
 
 bool near(Rgb c, int r, int g, int b, int tolerance) {
     return abs(c.r - r) <= tolerance && abs(c.g - g) <= tolerance && abs(c.b - b) <= tolerance;
-}
-
-bool readPng(const std::string& path, Picture& out) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    bool ok = false;
-    if (!setjmp(png_jmpbuf(png))) {
-        png_init_io(png, f);
-        png_read_info(png, info);
-        out.width = (int)png_get_image_width(png, info);
-        out.height = (int)png_get_image_height(png, info);
-        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8) {
-            out.rgb.assign((size_t)out.width * out.height * 3, 0);
-            for (int y = 0; y < out.height; y++) png_read_row(png, &out.rgb[(size_t)y * out.width * 3], nullptr);
-            ok = true;
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    fclose(f);
-    return ok;
 }
 
 // Alpha of the atlas at texture coordinate (u, v), filtered as the device does.
@@ -100,7 +76,7 @@ protected:
         windowPid = p.pid;
         afterStart();
         waitForExit(p, 60000);
-        ASSERT_TRUE(readPng(dir + "/shot.png", out)) << readText(dir + "/window.log");
+        ASSERT_TRUE(readRgbPng(dir + "/shot.png", out)) << readText(dir + "/window.log");
         ASSERT_EQ(out.width, 640);
         ASSERT_EQ(out.height, 480);
         if (const char* keep = getenv("RENDER_TEST_DUMP")) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bot_match.h"
 #include "tests/support/game_process.h"
 
 namespace fs = std::filesystem;
@@ -70,12 +71,7 @@ TEST_F(ReplayMatch, PlaybackLogsWhatTheRecordingHostBroadcast) {
     ASSERT_TRUE(waitForOutput(host, "start server!")) << gameOutput(host);
     typeLine(host, "rec");
     ASSERT_TRUE(waitForOutput(host, "record start"));
-    for (const char* name : {"alpha", "bravo"}) {
-        fs::path dir = makeRunDir(base / name);
-        games.push_back(startGame(dir, {"--headless", "--join", "127.0.0.1", "--port", portText, "--simple-bot",
-                                        "--name", name}));
-        ASSERT_TRUE(waitForOutput(games[0], std::string(name) + " join")) << gameOutput(games[0]);
-    }
+    ASSERT_EQ(joinSimpleBots(games, base, port, {"alpha", "bravo"}), "");
     GameProcess& hostNow = games[0];
     typeLine(hostNow, "say good luck");
     typeLine(hostNow, "start 0");
@@ -134,41 +130,17 @@ TEST_F(ReplayMatch, PlaybackLogsWhatTheRecordingHostBroadcast) {
 // played with --replay, shows that match: its mission starts for the viewer,
 // with the match clock where the recording began.
 TEST_F(ReplayMatch, ARecordingStartedInTheMatchPlaysBackTheMatch) {
-    int port = freeLoopbackPort();
-    ASSERT_NE(port, 0);
-    std::string portText = std::to_string(port);
-    ASSERT_FALSE(makeRunDir(base / "host").empty());
-    games.push_back(startGame(base / "host", {"--dedicated", "--port", portText, "--max-players", "4",
-                                              "--time-limit", "60"}));
-    ASSERT_TRUE(waitForOutput(games[0], "start server!")) << gameOutput(games[0]);
-    for (const char* name : {"alpha", "bravo"}) {
-        fs::path dir = makeRunDir(base / name);
-        games.push_back(startGame(dir, {"--headless", "--join", "127.0.0.1", "--port", portText, "--simple-bot",
-                                        "--name", name}));
-        ASSERT_TRUE(waitForOutput(games[0], std::string(name) + " join")) << gameOutput(games[0]);
-    }
-    GameProcess& host = games[0];
-    typeLine(host, "start 0");
-    ASSERT_TRUE(waitForOutput(host, "START - ")) << gameOutput(host);
-    usleep(5000000);
-    typeLine(host, "rec");
-    ASSERT_TRUE(waitForOutput(host, "record start"));
-    usleep(3000000);
-    typeLine(host, "rec");
-    ASSERT_TRUE(waitForOutput(host, "record end")) << gameOutput(host);
-    typeLine(host, "quit");
-    EXPECT_EQ(waitForExit(host), 0);
-
-    std::vector<fs::path> kept;
-    for (const auto& e : fs::directory_iterator(base / "host" / "replays")) kept.push_back(e.path());
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(readText(kept[0]), readText(base / "host" / "replay.dat"));
+    fs::path kept;
+    std::string recorded =
+        recordThreeSecondsOfAMatch(games, base, {"--max-players", "4", "--time-limit", "60"}, &kept);
+    ASSERT_EQ(recorded, "");
+    EXPECT_EQ(readText(kept), readText(base / "host" / "replay.dat"));
 
     fs::path viewerDir = makeRunDir(base / "viewer");
     ASSERT_FALSE(viewerDir.empty());
     fs::create_directories(viewerDir / "replays");
-    fs::copy_file(kept[0], viewerDir / "replays" / kept[0].filename());
-    std::string file = "replays/" + kept[0].filename().string();
+    fs::copy_file(kept, viewerDir / "replays" / kept.filename());
+    std::string file = "replays/" + kept.filename().string();
     games.push_back(startGame(viewerDir, {"--headless", "--replay", file}));
     GameProcess& viewer = games.back();
     EXPECT_EQ(waitForExit(viewer, 60000), 0) << gameOutput(viewer);
@@ -186,12 +158,7 @@ TEST_F(ReplayMatch, AHostThatRecordsEveryMatchKeepsEachOne) {
     games.push_back(startGame(base / "host", {"--dedicated", "--port", portText, "--max-players", "4",
                                               "--time-limit", "3", "--record-matches"}));
     ASSERT_TRUE(waitForOutput(games[0], "start server!")) << gameOutput(games[0]);
-    for (const char* name : {"alpha", "bravo"}) {
-        fs::path dir = makeRunDir(base / name);
-        games.push_back(startGame(dir, {"--headless", "--join", "127.0.0.1", "--port", portText, "--simple-bot",
-                                        "--name", name}));
-        ASSERT_TRUE(waitForOutput(games[0], std::string(name) + " join")) << gameOutput(games[0]);
-    }
+    ASSERT_EQ(joinSimpleBots(games, base, port, {"alpha", "bravo"}), "");
     GameProcess& host = games[0];
     typeLine(host, "start 0");
     // Two matches: the rotation starts the next one after the first.
