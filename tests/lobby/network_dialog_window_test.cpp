@@ -1,6 +1,7 @@
 // The dialog drawn with real OpenGL on a real X server (Xvfb), driven with
 // real pointer clicks (xdotool).
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <set>
@@ -38,8 +39,12 @@ protected:
         closeDialogWindow();
         ScratchDirectory::TearDown();
     }
-    // Clicks at a point of the dialog while frames keep handling events,
-    // until done() holds or two seconds have passed.
+    // Clicks at a point of the dialog while frames keep handling events, until
+    // done() holds or the click has been handled without it. The click has
+    // reached the X server once the tool has ended (it syncs as it closes);
+    // the frames after that hand it to the dialog, pointer move, press and
+    // release one frame each. A loaded machine may take seconds to start the
+    // tool, hence the long limit.
     template <typename Done>
     bool clickUntil(int x, int y, Done done) {
         pid_t tool = fork();
@@ -49,16 +54,23 @@ protected:
                   "mousemove", "--window", "%1", sx.c_str(), sy.c_str(), "click", "1", (char*)nullptr);
             _exit(127);
         }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int toolStatus = -1, framesSinceClick = -1;
         bool reached = false;
-        for (int i = 0; i < 200 && !reached; i++) {
+        while (!reached && framesSinceClick < 10 && std::chrono::steady_clock::now() < until) {
+            if (framesSinceClick < 0 && waitpid(tool, &toolStatus, WNOHANG) == tool) framesSinceClick = 0;
             drawDialogFrame();
+            if (framesSinceClick >= 0) framesSinceClick++;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::lock_guard<std::mutex> hold(dialogLock);
             reached = done();
         }
         // The tool waits for the window by name; it must not outlast the test.
-        int status = waitChildWithin(tool, 5000);
-        EXPECT_NE(status, -1) << "xdotool did not finish within 5 s: no window named NETWORK DIALOG?";
+        if (framesSinceClick < 0) toolStatus = waitChildWithin(tool, 5000);
+        EXPECT_NE(toolStatus, -1) << "xdotool did not finish: no window named NETWORK DIALOG?";
+        if (toolStatus != -1) {
+            EXPECT_TRUE(WIFEXITED(toolStatus) && WEXITSTATUS(toolStatus) == 0) << "xdotool failed";
+        }
         return reached;
     }
 };

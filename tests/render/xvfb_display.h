@@ -1,6 +1,6 @@
 #pragma once
-// A real X server for the tests that draw: the one in DISPLAY when it
-// answers, otherwise an Xvfb started for this test program.
+// A real X server for the tests that draw: an Xvfb started for this test
+// program, or the one in DISPLAY when no Xvfb can be started.
 
 // True when DISPLAY names a usable server afterwards.
 bool ensureXDisplay();
