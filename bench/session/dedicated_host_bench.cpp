@@ -24,6 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/game_process.h"
+#include "tests/support/loopback.h"
+
 namespace {
 
 constexpr int botCount = 12;
@@ -32,21 +35,6 @@ double wallSeconds() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
-}
-
-int freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t size = sizeof a;
-    int port = -1;
-    if (bind(fd, (sockaddr*)&a, sizeof a) == 0 && getsockname(fd, (sockaddr*)&a, &size) == 0)
-        port = ntohs(a.sin_port);
-    close(fd);
-    return port;
 }
 
 struct Process {
@@ -102,12 +90,6 @@ bool readSome(int fd, std::string& into, int waitMs) {
     return n != 0;
 }
 
-size_t countOf(const std::string& text, const char* what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-}
-
 // Reads the host's log until `done` holds or the time runs out.
 bool waitForLog(Process& host, std::string& log, double seconds, bool (*done)(const std::string&)) {
     double end = wallSeconds() + seconds;
@@ -154,8 +136,8 @@ void dedicatedHostWithTwelveBots(benchmark::State& state) {
     const int seconds = (int)state.range(1);
     signal(SIGPIPE, SIG_IGN);
     for (auto _ : state) {
-        int port = freePort();
-        if (port < 0) {
+        int port = freeLoopbackPort();
+        if (port <= 0) {
             state.SkipWithError("no free port");
             return;
         }
@@ -177,7 +159,7 @@ void dedicatedHostWithTwelveBots(benchmark::State& state) {
                                      false));
         }
         bool joined = waitForLog(host, log, 30.0, [](const std::string& l) {
-            return countOf(l, " join\n") >= (size_t)botCount;
+            return countOf(l, " join\n") >= botCount;
         });
         bool started = false, ended = false;
         double cpu = 0, wall = 0;

@@ -41,6 +41,8 @@
 
 #include "net/protocol.h"
 #include "net/transport.h"
+#include "tests/support/game_process.h"
+#include "tests/support/loopback.h"
 
 namespace {
 
@@ -52,20 +54,6 @@ double wallSeconds() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
-}
-
-int freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    int port = -1;
-    if (bind(fd, (sockaddr*)&a, sizeof a) == 0 && getsockname(fd, (sockaddr*)&a, &size) == 0)
-        port = ntohs(a.sin_port);
-    close(fd);
-    return port;
 }
 
 // ---- the hosts --------------------------------------------------------------
@@ -130,12 +118,6 @@ void readHosts(std::vector<Host>& hosts, int waitMs) {
             while ((n = read(fd, chunk, sizeof chunk)) > 0) (k == 0 ? hosts[i].log : hosts[i].report).append(chunk, (size_t)n);
         }
     }
-}
-
-size_t countOf(const std::string& text, const char* what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
 }
 
 // Reads until every host's log satisfies `done` or the time runs out.
@@ -392,7 +374,7 @@ void hostsOnTwoCores(benchmark::State& state) {
 
     for (auto _ : state) {
         std::vector<Host> hosts;
-        for (int i = 0; i < hostCount; i++) hosts.push_back(startHost(hostCores, freePort()));
+        for (int i = 0; i < hostCount; i++) hosts.push_back(startHost(hostCores, freeLoopbackPort()));
         // Every host has logged its waiting line once it listens.
         bool up = waitForAll(hosts, 60.0, [](const Host& h) { return h.log.find("wait...") != std::string::npos; });
         readHosts(hosts, 1000);
@@ -412,7 +394,7 @@ void hostsOnTwoCores(benchmark::State& state) {
         std::atomic<bool> stop{false};
         std::thread playing(playPlayers, std::ref(players), std::ref(stop));
         bool joined = up && waitForAll(hosts, 60.0, [](const Host& h) {
-            return countOf(h.log, " join\n") >= (size_t)playersPerHost;
+            return countOf(h.log, " join\n") >= playersPerHost;
         });
         bool started = false, ended = false;
         double cpu = 0, wall = 0;
@@ -444,7 +426,7 @@ void hostsOnTwoCores(benchmark::State& state) {
         for (size_t i = 0; i < hosts.size() && i < 512; i++) {
             if (logAtStart[i] == std::string::npos) continue;
             std::string match = hosts[i].log.substr(logAtStart[i]);
-            announced += (int)(countOf(match, " quit ") + countOf(match, " auto kicked") + countOf(match, " auto banned"));
+            announced += countOf(match, " quit ") + countOf(match, " auto kicked") + countOf(match, " auto banned");
         }
         for (Player& p : players)
             if (p.socket >= 0) close(p.socket);
