@@ -46,6 +46,18 @@ void setReason(char* reason, int32_t size, const char* text) {
     if (reason && size > 0) snprintf(reason, (size_t)size, "%s", text);
 }
 
+// A name of the menu (the short name, the title) without the spaces at
+// either end; false, with the reason, when it is empty or does not fit.
+bool copyName(const char* text, size_t n, char* out, size_t size, const char* what, char* reason,
+              int32_t reasonSize) {
+    char why[64];
+    if (!copyTrimmed(text, n, out, size)) snprintf(why, sizeof why, "%s is longer than %d bytes", what, (int)size - 1);
+    else if (!out[0]) snprintf(why, sizeof why, "%s is empty", what);
+    else return true;
+    setReason(reason, reasonSize, why);
+    return false;
+}
+
 // The folder of the list file ("./data/" for "./data/missions.txt").
 void listFolder(const char* path, char* out, size_t size) {
     const char* slash = strrchr(path, '/');
@@ -139,14 +151,14 @@ int32_t parseMissionListLine(const char* line, MissionListEntry* entry, char* re
         }
     }
     // Split at the tabs.
-    const char* field[5];
-    size_t fieldLength[5];
+    const char* field[4];
+    size_t fieldLength[4];
     int fields = 0;
     size_t at = first;
     while (at <= last) {
         const char* tab = (const char*)memchr(line + at, '\t', last - at);
         size_t end = tab ? (size_t)(tab - line) : last;
-        if (fields == 5) {
+        if (fields == 4) {
             setReason(reason, reasonSize, "more than four fields (directory, short name, title, night tint)");
             return -1;
         }
@@ -157,10 +169,6 @@ int32_t parseMissionListLine(const char* line, MissionListEntry* entry, char* re
     }
     if (fields < 3) {
         setReason(reason, reasonSize, "a mission needs a directory, a short name and a title, separated by tabs");
-        return -1;
-    }
-    if (fields == 5) {
-        setReason(reason, reasonSize, "more than four fields (directory, short name, title, night tint)");
         return -1;
     }
     MissionListEntry e;
@@ -186,22 +194,9 @@ int32_t parseMissionListLine(const char* line, MissionListEntry* entry, char* re
         return -1;
     }
     memcpy(e.folder, folder, strlen(folder) + 1);
-    if (!copyTrimmed(field[1], fieldLength[1], e.shortName, sizeof e.shortName)) {
-        setReason(reason, reasonSize, "the short name is longer than 31 bytes");
+    if (!copyName(field[1], fieldLength[1], e.shortName, sizeof e.shortName, "the short name", reason, reasonSize) ||
+        !copyName(field[2], fieldLength[2], e.title, sizeof e.title, "the title", reason, reasonSize))
         return -1;
-    }
-    if (!e.shortName[0]) {
-        setReason(reason, reasonSize, "the short name is empty");
-        return -1;
-    }
-    if (!copyTrimmed(field[2], fieldLength[2], e.title, sizeof e.title)) {
-        setReason(reason, reasonSize, "the title is longer than 63 bytes");
-        return -1;
-    }
-    if (!e.title[0]) {
-        setReason(reason, reasonSize, "the title is empty");
-        return -1;
-    }
     e.nightTint = '0';
     if (fields == 4) {
         char tint[8];
