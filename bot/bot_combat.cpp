@@ -7,7 +7,7 @@
 #include "bot/bot_player.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
-#include "fx/bullets.h"
+#include "sim/bullets.h"
 #include "sim/health.h"
 #include "sim/human.h"
 #include "world/collision.h"

@@ -21,8 +21,6 @@ function(korvane_room name)
     list(APPEND uses korvane_${r})
   endforeach()
   target_link_libraries(korvane_${name} PUBLIC ${uses} ${R_LIBS} Threads::Threads ${CMAKE_DL_LIBS})
-  # The rooms that still call each other both ways go round more than twice.
-  set_target_properties(korvane_${name} PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
   set_property(GLOBAL APPEND PROPERTY KORVANE_ROOMS ${name})
   set_property(GLOBAL PROPERTY KORVANE_USES_${name} ${R_USES})
 endfunction()

@@ -1,6 +1,6 @@
 #include "fx/effects.h"
 
-#include "sim/cameras.h"
+#include "common/camera_place.h"
 
 Effect effects[effectCount];
 int32_t effectOrder[effectCount];

@@ -1,10 +1,10 @@
 #include "net/shooter_lag.h"
 
 #include "common/units.h"
-#include "fx/shooter_view.h"
 #include "net/host_state.h"
 #include "net/session_table.h"
 #include "sim/human.h"
+#include "sim/shooter_view.h"
 
 void notePingMeasured(int32_t c, int32_t ms) {
     if (c < 0 || c >= connectionSlotCount) return;

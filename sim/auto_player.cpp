@@ -8,7 +8,7 @@
 #include "common/input_state.h"
 #include "common/random.h"
 #include "common/vector3.h"
-#include "fx/bullets.h"
+#include "sim/bullets.h"
 #include "sim/human.h"
 #include "world/collision.h"
 #include "world/ground_weapon_table.h"

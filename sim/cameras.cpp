@@ -10,8 +10,6 @@
 #include "sim/human.h"
 #include "world/collision.h"
 
-float cameraX, cameraY, cameraZ;
-float cameraYaw, cameraPitch;
 int32_t firstPersonView;
 float orbitYaw, orbitPitch;
 static int32_t lastViewMode;

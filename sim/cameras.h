@@ -2,8 +2,8 @@
 // The camera: follows a human or flies free.
 #include <cstdint>
 
-extern float cameraX, cameraY, cameraZ;  // position, world units
-extern float cameraYaw, cameraPitch;      // radians
+#include "common/camera_place.h"
+
 // 1: the follow camera sits at the eyes; 0: it orbits behind the human.
 extern int32_t firstPersonView;
 // The orbit's angles relative to the followed human's yaw and pitch.

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/random.h"
-#include "fx/bullets.h"
+#include "sim/bullets.h"
 #include "sim/human.h"
 #include "world/weapon_table.h"
 

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "common/game_state.h"
-#include "fx/bullets.h"
 #include "net/host_state.h"
 #include "net/protocol.h"
 #include "net/session.h"
 #include "net/session_internal.h"
 #include "net/session_table.h"
+#include "sim/bullets.h"
 #include "sim/human.h"
 #include "tests/session/session_harness.h"
 

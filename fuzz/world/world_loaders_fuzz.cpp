@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fx/fx_tables.h"
+#include "sim/fx_tables.h"
 #include "sim/human.h"
 #include "sim/mission_start.h"
 #include "world/articles.h"

@@ -12,9 +12,6 @@
 
 #include "common/game_state.h"
 #include "common/network_settings.h"
-#include "fx/bullets.h"
-#include "fx/position_history.h"
-#include "fx/shooter_view.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
 #include "net/match_clock_view.h"
@@ -23,7 +20,10 @@
 #include "net/session_table.h"
 #include "net/transport.h"
 #include "session_harness.h"
+#include "sim/bullets.h"
 #include "sim/human.h"
+#include "sim/position_history.h"
+#include "sim/shooter_view.h"
 
 namespace {
 

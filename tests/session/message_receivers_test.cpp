@@ -2,11 +2,11 @@
 // arrive, decoded and applied to the tables of a client.
 #include <gtest/gtest.h>
 
-#include "fx/bullets.h"
-#include "fx/grenades.h"
 #include "fx/wall_marks.h"
 #include "net/protocol.h"
 #include "net/session_apply.h"
+#include "sim/bullets.h"
+#include "sim/grenades.h"
 #include "sim/human.h"
 #include "tests/sim/test_level.h"
 #include "world/ground_weapon_table.h"

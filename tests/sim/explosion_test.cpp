@@ -1,7 +1,7 @@
 // Grenade explosions: damage at the two body points, walls, reach and the dying.
 #include <gtest/gtest.h>
 
-#include "fx/grenades.h"
+#include "sim/grenades.h"
 #include "sim/health.h"
 #include "sim/humans.h"
 #include "tests/sim/test_level.h"

@@ -9,10 +9,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "fx/bullets.h"
 #include "fx/effects.h"
-#include "fx/grenades.h"
 #include "fx/wall_marks.h"
+#include "sim/bullets.h"
+#include "sim/grenades.h"
 #include "sim/ground_weapons.h"
 #include "sim/humans.h"
 #include "sim/movement.h"

@@ -3,14 +3,14 @@
 
 #include <cmath>
 
-#include "fx/bullets.h"
-#include "fx/grenades.h"
+#include "net/transport.h"
+#include "sim/bullets.h"
+#include "sim/grenades.h"
 #include "sim/ground_weapons.h"
 #include "sim/humans.h"
 #include "sim/pellets.h"
 #include "sim/weapon_messages.h"
 #include "sim/weapons.h"
-#include "net/transport.h"
 #include "tests/sim/test_level.h"
 
 namespace {

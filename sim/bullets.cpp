@@ -1,4 +1,4 @@
-#include "fx/bullets.h"
+#include "sim/bullets.h"
 
 #include <cmath>
 
@@ -7,15 +7,15 @@
 #include "common/random.h"
 #include "common/vector3.h"
 #include "fx/effect_presets.h"
-#include "fx/position_history.h"
 #include "fx/sent_messages.h"
-#include "fx/shooter_view.h"
 #include "fx/sound_calls.h"
 #include "fx/wall_marks.h"
 #include "sim/cameras.h"
 #include "sim/characters.h"
 #include "sim/health.h"
 #include "sim/human.h"
+#include "sim/position_history.h"
+#include "sim/shooter_view.h"
 #include "world/articles.h"
 #include "world/collision.h"
 

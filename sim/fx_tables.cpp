@@ -1,10 +1,10 @@
-#include "fx/fx_tables.h"
+#include "sim/fx_tables.h"
 
-#include "fx/bullets.h"
 #include "fx/effects.h"
-#include "fx/grenades.h"
-#include "fx/position_history.h"
 #include "fx/wall_marks.h"
+#include "sim/bullets.h"
+#include "sim/grenades.h"
+#include "sim/position_history.h"
 
 void clearFxTables() {
     clearEffects();

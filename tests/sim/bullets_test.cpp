@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "fx/bullets.h"
 #include "fx/effects.h"
 #include "fx/wall_marks.h"
+#include "sim/bullets.h"
 #include "tests/sim/test_level.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "common/network_settings.h"
-#include "fx/bullets.h"
-#include "fx/position_history.h"
-#include "fx/shooter_view.h"
+#include "sim/bullets.h"
+#include "sim/position_history.h"
+#include "sim/shooter_view.h"
 #include "tests/sim/test_level.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "fx/shooter_view.h"
+#include "sim/shooter_view.h"
 
 #include "common/network_settings.h"
-#include "fx/position_history.h"
+#include "sim/position_history.h"
 
 float shooterViewTicks[humanCount];
 

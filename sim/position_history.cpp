@@ -1,4 +1,4 @@
-#include "fx/position_history.h"
+#include "sim/position_history.h"
 
 PastPositions positionHistory[historyLength];
 int32_t historyNewest = 0;

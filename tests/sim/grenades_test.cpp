@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "fx/grenades.h"
+#include "sim/grenades.h"
 #include "tests/sim/test_level.h"
 
 namespace {

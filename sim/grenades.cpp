@@ -1,4 +1,4 @@
-#include "fx/grenades.h"
+#include "sim/grenades.h"
 
 #include <cmath>
 
