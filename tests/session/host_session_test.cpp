@@ -19,6 +19,7 @@
 #include "net/session.h"
 #include "net/session_table.h"
 #include "net/transport.h"
+#include "platform/clock.h"
 #include "session_harness.h"
 #include "sim/bullets.h"
 #include "sim/human.h"
@@ -587,17 +588,26 @@ TEST_F(HostSession, ShooterLagComesFromTheHostsOwnPings) {
     EXPECT_FLOAT_EQ(shooterViewTicks[slowHuman], 0.0f);
     using Clock = std::chrono::steady_clock;
     const auto holdFor = std::chrono::milliseconds(120);
-    int32_t quickAnswered = 0, slowAnswered = 0;
+    // The slow one answers 120 ms after he sees his ping and no sooner than
+    // 120 ms beyond the quick one's round trip as the host measured it: on a
+    // loaded machine even an answer given at once can take a while to come
+    // back, but the difference between the two stays.
+    int32_t quickAnswered = 0, slowAnswered = 0, quickMeasured = 0;
+    int32_t quickRound[8] = {};
     Clock::time_point slowPingAt{};
     bool slowHolding = false;
     // Two pings each (150 ticks apart); bounded in ticks and in time.
-    const auto end = Clock::now() + std::chrono::seconds(10);
+    const auto end = Clock::now() + std::chrono::seconds(20);
     while ((quickAnswered < 2 || slowAnswered < 2) && Clock::now() < end) {
         // Ticks of about 2 ms keep the pings well over the 120 ms apart.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         hostTick();
         quick.poll();
         slow.poll();
+        if (quickMeasured < quickAnswered && hostConnections[0].unansweredPings == 0) {
+            for (; quickMeasured < quickAnswered && quickMeasured < 8; quickMeasured++)
+                quickRound[quickMeasured] = sessionTable[0].ping;
+        }
         while (quickAnswered < quick.count(Ping)) {
             quick.send(Pong, nullptr, 0);
             quickAnswered++;
@@ -606,7 +616,9 @@ TEST_F(HostSession, ShooterLagComesFromTheHostsOwnPings) {
             slowHolding = true;
             slowPingAt = Clock::now();
         }
-        if (slowHolding && Clock::now() - slowPingAt >= holdFor) {
+        if (slowHolding && Clock::now() - slowPingAt >= holdFor && quickMeasured > slowAnswered &&
+            slowAnswered < 8 &&
+            (int32_t)(clockMs() - hostConnections[1].pingSentAt) >= quickRound[slowAnswered] + 120) {
             slow.send(Pong, nullptr, 0);
             slowAnswered++;
             slowHolding = false;
