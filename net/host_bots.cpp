@@ -49,10 +49,7 @@ int32_t slotsForPlayers() {
     return players > sessionCount ? sessionCount : players;
 }
 
-bool fromLoopback(int32_t c) {
-    uint32_t address = peerAddress(c);
-    return ((const uint8_t*)&address)[0] == 127;
-}
+bool fromLoopback(int32_t c) { return isLoopbackAddress(peerAddress(c)); }
 
 // The bot record of session entry c, or -1.
 int32_t botOfEntry(int32_t c) {

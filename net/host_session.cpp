@@ -322,9 +322,10 @@ void checkModelExtents(int32_t c) {
 
 }  // namespace
 
+bool isLoopbackAddress(uint32_t address) { return (ntohl(address) >> 24) == 127; }
+
 bool autoKickBans(uint32_t address, uint32_t lastKicked) {
-    const uint8_t* octets = (const uint8_t*)&address;  // network order: the first octet first
-    if (address == 0 || octets[0] == 127) return false;
+    if (address == 0 || isLoopbackAddress(address)) return false;
     return address == lastKicked;
 }
 
@@ -411,8 +412,6 @@ void announceLeave(int32_t c) {
     e.listColour = colourFreeEntry;
 }
 
-bool isLoopback(uint32_t address) { return (ntohl(address) >> 24) == 127; }
-
 // Not-yet-joined connections other than c from c's address.
 int32_t othersWaitingFrom(int32_t c, int32_t slots) {
     uint32_t address = peerAddress(c);
@@ -435,7 +434,7 @@ bool closeIdleConnection(int32_t c, int32_t slots) {
         hc.openSeen = 1;
         hc.openedAt = now;
         uint32_t address = peerAddress(c);
-        if (!(loopbackUnlimited && isLoopback(address)) && othersWaitingFrom(c, slots) >= waitingPerAddress) {
+        if (!(loopbackUnlimited && isLoopbackAddress(address)) && othersWaitingFrom(c, slots) >= waitingPerAddress) {
             markConnectionClosing(c);
             return true;
         }

@@ -53,6 +53,8 @@ extern std::atomic<int32_t> connectedPlayers;
 extern int32_t remainingTicks;    // ticks left in the running match
 extern uint32_t bannedAddress;    // IPv4 in network order, 0 none
 extern uint32_t lastKickedAddress;
+// Whether address (IPv4, network order) is one of 127.0.0.0/8: this machine.
+bool isLoopbackAddress(uint32_t address);
 // Whether an automatic kick from address (IPv4, network order) becomes an
 // address ban: the second in a row from one address does, except from a
 // loopback address, which every local bot and the host's own machine share.
