@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -71,7 +72,9 @@ protected:
         typeLine(host, "say " + end);
         EXPECT_TRUE(waitForOutput(host, "<server>:" + end));
         std::vector<std::string> logged = outputLines(gameOutput(host).substr(before.size()));
-        if (!logged.empty() && logged.back() == "<server>:" + end) logged.pop_back();
+        // The host goes on logging (a kicked player's quit, say) after the
+        // marker and before the output is read: only what came before it counts.
+        logged.erase(std::find(logged.begin(), logged.end(), "<server>:" + end), logged.end());
         return logged;
     }
 };
