@@ -59,21 +59,23 @@ void stopAtDamage() {
     r.fileSize = r.filePosition;
 }
 
-// The time of the last whole record: how long the recording lasts. Only the
-// headers are read, a record at a time; the scan stops at damage.
-uint32_t scanLength() {
-    FILE* f = fopen(playbackFileName, "rb");
-    if (!f) return 0;
+// The time of the last whole record of the open file f of fileSize bytes:
+// how long the recording lasts. Only the headers are read, a record at a
+// time, from the start; the scan stops at damage and at a record that ends
+// beyond the file (a seek past the end succeeds, so the size says it).
+uint32_t scanLength(FILE* f, int64_t fileSize) {
+    if (fseek(f, 0, SEEK_SET) != 0) return 0;
     uint32_t last = 0;
+    int64_t end = 0;
     uint8_t header[replayRecordHeader];
     for (int32_t records = 0; records < 10000000; records++) {
         if (fread(header, 1, sizeof header, f) != sizeof header) break;
         ReplayRecord record;
         if (readReplayRecord(header, sizeof header, &record) == RecordTooLong) break;
-        if (fseek(f, record.length, SEEK_CUR) != 0) break;
+        end += replayRecordHeader + record.length;
+        if (end > fileSize || fseek(f, record.length, SEEK_CUR) != 0) break;
         last = record.time;
     }
-    fclose(f);
     return last;
 }
 
@@ -132,9 +134,9 @@ void startPlayback() {
     }
     long size = -1;
     if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-    fclose(f);
     r.fileSize = size > 0 ? size : 0;
-    r.lengthMs = scanLength();
+    r.lengthMs = scanLength(f, r.fileSize);
+    fclose(f);
     if (!fillPlayback()) return;
     r.startTime = clockMs();
     r.lastStepTime = r.startTime;

@@ -331,6 +331,31 @@ TEST_F(Replay, ADamagedFileDeliversTheGoodRecordsBeforeTheDamageAndEnds) {
     }
 }
 
+// The length the playback shows is the time of the last record that is
+// there whole; a record the recording host never finished does not count.
+TEST_F(Replay, ARecordingLastsUntilItsLastWholeRecord) {
+    const std::vector<Record> good = {{0, Notice, "one"}, {1500, Chat, "two"}};
+    struct Case {
+        const char* what;
+        std::vector<Record> records;
+        std::string tail;
+        uint32_t lengthMs;
+    };
+    const Case cases[] = {
+        {"whole", {{0, Notice, "one"}, {1500, Chat, "two"}, {4200, Notice, "three"}}, "", 4200},
+        {"payload cut short", good, std::string("\x28\x23\0\0\x10\0\x05zz", 9), 1500},
+        {"header cut short", good, std::string("\x28\x23\0", 3), 1500},
+        {"length above 2048", good, std::string("\x28\x23\0\0\xB9\x0B\x05", 7) + std::string(3001, 'z'), 1500},
+        {"empty file", {}, "", 0},
+    };
+    for (const Case& c : cases) {
+        writeFile(c.records, c.tail);
+        startPlayback();
+        EXPECT_EQ(replayState.lengthMs, c.lengthMs) << c.what;
+        endPlayback();
+    }
+}
+
 TEST_F(Replay, PlayingAMissingFileEndsOnTheFirstStep) {
     startPlayback();
     EXPECT_EQ(replayMode, 2);
