@@ -7,6 +7,7 @@
 #include "common/game_state.h"
 #include "sim/human.h"
 #include "sim/mission_start.h"
+#include "tests/support/run_directory.h"
 #include "world/block_geometry.h"
 #include "world/briefing.h"
 #include "world/collision.h"
@@ -28,24 +29,7 @@ bool stands(const Human& h) {
     return false;
 }
 
-class BuiltInMissions : public ::testing::TestWithParam<int> {
-protected:
-    std::string savedCwd;
-    void SetUp() override {
-        std::string probe = std::string(KORVANE_RUN_DIR) + "/data/map1/temp.bd1";
-        if (access(probe.c_str(), R_OK) != 0) GTEST_SKIP() << "no built-in data tree at " << KORVANE_RUN_DIR;
-        char buf[4096];
-        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-        savedCwd = buf;
-        ASSERT_EQ(chdir(KORVANE_RUN_DIR), 0);
-        headlessRun = 1;
-        running = 1;
-        replayMode = 0;
-    }
-    void TearDown() override {
-        if (!savedCwd.empty()) ASSERT_EQ(chdir(savedCwd.c_str()), 0);
-    }
-};
+class BuiltInMissions : public InRunDirectory<::testing::TestWithParam<int>> {};
 
 TEST_P(BuiltInMissions, LoadsAndEverySeatStands) {
     currentMission = GetParam();

@@ -8,6 +8,7 @@
 #include "sim/human.h"
 #include "sim/mission_start.h"
 #include "tests/support/block_box.h"
+#include "tests/support/run_directory.h"
 #include "world/block_geometry.h"
 #include "world/briefing.h"
 #include "world/mission_table.h"
@@ -131,26 +132,7 @@ TEST(StandingFloorsEmpty, NoLevelNoFloors) {
     EXPECT_FALSE(levelBounds(&b[0], &b[1], &b[2], &b[3], &b[4], &b[5]));
 }
 
-class StandingFloorsOfMissions : public ::testing::TestWithParam<int> {
-protected:
-    std::string savedCwd;
-    void SetUp() override {
-        std::string probe = std::string(KORVANE_RUN_DIR) + "/data/map1/temp.bd1";
-        if (access(probe.c_str(), R_OK) != 0) GTEST_SKIP() << "no built-in data tree";
-        char buf[4096];
-        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-        savedCwd = buf;
-        ASSERT_EQ(chdir(KORVANE_RUN_DIR), 0);
-        headlessRun = 1;
-        running = 1;
-        replayMode = 0;
-    }
-    void TearDown() override {
-        if (!savedCwd.empty()) {
-            ASSERT_EQ(chdir(savedCwd.c_str()), 0);
-        }
-    }
-};
+class StandingFloorsOfMissions : public InRunDirectory<::testing::TestWithParam<int>> {};
 
 // Every seat's human stands on one of the floors found under it.
 TEST_P(StandingFloorsOfMissions, EverySeatIsOnAFoundFloor) {
