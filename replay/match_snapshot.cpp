@@ -94,6 +94,14 @@ struct Reader {
     }
 };
 
+// The record count a snapshot payload starts with: -1 unless it is at most
+// `most` and the payload holds exactly that many records of recordBytes.
+int32_t snapshotCount(Reader& r, int32_t length, int32_t most, int32_t recordBytes) {
+    int32_t count = r.u8();
+    if (!r.ok || count > most || length != 1 + count * recordBytes) return -1;
+    return count;
+}
+
 constexpr int32_t humanRecordBytes = 1 + 1 + 1 + 1 + 1 + 2 + 2 + 2 + 2 + 1 + 1 + 4 * 7 + 1;
 
 void writeHuman(Writer& w, int32_t slot, const Human& h) {
@@ -123,8 +131,8 @@ void writeHuman(Writer& w, int32_t slot, const Human& h) {
 
 bool applyHumans(const uint8_t* payload, int32_t length) {
     Reader r{payload, length};
-    int32_t count = r.u8();
-    if (!r.ok || count > humanCount || length != 1 + count * humanRecordBytes) return false;
+    int32_t count = snapshotCount(r, length, humanCount, humanRecordBytes);
+    if (count < 0) return false;
     Human read[humanCount];
     int32_t slots[humanCount];
     for (int32_t i = 0; i < count; i++) {
@@ -194,8 +202,8 @@ constexpr int32_t groundRecordBytes = 1 + 1 + 1 + 1 + 1 + 4 * 7 + 4;
 
 bool applyGroundWeapons(const uint8_t* payload, int32_t length) {
     Reader r{payload, length};
-    int32_t count = r.u8();
-    if (!r.ok || count > groundWeaponCount || length != 1 + count * groundRecordBytes) return false;
+    int32_t count = snapshotCount(r, length, groundWeaponCount, groundRecordBytes);
+    if (count < 0) return false;
     GroundWeapon read[groundWeaponCount];
     for (int32_t i = 0; i < count; i++) {
         GroundWeapon g{};
@@ -226,8 +234,8 @@ constexpr int32_t articleRecordBytes = 1 + 1 + 1 + 4 * 5 + 5;
 
 bool applyArticles(const uint8_t* payload, int32_t length) {
     Reader r{payload, length};
-    int32_t count = r.u8();
-    if (!r.ok || count > articleCount || length != 1 + count * articleRecordBytes) return false;
+    int32_t count = snapshotCount(r, length, articleCount, articleRecordBytes);
+    if (count < 0) return false;
     Article read[articleCount];
     int32_t slots[articleCount];
     for (int32_t i = 0; i < count; i++) {
