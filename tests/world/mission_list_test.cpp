@@ -33,6 +33,16 @@ void writeText(const fs::path& p, const std::string& text) {
     out << text;
 }
 
+// A line of the list as korvane_mapc --install gives it, without a night tint.
+MissionListEntry listEntry(const char* folder, const char* shortName, const char* title) {
+    MissionListEntry e{};
+    snprintf(e.folder, sizeof e.folder, "%s", folder);
+    snprintf(e.shortName, sizeof e.shortName, "%s", shortName);
+    snprintf(e.title, sizeof e.title, "%s", title);
+    e.nightTint = '0';
+    return e;
+}
+
 TEST(MissionListLine, ReadsTheFieldsOfAGoodLine) {
     struct Case {
         const char* line;
@@ -228,11 +238,7 @@ TEST_F(MissionListFile, AtMostSixtyFourMissions) {
 }
 
 TEST_F(MissionListFile, InstallStartsFromTheBuiltInListAndThenUpdatesItsOwnLine) {
-    MissionListEntry arena{};
-    snprintf(arena.folder, sizeof arena.folder, "arena");
-    snprintf(arena.shortName, sizeof arena.shortName, "ARENA_TDM");
-    snprintf(arena.title, sizeof arena.title, "ARENA team death match");
-    arena.nightTint = '0';
+    MissionListEntry arena = listEntry("arena", "ARENA_TDM", "ARENA team death match");
     char reason[200] = "";
     ASSERT_TRUE(installInMissionList(list.c_str(), arena, reason, sizeof reason)) << reason;
     std::string first = fileText(list);
@@ -259,11 +265,7 @@ TEST_F(MissionListFile, InstallRefusesTheSixtyFifthMission) {
     std::string text;
     for (int i = 0; i < 64; i++) text += "m" + std::to_string(i) + "\tM\tT\n";
     writeText(list, text);
-    MissionListEntry extra{};
-    snprintf(extra.folder, sizeof extra.folder, "extra");
-    snprintf(extra.shortName, sizeof extra.shortName, "X");
-    snprintf(extra.title, sizeof extra.title, "X");
-    extra.nightTint = '0';
+    MissionListEntry extra = listEntry("extra", "X", "X");
     char reason[200] = "";
     EXPECT_FALSE(installInMissionList(list.c_str(), extra, reason, sizeof reason));
     EXPECT_NE(strstr(reason, "64 missions already"), nullptr) << reason;
@@ -277,11 +279,7 @@ TEST_F(MissionListFile, InstallRefusesTheSixtyFifthMission) {
 TEST_F(MissionListFile, TheDataGeneratorKeepsInstalledMissions) {
     ASSERT_TRUE(writeBuiltInMissionList(list.c_str()));
     std::string stock = fileText(list);
-    MissionListEntry arena{};
-    snprintf(arena.folder, sizeof arena.folder, "arena");
-    snprintf(arena.shortName, sizeof arena.shortName, "ARENA");
-    snprintf(arena.title, sizeof arena.title, "ARENA team death match");
-    arena.nightTint = '0';
+    MissionListEntry arena = listEntry("arena", "ARENA", "ARENA team death match");
     char reason[200];
     ASSERT_TRUE(installInMissionList(list.c_str(), arena, reason, sizeof reason));
     // A built-in line edited by hand is put back; the installed one stays.
