@@ -23,8 +23,6 @@ void setDataDirectory(const char* dir) {
     while (n > 1 && directory[n - 1] == '/') directory[--n] = 0;
 }
 
-const char* dataDirectory() { return directory; }
-
 bool findInstalledData() {
     if (isDirectory("./data")) return false;
     char exe[dataPathMax / 2];

@@ -11,7 +11,6 @@ constexpr int32_t dataPathMax = 512;
 // Sets the directory that stands for "./data"; an empty one restores it.
 // Called at start-up, before any thread runs.
 void setDataDirectory(const char* directory);
-const char* dataDirectory();  // "" while it is ./data
 // The installed tree beside the program (<program>/../share/korvane/data)
 // when ./data does not exist here; true when one was chosen.
 bool findInstalledData();
