@@ -7,8 +7,10 @@
 #include "common/message_log.h"
 #include "common/network_settings.h"
 #include "common/random.h"
+#include "common/units.h"
 #include "net/host_bots.h"
 #include "net/host_state.h"
+#include "net/match_clock_view.h"
 #include "net/protocol.h"
 #include "net/session.h"
 #include "net/session_internal.h"
@@ -218,7 +220,7 @@ void runMatchClock() {
     remainingTicks -= 1;
     if (remainingTicks == 1000) {
         char text[64];
-        snprintf(text, sizeof text, "time remaining: %dsec", 30);
+        formatRemainingNotice(text, sizeof text, remainingTicks * tickMs / 1000);
         announce(text, colourMagenta);
     }
     if (remainingTicks == 0) {

@@ -13,6 +13,7 @@
 #include "common/utf8_text.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
+#include "net/match_clock_view.h"
 #include "net/player_name.h"
 #include "net/protocol.h"
 #include "net/session_apply.h"
@@ -124,7 +125,7 @@ void admit(int32_t c) {
     sendMessage(out, n, SessionTable, c);
     snprintf(text, sizeof text, "%s join", e.name);
     announce(text, colourGreen);
-    snprintf(text, sizeof text, "max players:%d / time limit:%dsec", maxPlayers.load(), timeLimitSeconds());
+    formatLimitsNotice(text, sizeof text, maxPlayers.load(), timeLimitSeconds());
     sendNotice(c, text, colourWhite);
     if (gameState == Playing) postNotice(c, "please wait for next game", colourWhite);
 }

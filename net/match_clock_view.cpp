@@ -3,15 +3,25 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/units.h"
+
 int32_t knownTimeLimitTicks = -1;
 int32_t shownRemainingTicks = -1;
 
 namespace {
 
 // Seconds as the host counts them into ticks (150 s is 5000 ticks).
-int32_t secondsToTicks(int32_t seconds) { return seconds * 1000 / 30; }
+int32_t secondsToTicks(int32_t seconds) { return seconds * 1000 / tickMs; }
 
 }  // namespace
+
+void formatLimitsNotice(char* out, int32_t size, int32_t players, int32_t limitSeconds) {
+    snprintf(out, (size_t)size, "max players:%d / time limit:%dsec", (int)players, (int)limitSeconds);
+}
+
+void formatRemainingNotice(char* out, int32_t size, int32_t seconds) {
+    snprintf(out, (size_t)size, "time remaining: %dsec", (int)seconds);
+}
 
 void readClockNotice(const char* text) {
     int32_t players = 0, seconds = 0;

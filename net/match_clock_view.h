@@ -8,6 +8,10 @@
 extern int32_t knownTimeLimitTicks;  // -1 until the host has said it
 extern int32_t shownRemainingTicks;  // -1 when there is no clock to show
 
+// The host's notices about its clock, in the words readClockNotice takes:
+// the limits a joining player is told, and the time left in the match.
+void formatLimitsNotice(char* out, int32_t size, int32_t players, int32_t limitSeconds);
+void formatRemainingNotice(char* out, int32_t size, int32_t seconds);
 // A notice from the host: takes what it says about the clock, if anything.
 void readClockNotice(const char* text);
 // MissionStart: the count begins at the time limit, when known.

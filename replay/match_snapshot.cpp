@@ -8,6 +8,7 @@
 #include "common/network_settings.h"
 #include "common/units.h"
 #include "net/host_state.h"
+#include "net/match_clock_view.h"
 #include "net/protocol.h"
 #include "net/session_internal.h"
 #include "replay/replay.h"
@@ -344,10 +345,10 @@ void recordMatchSnapshot() {
     recordMessage(out, n, MissionStart);
     // The clock, in the host's own words, so that the viewer's runs from here.
     char text[64];
-    snprintf(text, sizeof text, "max players:%d / time limit:%dsec", (int)maxPlayers.load(), (int)timeLimitSeconds());
+    formatLimitsNotice(text, sizeof text, maxPlayers.load(), timeLimitSeconds());
     n = encodeNotice(out, text, colourWhite);
     recordMessage(out, n, Notice);
-    snprintf(text, sizeof text, "time remaining: %dsec", (int)(remainingTicks > 0 ? remainingTicks * 30 / 1000 : 0));
+    formatRemainingNotice(text, sizeof text, remainingTicks > 0 ? remainingTicks * tickMs / 1000 : 0);
     n = encodeNotice(out, text, colourWhite);
     recordMessage(out, n, Notice);
     n = encodeHumansSnapshot(out, replayMaxPayload);
