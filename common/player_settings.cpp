@@ -1,5 +1,6 @@
 #include "common/player_settings.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,8 +45,9 @@ bool readPlayerSettings(const char* path) {
 }
 
 bool writePlayerSettings(const char* path) {
-    char temp[512];
-    snprintf(temp, sizeof temp, "%s.new", path);
+    // The whole name or none: a cut one would be some other file.
+    char temp[PATH_MAX + 8];
+    if ((size_t)snprintf(temp, sizeof temp, "%s.new", path) >= sizeof temp) return false;
     FILE* f = fopen(temp, "w");
     if (!f) return false;
     bool ok = fprintf(f, "volume %d\nscale %d\n", (int)soundVolume, (int)windowScale) > 0;

@@ -206,4 +206,30 @@ TEST(PlayerSettings, ReadsItsLinesAndKeepsDefaultsForWhatIsWrong) {
     defaultPlayerSettings();
 }
 
+// A long path is written whole: the file beside it whose name is the path
+// with its ".new" cut short is not the one written and renamed.
+TEST(PlayerSettings, ALongPathIsWrittenWithoutTouchingAFileNamedLikeItsCutTemporary) {
+    fs::path dir = fs::temp_directory_path() / ("korvane_long_" + std::to_string(getpid()));
+    fs::path deep = dir / std::string(200, 'a') / std::string(200, 'b');
+    ASSERT_TRUE(fs::create_directories(deep));
+    std::string name = "settings.txt";
+    std::string path = (deep / name).string();
+    // Longer than 511 bytes with ".new", not without it.
+    path = (deep / (std::string(509 - path.size(), 's') + name)).string();
+    ASSERT_EQ(path.size(), 509u);
+    std::string cut = path + ".n";
+    std::ofstream(cut) << "keep";
+    soundVolume = 30;
+    windowScale = 2;
+    EXPECT_TRUE(writePlayerSettings(path.c_str()));
+    EXPECT_TRUE(readPlayerSettings(path.c_str()));
+    EXPECT_EQ(soundVolume, 30);
+    EXPECT_EQ(windowScale, 2);
+    std::ifstream kept(cut);
+    std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "keep");
+    fs::remove_all(dir);
+    defaultPlayerSettings();
+}
+
 }  // namespace
