@@ -27,11 +27,14 @@ void resetSession() {
         e.listColour = colourFreeEntry;
         e.score = e.kills = e.deaths = 0;
     }
-    // A connection or listener that came up before this reset still has to
-    // be seen as a change, or the client never sends its join request and
-    // the host never leaves Waiting. In playback the state counts as seen.
+    // A connection or listener that came up, or failed, between the start
+    // of the network and this reset still has to be seen as a change: or
+    // the client never sends its join request and the host never leaves
+    // Waiting; or a refused connection or a port already taken goes unseen
+    // and the run waits for ever. In playback the state counts as seen.
     seenNetState = netState.load();
-    if (seenNetState == NetUp && replayMode != ReplayPlayback) seenNetState = NetStarting;
+    if ((seenNetState == NetUp || seenNetState == NetDown) && replayMode != ReplayPlayback)
+        seenNetState = NetStarting;
     for (int32_t c = 0; c < connectionSlotCount; c++) {
         hostConnections[c].closeAfterFlush = 0;
         hostConnections[c].openSeen = 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "common/game_state.h"
+#include "common/message_log.h"
 #include "common/network_settings.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
@@ -635,5 +638,60 @@ TEST_F(HostSession, ShooterLagComesFromTheHostsOwnPings) {
     // The bullets take the lag within the limit.
     EXPECT_FLOAT_EQ(bulletRewindTicks(slowHuman), clampRewind(slowLag));
 }
+
+}  // namespace
+
+namespace {
+
+// A listener that fails, or a connection refused, before the session is
+// reset right after the network starts is still seen: the run says so and
+// ends instead of waiting for ever. The network is given time to fail first.
+struct EarlyFailureCase {
+    const char* what;
+    int32_t role;
+    bool portListened;  // true: someone listens there; false: bound, never listening
+};
+
+class EarlyNetworkFailure : public ::testing::TestWithParam<EarlyFailureCase> {};
+
+TEST_P(EarlyNetworkFailure, IsSeenAfterTheSessionReset) {
+    const EarlyFailureCase& c = GetParam();
+    int holder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(holder, (sockaddr*)&address, sizeof address), 0);
+    if (c.portListened) ASSERT_EQ(listen(holder, 4), 0);
+    ASSERT_EQ(getsockname(holder, (sockaddr*)&address, &length), 0);
+    snprintf(serverPortText, sizeof serverPortText, "%d", ntohs(address.sin_port));
+    snprintf(serverAddress, sizeof serverAddress, "127.0.0.1");
+    netRole = c.role;
+    replayMode = 0;
+    headlessRun = 1;
+    running = 1;
+    runFailed = 0;
+    resetNetwork();
+    startNetwork(c.role);
+    for (int i = 0; i < 1000 && netState != NetDown; i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(netState, NetDown);
+    resetSession();
+    for (LogEntry& e : logLines) e = LogEntry{};
+    networkStep();
+    bool said = false;
+    for (const LogEntry& e : logLines) said |= strcmp(e.text, "error! disconnect") == 0;
+    EXPECT_TRUE(said);
+    EXPECT_EQ(running, 0);
+    EXPECT_EQ(runFailed, 1);
+    stopNetwork();
+    close(holder);
+    headlessRun = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, EarlyNetworkFailure,
+                         ::testing::Values(EarlyFailureCase{"HostOnATakenPort", RoleHost, true},
+                                           EarlyFailureCase{"ClientRefused", RoleClient, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
