@@ -131,6 +131,18 @@ static bool pressKeys(const std::string& window, const std::string& keys) {
            0;
 }
 
+// Polls done() until it holds or timeoutMs have passed; a loaded machine may
+// take seconds to draw or save what the keys asked for.
+template <typename Done>
+bool waitUntil(int timeoutMs, Done done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
 // On an X server of its own: pressing keys must not reach other tests' windows.
 TEST(GameProcess, FirstEscapeAsksAndTheGameGoesOnTheSecondQuits) {
     ASSERT_EQ(system("command -v xdotool >/dev/null"), 0) << "xdotool is not installed";
@@ -173,29 +185,40 @@ TEST(GameProcess, OptionsScreenChangesSensitivityAndABindingAndSavesThem) {
     ASSERT_FALSE(window.empty()) << "no window appeared";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(pressKeys(window, "F3 Right"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The screen is up once its title shows in orange at the top left.
     ScreenGrab open;
-    ASSERT_TRUE(grabScreen(0, 0, 640, 480, open));
+    auto titlePixels = [&] {
+        int title = 0;
+        for (int y = 24; y < 40; y++)
+            for (int x = 60; x < 144; x++) {
+                int red, green, blue;
+                open.at(x, y, &red, &green, &blue);
+                title += red > 200 && green > 150 && green < 230 && blue < 100;
+            }
+        return title;
+    };
+    bool grabbed = false;
+    waitUntil(10000, [&] {
+        grabbed = grabScreen(0, 0, 640, 480, open);
+        return grabbed && titlePixels() > 30;
+    });
+    ASSERT_TRUE(grabbed);
     // Fire is the last of the eighteen bindings, row 19.
     std::string keys;
     for (int i = 0; i < 19; i++) keys += " Down";
     EXPECT_TRUE(pressKeys(window, keys + " Return f F3"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    std::string after = readText(dir / "config.dat");
+    std::string after;
+    waitUntil(10000, [&] {
+        after = readText(dir / "config.dat");
+        return after.size() == 47u && (uint8_t)after[18] == (uint8_t)before[18] + 5 && (uint8_t)after[17] == 32 + 5;
+    });
     ASSERT_EQ(after.size(), 47u);
     EXPECT_EQ((uint8_t)after[18], (uint8_t)before[18] + 5) << "sensitivity";
     EXPECT_EQ((uint8_t)after[17], 32 + 5) << "fire is F";
     EXPECT_EQ(after.substr(26), before.substr(26)) << "the name stays";
     EXPECT_NE(readText(dir / "settings.txt").find("volume 100"), std::string::npos);
     // The screen was up: its title in orange at the top left.
-    int title = 0;
-    for (int y = 24; y < 40; y++)
-        for (int x = 60; x < 144; x++) {
-            int red, green, blue;
-            open.at(x, y, &red, &green, &blue);
-            title += red > 200 && green > 150 && green < 230 && blue < 100;
-        }
-    EXPECT_GT(title, 30);
+    EXPECT_GT(titlePixels(), 30);
     EXPECT_FALSE(hasEnded(r)) << "Escape and F3 in the screen do not quit";
     EXPECT_EQ(stopGame(r), 0);
     stopOwnXServer();
@@ -220,8 +243,12 @@ TEST(GameProcess, WindowWithoutFocusKeepsDrawing) {
     GameProcess client = startGame(dir, {"--headless", "--join", "127.0.0.1", "--port", port},
                                    {"client_out.txt", "client_err.txt"});
     EXPECT_TRUE(waitForOutput(client, "connected!\n", 1, 10000)) << gameOutput(client);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    ASSERT_TRUE(grabScreen(0, 0, 640, 480, menu));
+    bool grabbed = false;
+    waitUntil(10000, [&] {
+        grabbed = grabScreen(0, 0, 640, 480, menu);
+        return grabbed && differingPixels(waiting, menu) > 5000;
+    });
+    ASSERT_TRUE(grabbed);
     EXPECT_NE(focusedWindow(), window);
     EXPECT_GT(differingPixels(waiting, menu), 5000) << "the picture did not change";
     EXPECT_EQ(stopGame(client), 0);
