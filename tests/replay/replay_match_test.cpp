@@ -63,12 +63,8 @@ protected:
 TEST_F(ReplayMatch, PlaybackLogsWhatTheRecordingHostBroadcast) {
     int port = freeLoopbackPort();
     ASSERT_NE(port, 0);
-    std::string portText = std::to_string(port);
-    ASSERT_FALSE(makeRunDir(base / "host").empty());
-    games.push_back(startGame(base / "host", {"--dedicated", "--port", portText, "--max-players", "4",
-                                              "--time-limit", "4"}));
+    ASSERT_EQ(startDedicatedHost(games, base, port, {"--max-players", "4", "--time-limit", "4"}), "");
     GameProcess& host = games[0];
-    ASSERT_TRUE(waitForOutput(host, "start server!")) << gameOutput(host);
     typeLine(host, "rec");
     ASSERT_TRUE(waitForOutput(host, "record start"));
     ASSERT_EQ(joinSimpleBots(games, base, port, {"alpha", "bravo"}), "");
@@ -153,11 +149,8 @@ TEST_F(ReplayMatch, ARecordingStartedInTheMatchPlaysBackTheMatch) {
 TEST_F(ReplayMatch, AHostThatRecordsEveryMatchKeepsEachOne) {
     int port = freeLoopbackPort();
     ASSERT_NE(port, 0);
-    std::string portText = std::to_string(port);
-    ASSERT_FALSE(makeRunDir(base / "host").empty());
-    games.push_back(startGame(base / "host", {"--dedicated", "--port", portText, "--max-players", "4",
-                                              "--time-limit", "3", "--record-matches"}));
-    ASSERT_TRUE(waitForOutput(games[0], "start server!")) << gameOutput(games[0]);
+    ASSERT_EQ(startDedicatedHost(games, base, port, {"--max-players", "4", "--time-limit", "3", "--record-matches"}),
+              "");
     ASSERT_EQ(joinSimpleBots(games, base, port, {"alpha", "bravo"}), "");
     GameProcess& host = games[0];
     typeLine(host, "start 0");

@@ -4,6 +4,16 @@
 
 namespace fs = std::filesystem;
 
+std::string startDedicatedHost(std::vector<GameProcess>& games, const fs::path& base, int port,
+                               const std::vector<std::string>& hostArgs) {
+    if (makeRunDir(base / "host").empty()) return "no run directory for the host";
+    std::vector<std::string> args = {"--dedicated", "--port", std::to_string(port)};
+    args.insert(args.end(), hostArgs.begin(), hostArgs.end());
+    games.push_back(startGame(base / "host", args));
+    if (!waitForOutput(games[0], "start server!")) return "the host did not start:\n" + gameOutput(games[0]);
+    return "";
+}
+
 std::string joinSimpleBots(std::vector<GameProcess>& games, const fs::path& base, int port,
                            const std::vector<std::string>& names) {
     std::string portText = std::to_string(port);
@@ -20,11 +30,8 @@ std::string recordThreeSecondsOfAMatch(std::vector<GameProcess>& games, const fs
                                        const std::vector<std::string>& hostArgs, fs::path* kept) {
     int port = freeLoopbackPort();
     if (port == 0) return "no free port";
-    if (makeRunDir(base / "host").empty()) return "no run directory for the host";
-    std::vector<std::string> args = {"--dedicated", "--port", std::to_string(port)};
-    args.insert(args.end(), hostArgs.begin(), hostArgs.end());
-    games.push_back(startGame(base / "host", args));
-    if (!waitForOutput(games[0], "start server!")) return "the host did not start:\n" + gameOutput(games[0]);
+    std::string started = startDedicatedHost(games, base, port, hostArgs);
+    if (!started.empty()) return started;
     std::string joined = joinSimpleBots(games, base, port, {"alpha", "bravo"});
     if (!joined.empty()) return joined;
     GameProcess& host = games[0];

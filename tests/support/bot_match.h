@@ -7,6 +7,12 @@
 
 #include "tests/support/game_process.h"
 
+// Starts a dedicated host in base/"host" on 127.0.0.1:port, with hostArgs
+// after --dedicated --port, as games[0], and waits for it to serve. "" when
+// it does, else what went wrong with its output.
+std::string startDedicatedHost(std::vector<GameProcess>& games, const std::filesystem::path& base, int port,
+                               const std::vector<std::string>& hostArgs);
+
 // Starts one headless simple-bot client per name, each in base/name, joining
 // the host games[0] on port 127.0.0.1:port, and waits for the host to log
 // "<name> join". The clients are added to games in order. "" when all joined,
