@@ -226,7 +226,8 @@ protected:
         others.push_back(startGame(dir, {"--dedicated", "--port", std::to_string(port), "--mission", "0",
                                          "--time-limit", "60"},
                                    {"host.log", "host.log"}, {"SDL_AUDIODRIVER=dummy"}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // A bot that knocks before the host listens is refused and ends.
+        ASSERT_TRUE(waitForOutput(others.back(), "start server!\n", 1, 10000)) << readText(dir + "/host.log");
         others.push_back(startGame(dir, {"--headless", "--join", "127.0.0.1", "--port", std::to_string(port),
                                          "--simple-bot", "--name", "B"},
                                    {"bot.log", "bot.log"}, {"SDL_AUDIODRIVER=dummy"}));
@@ -235,7 +236,7 @@ protected:
 
 TEST_F(MatchPicture, ClientInAMatchSeesTheLevelPanelAndCrosshair) {
     int port = freeLoopbackPort();
-    startHostAndBot(port);
+    ASSERT_NO_FATAL_FAILURE(startHostAndBot(port));
     Picture pic;
     takePicture({"--join", "127.0.0.1", "--port", std::to_string(port), "--name", "Shot"}, 200, pic);
     std::string hostLog = readText(dir + "/host.log");

@@ -99,7 +99,8 @@ TEST_F(WholeMatch, FourBotsPlayAMissionToItsEndAndKeepTheirScores) {
     fs::path hostDir = machine("host");
     started.push_back(startGame(hostDir, {"--dedicated", "--mission", "0", "--port", portText,
                                           "--time-limit", "8", "--max-players", "4"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A bot that knocks before the host listens is refused and ends.
+    ASSERT_TRUE(waitForOutput(started.back(), "start server!\n", 1, 10000)) << readText(hostDir / "out.txt");
     std::vector<fs::path> clientDirs;
     for (int i = 0; i < 4; i++) {
         std::string name = "bot" + std::to_string(i);
