@@ -190,8 +190,6 @@ int32_t stayingBots() {
 
 bool entryIsBot(int32_t c) { return botOfEntry(c) >= 0; }
 
-int32_t hostBotCount() { return stayingBots(); }
-
 bool hostBotsJoining() {
     if (failedStarts >= failedStartsMax) return false;
     if (stayingBots() < wantedBots()) return true;

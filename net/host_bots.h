@@ -20,8 +20,6 @@ bool addHostBot();
 bool kickHostBot(int32_t c);
 // Ends every bot process (the host's shutdown).
 void endHostBots();
-// The bots running or starting.
-int32_t hostBotCount();
 // True while bots the host wants are still to start or to join (for at most
 // the time a bot has to join).
 bool hostBotsJoining();
