@@ -15,7 +15,6 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,16 +25,11 @@
 
 #include "tests/support/game_process.h"
 #include "tests/support/loopback.h"
+#include "tests/support/wall_clock.h"
 
 namespace {
 
 constexpr int botCount = 12;
-
-double wallSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
-}
 
 struct Process {
     pid_t pid = -1;

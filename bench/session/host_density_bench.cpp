@@ -26,7 +26,6 @@
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,18 +42,13 @@
 #include "net/transport.h"
 #include "tests/support/game_process.h"
 #include "tests/support/loopback.h"
+#include "tests/support/wall_clock.h"
 
 namespace {
 
 constexpr int playersPerHost = 12;
 constexpr int matchSeconds = 30;
 constexpr int missionNumber = 0;
-
-double wallSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
-}
 
 // ---- the hosts --------------------------------------------------------------
 
