@@ -65,8 +65,9 @@ bool parseInt(const char* text, long lo, long hi, long* out) {
 }
 
 void copyText(char* dst, size_t size, const char* src) {
-    strncpy(dst, src, size - 1);
-    dst[size - 1] = '\0';
+    size_t n = strnlen(src, size - 1);
+    memcpy(dst, src, n);
+    dst[n] = '\0';
 }
 
 // Each option once: its name without the dashes, whether it takes a value,

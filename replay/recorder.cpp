@@ -83,7 +83,7 @@ void keepFinishedRecording() {
                      local.tm_sec, word);
     if (n < 0 || n >= (int)sizeof path - 16) return;
     // Two recordings of one second (a match ended at once) keep both.
-    char name[512];
+    char name[sizeof path + 8];  // room for "-99.dat"
     snprintf(name, sizeof name, "%s.dat", path);
     for (int k = 2; k < 100; k++) {
         struct stat s;

@@ -54,8 +54,8 @@ protected:
     fs::path dir, old;
 };
 
-constexpr int32_t fireRow = OptFirstBinding + CfgFire;
-constexpr int32_t forwardRow = OptFirstBinding + CfgForward;
+constexpr int32_t fireRow = OptFirstBinding + (int32_t)CfgFire;
+constexpr int32_t forwardRow = OptFirstBinding + (int32_t)CfgForward;
 constexpr uint8_t codeOfF = 32 + 5, codeOfW = 32 + 22, codeOfEnter = 15;
 
 TEST_F(Options, F3OpensEscapeClosesAndTheArrowsChangeTheSensitivityAtOnce) {

@@ -71,7 +71,7 @@ TEST_P(HostBots, SixJoinWithinTenSecondsAndEndWithTheHost) {
         EXPECT_NE(gameOutput(host).find(std::string(name) + " join"), std::string::npos) << name;
     int signal = GetParam();
     int status = stopGame(host, signal);
-    if (signal == SIGKILL) EXPECT_EQ(status, 128 + SIGKILL);
+    if (signal == SIGKILL) { EXPECT_EQ(status, 128 + SIGKILL); }
     EXPECT_TRUE(allEndWithin(bots, 5000)) << "a bot outlived its host";
     EXPECT_FALSE(std::filesystem::exists(dir / "score.txt")) << "bots keep no score";
 }

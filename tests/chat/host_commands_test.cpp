@@ -60,7 +60,7 @@ protected:
         fs::path dir = makeRunDir(base / name);
         clients.push_back(startGame(dir, {"--headless", "--join", "127.0.0.1", "--port", std::to_string(port),
                                           "--name", name}));
-        if (expectAdmitted) EXPECT_TRUE(waitForOutput(host, name + " join")) << gameOutput(host);
+        if (expectAdmitted) { EXPECT_TRUE(waitForOutput(host, name + " join")) << gameOutput(host); }
         return clients.size() - 1;
     }
     // Types the lines, then a marker, and returns what the host logged in between.

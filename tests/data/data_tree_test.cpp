@@ -335,6 +335,6 @@ TEST(DataTree, everyMissionLoadsAndItsSeatsStand) {
         ASSERT_LT(at, txt.size());
         int sky = txt[at] - '0';
         EXPECT_TRUE(sky >= 0 && sky <= 5) << "sky " << sky;
-        if (sky > 0) EXPECT_FALSE(readBytes(dataDir + "sky/sky" + std::to_string(sky) + ".bmp").empty());
+        if (sky > 0) { EXPECT_FALSE(readBytes(dataDir + "sky/sky" + std::to_string(sky) + ".bmp").empty()); }
     }
 }

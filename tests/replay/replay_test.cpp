@@ -253,7 +253,7 @@ TEST_F(Replay, RecordsDueTogetherBeyondTheQueueAllArriveOverTheNextTicks) {
     for (int tick = 0; tick < 4 && replayMode == 2; tick++) {
         playbackStep();
         std::vector<Record> now = drain();
-        if (tick == 0) EXPECT_EQ(now.size(), (size_t)queueEntries);
+        if (tick == 0) { EXPECT_EQ(now.size(), (size_t)queueEntries); }
         taken.insert(taken.end(), now.begin(), now.end());
     }
     ASSERT_EQ(taken.size(), records.size());

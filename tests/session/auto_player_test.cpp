@@ -120,7 +120,7 @@ TEST_F(AutoPlayer, FetchStillSteersInTheTickItsWeaponIsGoneThenForgetsIt) {
         runAutomaticPlayer();
         EXPECT_TRUE(humans[self].input & IN_FORWARD) << (gone ? "gone" : "there");
         EXPECT_EQ(autoMode, AutoFetch);
-        if (gone) EXPECT_EQ(autoTarget, -1);
+        if (gone) { EXPECT_EQ(autoTarget, -1); }
         nextDraw[gone] = gameRand();
     }
     EXPECT_EQ(nextDraw[0], nextDraw[1]) << "the tick drew a different count of random numbers";
@@ -168,7 +168,7 @@ TEST_F(AutoPlayer, WhileAttackingItIgnoresBulletsAndOtherEnemies) {
     for (int t = 0; t < 300 && autoMode == AutoAttack; t++) {
         runAutomaticPlayer();
         EXPECT_NE(autoMode, AutoAlert);
-        if (autoMode == AutoAttack) EXPECT_EQ(autoTarget, enemy);
+        if (autoMode == AutoAttack) { EXPECT_EQ(autoTarget, enemy); }
     }
     (void)other;
 }

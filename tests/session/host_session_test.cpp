@@ -663,7 +663,7 @@ TEST_P(EarlyNetworkFailure, IsSeenAfterTheSessionReset) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     ASSERT_EQ(bind(holder, (sockaddr*)&address, sizeof address), 0);
-    if (c.portListened) ASSERT_EQ(listen(holder, 4), 0);
+    if (c.portListened) { ASSERT_EQ(listen(holder, 4), 0); }
     ASSERT_EQ(getsockname(holder, (sockaddr*)&address, &length), 0);
     snprintf(serverPortText, sizeof serverPortText, "%d", ntohs(address.sin_port));
     snprintf(serverAddress, sizeof serverAddress, "127.0.0.1");

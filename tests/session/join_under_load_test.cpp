@@ -56,7 +56,7 @@ TEST(JoinUnderLoad, TwentyPlayersComingAndGoingAreAllAdmitted) {
         admitted += welcomed;
         close(fd);
         // Gone for the host too before the next one comes.
-        if (welcomed) EXPECT_TRUE(waitForOutput(host, name + " quit", 1, 5000)) << gameOutput(host);
+        if (welcomed) { EXPECT_TRUE(waitForOutput(host, name + " quit", 1, 5000)) << gameOutput(host); }
     }
     EXPECT_EQ(admitted, 20);
     EXPECT_EQ(countOf(gameOutput(host), "seated quit"), 0) << "the seated player was lost";

@@ -140,7 +140,7 @@ TEST_F(WholeMatch, FourBotsPlayAMissionToItsEndAndKeepTheirScores) {
                                         std::sregex_iterator());
     // The first match may start with only two players in, so a wipe-out needs
     // at least one death.
-    if (hostLog.find("team was wiped out") != std::string::npos) EXPECT_GE(deathLines, 1) << hostLog;
+    if (hostLog.find("team was wiped out") != std::string::npos) { EXPECT_GE(deathLines, 1) << hostLog; }
 
     for (size_t i = 1; i < started.size(); i++) EXPECT_EQ(stopGame(started[i], SIGTERM, 5000), 0) << "client " << i;
     std::regex scoreFile(R"(Score:-?\d+\nKill :-?\d+\nDeath:\d+\nK/D  :-?\d+\.\d\d)");

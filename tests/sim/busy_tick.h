@@ -23,7 +23,8 @@ inline bool loadLargestMission() {
     int best = -1, bestBlocks = 0;
     for (int m = 0; m < missionCount; m++) {
         char path[256];
-        snprintf(path, sizeof path, "%stemp.bd1", missionTable[m].directory);
+        int n = snprintf(path, sizeof path, "%stemp.bd1", missionTable[m].directory);
+        if (n < 0 || n >= (int)sizeof path) continue;
         FILE* f = fopen(path, "rb");
         if (!f) continue;
         fclose(f);

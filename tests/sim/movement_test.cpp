@@ -171,7 +171,7 @@ TEST_F(Movement, SteepSlopeSlidesAndBlocksJumpingForEightTicks) {
             EXPECT_LT(h.velZ, -0.05f);
             EXPECT_GT(h.velZ, -0.12f);
         }
-        if (cooldownBefore > 1) EXPECT_NE(h.velY, 0.22f) << "jumped during the slide cooldown";
+        if (cooldownBefore > 1) { EXPECT_NE(h.velY, 0.22f) << "jumped during the slide cooldown"; }
     }
     EXPECT_GT(slides, 0);
     EXPECT_LT(h.z, 1.0f);

@@ -24,6 +24,6 @@ protected:
         replayMode = 0;
     }
     void TearDown() override {
-        if (!savedCwd.empty()) ASSERT_EQ(chdir(savedCwd.c_str()), 0);
+        if (!savedCwd.empty()) { ASSERT_EQ(chdir(savedCwd.c_str()), 0); }
     }
 };

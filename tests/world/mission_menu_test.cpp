@@ -101,7 +101,7 @@ TEST_F(MissionMenuTest, RotationSchedulesTheNextMissionWithTwoPlayers) {
         tick(10, 10, false);
         EXPECT_EQ(pendingAction, c.expectAction) << c.last << " " << c.players;
         EXPECT_EQ(nextMission, c.expectNext) << c.last << " " << c.players;
-        if (c.expectAction == 2) EXPECT_EQ(pendingCountdown, 100);
+        if (c.expectAction == 2) { EXPECT_EQ(pendingCountdown, 100); }
     }
     SetUp();
     autoRotate = 0;
