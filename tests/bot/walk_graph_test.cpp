@@ -9,6 +9,7 @@
 #include "sim/human.h"
 #include "sim/mission_start.h"
 #include "tests/sim/test_level.h"
+#include "tests/support/run_directory.h"
 #include "world/briefing.h"
 #include "world/mission_table.h"
 #include "world/seat_table.h"
@@ -151,26 +152,7 @@ TEST(WalkGraphEmpty, NoLevelNoSpots) {
     EXPECT_EQ(findWalkPath(-1, 5, path, 4), 0);
 }
 
-class WalkGraphOfMissions : public ::testing::TestWithParam<int> {
-protected:
-    std::string savedCwd;
-    void SetUp() override {
-        std::string probe = std::string(KORVANE_RUN_DIR) + "/data/map1/temp.bd1";
-        if (access(probe.c_str(), R_OK) != 0) GTEST_SKIP() << "no built-in data tree";
-        char buf[4096];
-        ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-        savedCwd = buf;
-        ASSERT_EQ(chdir(KORVANE_RUN_DIR), 0);
-        headlessRun = 1;
-        running = 1;
-        replayMode = 0;
-    }
-    void TearDown() override {
-        if (!savedCwd.empty()) {
-            ASSERT_EQ(chdir(savedCwd.c_str()), 0);
-        }
-    }
-};
+class WalkGraphOfMissions : public InRunDirectory<::testing::TestWithParam<int>> {};
 
 TEST_P(WalkGraphOfMissions, EverySeatReachesEverySeatOfTheOtherTeam) {
     currentMission = GetParam();
