@@ -19,21 +19,12 @@
 #include <vector>
 
 #include "bench/net/slow_link_proxy.h"
+#include "tests/support/cpu_seconds.h"
 #include "tests/support/game_process.h"
 
 namespace {
 
 constexpr int botCount = 6;
-
-double cpuSecondsOf(pid_t pid) {
-    std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
-    size_t close = stat.rfind(')');
-    unsigned long utime = 0, stime = 0;
-    if (close == std::string::npos ||
-        sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
-        return -1.0;
-    return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
-}
 
 void BM_SixBotsBehindASlowLink(benchmark::State& state) {
     const char* secondsSetting = getenv("SLOW_LINK_SECONDS");

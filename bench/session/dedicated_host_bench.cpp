@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cpu_seconds.h"
 #include "tests/support/game_process.h"
 #include "tests/support/loopback.h"
 #include "tests/support/wall_clock.h"
@@ -91,25 +92,6 @@ bool waitForLog(Process& host, std::string& log, double seconds, bool (*done)(co
         if (wallSeconds() > end || !readSome(host.output, log, 50)) return done(log);
     }
     return true;
-}
-
-// utime + stime of the process in seconds, -1 when it cannot be read.
-double cpuSecondsOf(pid_t pid) {
-    char path[64];
-    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
-    FILE* f = fopen(path, "r");
-    if (!f) return -1.0;
-    char line[1024];
-    size_t n = fread(line, 1, sizeof line - 1, f);
-    fclose(f);
-    line[n] = '\0';
-    // The command name may hold spaces; the fields after it are counted from its ')'.
-    const char* p = strrchr(line, ')');
-    if (!p) return -1.0;
-    unsigned long utime = 0, stime = 0;
-    if (sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
-        return -1.0;
-    return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
 }
 
 void stopProcess(Process& p, int signal) {

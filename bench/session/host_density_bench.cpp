@@ -40,6 +40,7 @@
 
 #include "net/protocol.h"
 #include "net/transport.h"
+#include "tests/support/cpu_seconds.h"
 #include "tests/support/game_process.h"
 #include "tests/support/loopback.h"
 #include "tests/support/wall_clock.h"
@@ -124,22 +125,6 @@ bool waitForAll(std::vector<Host>& hosts, double seconds, bool (*done)(const Hos
         if (wallSeconds() > end) return false;
         readHosts(hosts, 50);
     }
-}
-
-double cpuSecondsOf(pid_t pid) {
-    char path[64];
-    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
-    FILE* f = fopen(path, "r");
-    if (!f) return -1.0;
-    char line[1024];
-    size_t n = fread(line, 1, sizeof line - 1, f);
-    fclose(f);
-    line[n] = '\0';
-    const char* p = strrchr(line, ')');
-    unsigned long utime = 0, stime = 0;
-    if (!p || sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
-        return -1.0;
-    return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
 }
 
 double cpuSecondsOfAll(const std::vector<Host>& hosts) {
