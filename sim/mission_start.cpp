@@ -111,6 +111,16 @@ static void placeReplayCamera() {
     cameraPitch = -0.17453289f;  // 10 degrees down
 }
 
+// What one mission leaves behind for the next: effects, people, weapons on
+// the ground, articles and the level's textures.
+static void clearMissionWorld() {
+    clearFxTables();
+    clearHumans();
+    clearGroundWeapons();
+    clearArticles();
+    missionResources.releaseLevelResources();
+}
+
 void startMission() {
     gameState = Playing;
     stateCounter = 0;
@@ -124,11 +134,7 @@ void startMission() {
     missionResources.centreCursor();
     if (!validMission(currentMission)) {
         // Nothing to load: the world is emptied all the same.
-        clearFxTables();
-        clearHumans();
-        clearGroundWeapons();
-        clearArticles();
-        missionResources.releaseLevelResources();
+        clearMissionWorld();
         clearBlockGeometry();
         pointCount = 0;
         resetSeats();
@@ -138,11 +144,7 @@ void startMission() {
 }
 
 void startMissionAt(const char* directory, const char* baseName) {
-    clearFxTables();
-    clearHumans();
-    clearGroundWeapons();
-    clearArticles();
-    missionResources.releaseLevelResources();
+    clearMissionWorld();
     loadBlockFile(directory, "temp.bd1");
     char name[64];
     snprintf(name, sizeof name, "%s.pd1", baseName);
