@@ -22,8 +22,10 @@ inline int32_t pickFreePort() { return freeShortPort(); }
 
 inline void usePort(int32_t port) { snprintf(serverPortText, sizeof serverPortText, "%d", port); }
 
+// The limits of these waits are long: they end as soon as what they wait for
+// happens, and a loaded machine (or the thread sanitizer) can take seconds.
 template <typename Predicate>
-bool waitUntil(Predicate predicate, int32_t ms = 2000) {
+bool waitUntil(Predicate predicate, int32_t ms = 10000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
         if (predicate()) return true;
@@ -111,6 +113,6 @@ inline bool writeFrame(int fd, uint8_t kind, const uint8_t* payload, int32_t len
 }
 
 // Waits for a message on slot c of this process's transport.
-inline bool takeWithin(int32_t c, uint8_t* payload, int32_t* length, uint8_t* kind, int32_t ms = 2000) {
+inline bool takeWithin(int32_t c, uint8_t* payload, int32_t* length, uint8_t* kind, int32_t ms = 10000) {
     return waitUntil([&] { return takeMessage(c, payload, length, kind) == 1; }, ms);
 }

@@ -209,7 +209,7 @@ TEST_F(HostTransport, OverflowSlotThenWaitForAFreeSlot) {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     EXPECT_EQ(connStatus(3), ConnFree) << "slots beyond maxPlayers are never used";
     closeConnection(1);
-    EXPECT_TRUE(waitUntil([] { return connStatus(1) == ConnOpen; }, 1000));
+    EXPECT_TRUE(waitUntil([] { return connStatus(1) == ConnOpen; }));
     // The newcomer in slot 1 is the connection that waited.
     ASSERT_TRUE(writeFrame(waiting, 8, nullptr, 0));
     int32_t length;
