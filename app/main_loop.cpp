@@ -248,6 +248,7 @@ void shutDown() {
     if (netRole == RoleHost) endHostBots();
     closeAdminSocket();
     if (netRole == RoleHost && replayMode == ReplayRecording) stopRecording();
+    finishKeepingRecording();
     if (replayMode == ReplayPlayback) endPlayback();
     stopNetwork();
     setCursorVisible(true);

@@ -4,9 +4,13 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <system_error>
+#include <thread>
 
 #include "common/game_state.h"
 #include "common/message_log.h"
@@ -69,29 +73,35 @@ void pruneKeptRecordings() {
     }
 }
 
-// Copies the finished replay.dat under replays/, named by the local date and
-// time the recording started and its mission; replay.dat stays the latest.
-void keepFinishedRecording() {
+// The copy of a finished recording is made off the tick by a short-lived
+// keeper thread: it copies replay.dat under replays/ and prunes that folder.
+// Nothing writes replay.dat until the next recording, which first waits for
+// the keeper; the keeper touches no game state and logs nothing itself.
+enum KeeperState : int32_t { KeeperIdle, KeeperBusy, KeeperDone, KeeperFailed };
+// Joined at the latest when the program ends, whichever way it ends.
+struct Keeper {
+    std::thread thread;
+    ~Keeper() {
+        if (thread.joinable()) thread.join();
+    }
+};
+Keeper keeper;
+std::atomic<int32_t> keeperState{KeeperIdle};
+
+// Copies replay.dat to <base>.dat (or <base>-2.dat .. for a name already
+// taken) and prunes replays/; false when the copy could not be written.
+bool copyFinishedRecording(const std::string& base) {
     mkdir(replayArchiveDir, 0755);
-    tm local{};
-    localtime_r(&recordingStarted, &local);
-    char word[48];
-    safeFileWord(validMission(recordedMission) ? missionTable[recordedMission].shortName : "", word, sizeof word);
-    char path[512];
-    int n = snprintf(path, sizeof path, "%s/%04d-%02d-%02d_%02d-%02d-%02d_%s", replayArchiveDir,
-                     local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                     local.tm_sec, word);
-    if (n < 0 || n >= (int)sizeof path - 16) return;
     // Two recordings of one second (a match ended at once) keep both.
-    char name[sizeof path + 8];  // room for "-99.dat"
-    snprintf(name, sizeof name, "%s.dat", path);
+    char name[512 + 8];  // room for "-99.dat"
+    snprintf(name, sizeof name, "%s.dat", base.c_str());
     for (int k = 2; k < 100; k++) {
         struct stat s;
         if (stat(name, &s) != 0) break;
-        snprintf(name, sizeof name, "%s-%d.dat", path, k);
+        snprintf(name, sizeof name, "%s-%d.dat", base.c_str(), k);
     }
     FILE* in = fopen(replayFileName, "rb");
-    if (!in) return;
+    if (!in) return true;
     FILE* out = fopen(name, "wb");
     bool ok = out != nullptr;
     static uint8_t block[replayBufferSize];
@@ -104,10 +114,34 @@ void keepFinishedRecording() {
     if (out) ok = fclose(out) == 0 && ok;
     if (!ok) {
         remove(name);
-        logWhite("replay copy error");
-        return;
+        return false;
     }
     pruneKeptRecordings();
+    return true;
+}
+
+// Keeps the finished replay.dat under replays/, named by the local date and
+// time the recording started and its mission; replay.dat stays the latest.
+// The name is made here, the copy by the keeper.
+void keepFinishedRecording() {
+    finishKeepingRecording();
+    tm local{};
+    localtime_r(&recordingStarted, &local);
+    char word[48];
+    safeFileWord(validMission(recordedMission) ? missionTable[recordedMission].shortName : "", word, sizeof word);
+    char path[512];
+    int n = snprintf(path, sizeof path, "%s/%04d-%02d-%02d_%02d-%02d-%02d_%s", replayArchiveDir,
+                     local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                     local.tm_sec, word);
+    if (n < 0 || n >= (int)sizeof path - 16) return;
+    std::string base(path);
+    keeperState.store(KeeperBusy);
+    auto keep = [base] { keeperState.store(copyFinishedRecording(base) ? KeeperDone : KeeperFailed); };
+    try {
+        keeper.thread = std::thread(keep);
+    } catch (const std::system_error&) {
+        keep();  // no thread to be had: the copy is made here
+    }
 }
 
 // Appends the buffer to the file. A file that cannot be opened or written
@@ -151,6 +185,7 @@ int32_t recordedTableLength() {
 }  // namespace
 
 bool startRecording() {
+    finishKeepingRecording();  // the keeper may still be reading replay.dat
     FILE* f = fopen(replayFileName, "wb");
     if (!f) return false;
     fclose(f);
@@ -209,7 +244,15 @@ void stopRecording() {
     if (whole) keepFinishedRecording();
 }
 
+void finishKeepingRecording() {
+    if (keeper.thread.joinable()) keeper.thread.join();
+    if (keeperState.exchange(KeeperIdle) == KeeperFailed) logWhite("replay copy error");
+}
+
 void recordMatchesStep() {
+    // A keeper that is done is joined on the next tick, and its error logged.
+    int32_t kept = keeperState.load();
+    if (kept == KeeperDone || kept == KeeperFailed) finishKeepingRecording();
     if (!recordEveryMatch || netRole != RoleHost) return;
     if (gameState == Playing && replayMode == ReplayOff) {
         if (startRecording()) {

@@ -11,7 +11,12 @@ void recordMessage(const void* payload, int32_t length, uint8_t kind);
 // Host, every 167 ticks of a match while recording: the session table as the
 // clients would see it, recorded without being sent.
 void recordSessionTable();
+// Ends the recording; a whole one is then copied under replays/ off the tick.
 void stopRecording();
+// Waits for the copy of the last finished recording to be made (and logs
+// "replay copy error" if it failed): before replay.dat is emptied again, and
+// at shutdown.
+void finishKeepingRecording();
 // Host, every tick while recording: once a second has passed since the
 // buffer last went to replay.dat, what it holds is appended, so that a host
 // that ends abruptly loses at most the last second of its recording.

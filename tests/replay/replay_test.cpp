@@ -73,6 +73,7 @@ protected:
         resetConnection(0);
     }
     void TearDown() override {
+        finishKeepingRecording();  // its copy goes into this test's folder
         resetConnection(0);
         setClockSource(nullptr);
         replayMode = 0;
@@ -434,6 +435,7 @@ TEST_F(Replay, AFinishedRecordingIsKeptUnderReplaysAndTheNewest200Stay) {
     ASSERT_TRUE(startRecording());
     broadcastMessage("hello", 6, Chat, -1);
     stopRecording();
+    finishKeepingRecording();
     std::vector<std::string> kept;
     for (const auto& e : fs::directory_iterator(replayArchiveDir)) kept.push_back(e.path().filename().string());
     std::sort(kept.begin(), kept.end());
@@ -447,6 +449,31 @@ TEST_F(Replay, AFinishedRecordingIsKeptUnderReplaysAndTheNewest200Stay) {
     std::string copy((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
     EXPECT_FALSE(latest.empty());
     EXPECT_EQ(copy, latest) << "replay.dat stays the latest, its copy is the same";
+}
+
+// The copy is made off the tick: a recording started at once after another
+// ended (the next match of --record-matches) waits for that copy before it
+// empties replay.dat, and each copy holds its own recording whole.
+TEST_F(Replay, ARecordingStartedAtOnceLeavesThePreviousCopyWhole) {
+    std::vector<std::string> recorded;
+    for (const char* text : {"first match", "second match"}) {
+        ASSERT_TRUE(startRecording());
+        for (int i = 0; i < 200; i++) broadcastMessage(text, (int32_t)strlen(text) + 1, Chat, -1);
+        stopRecording();
+        std::ifstream in(replayFileName, std::ios::binary);
+        recorded.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    finishKeepingRecording();
+    std::vector<std::string> copies;
+    for (const auto& e : fs::directory_iterator(replayArchiveDir)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        copies.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::sort(recorded.begin(), recorded.end());
+    std::sort(copies.begin(), copies.end());
+    ASSERT_FALSE(recorded[0].empty());
+    EXPECT_NE(recorded[0], recorded[1]);
+    EXPECT_EQ(copies, recorded) << "a copy was cut short or mixed with the next recording";
 }
 
 class Snapshot : public Replay {
@@ -552,6 +579,7 @@ TEST_F(Snapshot, ARecordingStartedInAMatchBeginsWithWhatAViewerNeeds) {
     remainingTicks = 3170;  // 95.1 s
     ASSERT_TRUE(startRecording());
     stopRecording();
+    finishKeepingRecording();
     std::vector<Record> records = readFile();
     ASSERT_GE(records.size(), 9u);
     EXPECT_TRUE(isTextRecord(records[0], "start of record"));
