@@ -489,7 +489,10 @@ TEST_P(PlayerNames, HostMakesEveryNameUniqueWithinTwentyBytes) {
     ASSERT_GE(entry, 0);
     EXPECT_EQ(std::string(sessionTable[entry].name), k.given);
     EXPECT_LE(strlen(sessionTable[entry].name), 20u);
+    // The join notice and the session table may come a moment after the Welcome.
+    waitForNotice({&newcomer}, newcomer, k.given + " join");
     EXPECT_TRUE(newcomer.sawNotice(k.given + " join"));
+    waitFor(newcomer, SessionTable);
     // The newcomer's copy of the session table carries the name the host chose.
     SessionEntry copy[sessionCount] = {};
     const Frame* table = newcomer.last(SessionTable);
