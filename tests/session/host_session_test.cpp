@@ -539,6 +539,8 @@ TEST_F(HostSession, LeaveNoticeIsNameQuitAndTheReason) {
 TEST_F(HostSession, APlayersClockFollowsTheHostsNotices) {
     ScriptedClient a;
     join(a, "Alice");
+    // The limits notice comes a moment after the Welcome.
+    waitForNotice({&a}, a, "max players:4 / time limit:90sec");
     forgetShownClock();
     auto readNotices = [&](size_t from) {
         std::vector<std::string> all = a.notices();
