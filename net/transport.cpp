@@ -17,7 +17,17 @@
 // Within a tick's sending batch the messages are not signalled one by one:
 // the batch hands the connections' new messages to the input/output path in
 // one wake-up, at the end of the network step and at the end of the tick. A
-// full queue wakes the input/output path at once all the same.
+// full queue goes out at once all the same.
+//
+// Where a message is wanted on the wire at once (a send outside a batch, a
+// client's hand-over, a full queue) the sending thread writes it to the
+// socket itself when nothing is in the way, without the hop to the
+// input/output thread; whatever the socket refuses stays in the send buffer
+// for that thread, which also sees every error. Each connection's sendLock
+// keeps the two writers apart.
+//
+// Receiving reads all the socket holds in one call into a stage and cuts
+// the frames from there, so a burst costs one receive, not three per frame.
 #include "net/transport.h"
 
 #include <arpa/inet.h>
@@ -70,16 +80,28 @@ struct Connection {
     MessageQueue outgoing;
     std::mutex inLock;
     MessageQueue incoming;
+    // The incoming queue's count, kept with it under inLock: the tick looks
+    // at it without the lock to pass over a connection with nothing new.
+    std::atomic<int32_t> incomingWaiting{0};
 
     // Owned by the sending (main) thread: messages queued in this batch, and
     // of those the ones not yet handed to the input/output path.
     int32_t batchQueued = 0;
     int32_t heldBack = 0;
 
-    // Owned by the input/output thread serving the slot.
+    // Held by whoever writes to the socket: the input/output thread, or the
+    // sending thread writing its messages itself. Guards the send buffer
+    // while it is being written out (sendBusy set).
+    std::mutex sendLock;
     uint8_t sendBuffer[sendBufferSize];
     int32_t sendLength = 0;
     int32_t sendPosition = 0;
+    // Owned by the input/output thread serving the slot: bytes received
+    // and not yet taken into frames (stagePosition..stageLength), so that
+    // one receive call brings in every frame the socket holds.
+    uint8_t stage[sendBufferSize];
+    int32_t stageLength = 0;
+    int32_t stagePosition = 0;
     FrameReader reader;
     bool peerClosed = false;
 };
@@ -201,15 +223,9 @@ bool tryPack(Connection& conn) {
     return true;
 }
 
-bool tryHandOver(Connection& conn) {
-    std::unique_lock<std::mutex> lock(conn.inLock, std::try_to_lock);
-    if (!lock.owns_lock()) return false;
-    handOverFrame(conn.reader, conn.incoming);
-    return true;
-}
 
-// One pass of sending: false on a socket error.
-bool sendPending(Connection& conn, bool& contended) {
+// One pass of sending: false on a socket error. The caller holds sendLock.
+bool sendPendingLocked(Connection& conn, bool& contended) {
     if (!tryPack(conn)) contended = true;
     while (conn.sendBusy.load()) {
         ssize_t n = send(conn.socket, conn.sendBuffer + conn.sendPosition,
@@ -230,22 +246,55 @@ bool sendPending(Connection& conn, bool& contended) {
     return true;
 }
 
-// Reads as much as the frames need and the socket has: false on a socket
-// error or an oversized frame.
-bool receivePending(Connection& conn, bool& contended) {
+// The input/output path's pass of sending. While the sending thread writes
+// to the socket itself, the pass is tried again after it.
+bool sendPending(Connection& conn, bool& contended) {
+    std::unique_lock<std::mutex> lock(conn.sendLock, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        contended = true;
+        return true;
+    }
+    return sendPendingLocked(conn, contended);
+}
+
+bool stageEmpty(const Connection& conn) { return conn.stagePosition >= conn.stageLength; }
+
+// Takes the staged bytes into frames and whole frames into the incoming
+// queue, under one hold of its lock, until the stage is empty or the queue
+// is full. False on an oversized frame.
+bool unstageFrames(Connection& conn, bool& contended) {
+    std::unique_lock<std::mutex> lock(conn.inLock, std::defer_lock);
     for (;;) {
         if (conn.reader.receiveState == 2) {
-            if (!tryHandOver(conn)) {
+            if (!lock.owns_lock() && !lock.try_lock()) {
                 contended = true;
                 return true;
             }
+            handOverFrame(conn.reader, conn.incoming);
+            conn.incomingWaiting.store(conn.incoming.count);
             if (conn.reader.receiveState == 2) return true;  // queue full: throttle the peer
         }
+        if (stageEmpty(conn)) return true;
         int32_t wanted = frameBytesWanted(conn.reader);
         if (wanted < 0) return false;
+        int32_t n = conn.stageLength - conn.stagePosition;
+        if (n > wanted) n = wanted;
+        memcpy(conn.reader.buffer + conn.reader.receiveCount, conn.stage + conn.stagePosition,
+               static_cast<size_t>(n));
+        conn.stagePosition += n;
+        if (frameBytesArrived(conn.reader, n) < 0) return false;
+    }
+}
+
+// Reads as much as the socket has while the incoming queue has room: false
+// on a socket error or an oversized frame.
+bool receivePending(Connection& conn, bool& contended) {
+    for (;;) {
+        if (!unstageFrames(conn, contended)) return false;
+        // A frame waits for room or for the lock: the rest stays staged.
+        if (!stageEmpty(conn) || conn.reader.receiveState == 2) return true;
         if (conn.peerClosed) return true;
-        ssize_t n = recv(conn.socket, conn.reader.buffer + conn.reader.receiveCount,
-                         static_cast<size_t>(wanted), MSG_DONTWAIT);
+        ssize_t n = recv(conn.socket, conn.stage, sizeof conn.stage, MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
             return false;
@@ -257,7 +306,8 @@ bool receivePending(Connection& conn, bool& contended) {
             conn.peerClosed = true;
             return false;
         }
-        if (frameBytesArrived(conn.reader, static_cast<int32_t>(n)) < 0) return false;
+        conn.stageLength = static_cast<int32_t>(n);
+        conn.stagePosition = 0;
     }
 }
 
@@ -271,7 +321,7 @@ void clientIoMain() {
     while (keepRunning(0, false)) {
         bool contended = false;
         // A frame waiting for room in the incoming queue is tried on every pass.
-        bool reading = mayRead || conn.reader.receiveState == 2;
+        bool reading = mayRead || conn.reader.receiveState == 2 || !stageEmpty(conn);
         if (!sendPending(conn, contended) || (reading && !receivePending(conn, contended))) {
             failConnection(0, false);
             break;
@@ -310,9 +360,6 @@ void startClientIo() {
     if (conn.ioRunning.load() != 0) return;
     // A thread that ended by itself (a lost connection) is joined here.
     if (conn.thread.joinable()) conn.thread.join();
-    conn.peerClosed = false;
-    conn.sendLength = 0;
-    conn.sendPosition = 0;
     conn.ioRunning.store(1);
     conn.thread = std::thread(clientIoMain);
 }
@@ -361,7 +408,7 @@ bool serveSlot(int epoll, bool* inSet, int32_t c, bool mayRead, bool broken) {
     }
     bool contended = false;
     // A frame waiting for room in the incoming queue is tried on every pass.
-    bool reading = mayRead || conn.reader.receiveState == 2;
+    bool reading = mayRead || conn.reader.receiveState == 2 || !stageEmpty(conn);
     if (!sendPending(conn, contended) || (reading && !receivePending(conn, contended))) {
         failConnection(c, true);
         letGo(epoll, inSet, c);
@@ -584,6 +631,11 @@ void clientConnect(int fd) {
     Connection& conn = connections[0];
     conn.socket = fd;
     resetConnection(0);
+    // Ready before the state says so: from then on the tick may write to
+    // the socket itself.
+    conn.peerClosed = false;
+    conn.sendLength = 0;
+    conn.sendPosition = 0;
     if (!advanceNetState(NetStarting, NetUp)) {
         // Stopped while connecting: the socket stays the stopper's to close.
         conn.socket = -1;
@@ -652,10 +704,12 @@ void resetConnection(int32_t c) {
     {
         std::lock_guard<std::mutex> lock(conn.inLock);
         clearQueue(conn.incoming);
+        conn.incomingWaiting.store(0);
     }
     conn.sendBusy.store(false);
     conn.socketFull.store(false);
     clearFrameReader(conn.reader);
+    conn.stageLength = conn.stagePosition = 0;
 }
 
 void closeConnection(int32_t c) {
@@ -712,6 +766,58 @@ void stopNetwork() {
     for (Connection& conn : connections) conn.status.store(ConnFree);
 }
 
+// The sending thread writes slot c's queued messages to the socket itself
+// when nothing is in the way: no earlier data still waiting in the send
+// buffer, the input/output path not writing just now. That saves the hop
+// to the input/output thread, so a message is on the wire as soon as it is
+// handed over. Says whether the input/output path needs telling.
+enum DirectWrite { WrittenWhole, NotTried, LeftForIo };
+
+// WrittenWhole: the queue went out whole. NotTried: the queue and the send
+// buffer are as they were (the input/output path is writing, or has data
+// of its own waiting). LeftForIo: the input/output path goes on from where
+// this left off (a socket that refused the rest, an error it will meet too).
+static DirectWrite writeDirectly(int32_t c) {
+    Connection& conn = connections[c];
+    bool host = netRole != RoleClient;
+    if (loadNetState() != NetUp || (host && conn.status.load() != ConnOpen)) return NotTried;
+    std::unique_lock<std::mutex> writing(conn.sendLock, std::try_to_lock);
+    if (!writing.owns_lock() || conn.sendBusy.load()) return NotTried;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(conn.outLock);
+            if (conn.outgoing.count == 0) return WrittenWhole;
+            int32_t packed = packFrames(conn.outgoing, conn.sendBuffer, sendBufferSize);
+            if (packed <= 0) return LeftForIo;
+            conn.sendLength = packed;
+            conn.sendPosition = 0;
+            conn.sendBusy.store(true);
+        }
+        conn.outRoom.notify_all();
+        while (conn.sendPosition < conn.sendLength) {
+            ssize_t n = send(conn.socket, conn.sendBuffer + conn.sendPosition,
+                             static_cast<size_t>(conn.sendLength - conn.sendPosition), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK) conn.socketFull.store(true);
+                // The rest stays in the send buffer for the input/output
+                // path, which also meets any error on its own next try.
+                return LeftForIo;
+            }
+            conn.socketFull.store(false);
+            conn.sendPosition += static_cast<int32_t>(n);
+        }
+        conn.sendBusy.store(false);
+    }
+}
+
+// Who writes a sending batch's messages when it hands them over. A client
+// writes its one connection itself. A host leaves its connections to the
+// input/output thread with one wake-up: the tick stays short, and since
+// the thread often wakes after both of a tick's hand-overs it writes their
+// messages to each socket in one go, which halves the host's send calls
+// and its players' wake-ups.
+static bool writesInHandOver() { return netRole == RoleClient; }
+
 static int32_t appendMessage(const void* payload, int32_t length, uint8_t kind, int32_t c,
                              bool wait) {
     if (!validSlot(c)) return 0;
@@ -761,10 +867,12 @@ static int32_t appendMessage(const void* payload, int32_t length, uint8_t kind, 
         // message must not wait for the hand-over at the end of the step.
         if (nowFull) {
             conn.heldBack = 0;
-            wakeSlot(c);
+            if (writeDirectly(c) != WrittenWhole) wakeSlot(c);
         }
-    } else if (wasEmpty) {
-        wakeSlot(c);
+    } else {
+        // A queue that was not empty has had its wake-up already.
+        DirectWrite written = writeDirectly(c);
+        if (written == LeftForIo || (written == NotTried && wasEmpty)) wakeSlot(c);
     }
     return 1;
 }
@@ -779,7 +887,7 @@ void handOverMessages(int32_t c) {
     Connection& conn = connections[c];
     if (conn.heldBack == 0) return;
     conn.heldBack = 0;
-    wakeSlot(c);
+    if (!writesInHandOver() || writeDirectly(c) != WrittenWhole) wakeSlot(c);
 }
 
 void handOverMessages() {
@@ -789,7 +897,7 @@ void handOverMessages() {
         Connection& conn = connections[c];
         if (conn.heldBack == 0) continue;
         conn.heldBack = 0;
-        slots |= 1u << c;
+        if (!writesInHandOver() || writeDirectly(c) != WrittenWhole) slots |= 1u << c;
     }
     wakeSlots(slots);
 }
@@ -830,9 +938,11 @@ void broadcastMessage(const void* payload, int32_t length, uint8_t kind, int32_t
 int32_t takeMessage(int32_t c, void* payload, int32_t* length, uint8_t* kind) {
     if (!validSlot(c)) return 0;
     Connection& conn = connections[c];
+    if (conn.incomingWaiting.load() == 0) return 0;
     std::unique_lock<std::mutex> lock(conn.inLock);
     bool wasFull = conn.incoming.count >= queueEntries;
     int32_t taken = popMessage(conn.incoming, payload, length, kind);
+    conn.incomingWaiting.store(conn.incoming.count);
     lock.unlock();
     // A frame may be waiting for this room.
     if (taken && wasFull) wakeSlot(c);
@@ -843,7 +953,9 @@ int32_t deliverMessage(int32_t c, const void* payload, int32_t length, uint8_t k
     if (!validSlot(c)) return 0;
     Connection& conn = connections[c];
     std::lock_guard<std::mutex> lock(conn.inLock);
-    return pushMessage(conn.incoming, payload, length, kind);
+    int32_t pushed = pushMessage(conn.incoming, payload, length, kind);
+    conn.incomingWaiting.store(conn.incoming.count);
+    return pushed;
 }
 
 const char* listenFailure() { return loadNetState() == NetDown ? listenFailureText : ""; }

@@ -1,11 +1,13 @@
 #pragma once
 // TCP transport: connection slots, message queues, background threads.
 //
-// The tick never touches a socket. It appends messages to a slot's outgoing
-// queue and takes whole received messages out of the slot's incoming queue;
-// a connect/listen thread and the input/output path do all the socket work:
-// on a host one input/output thread serves every open slot, on a client one
-// thread serves its connection. A client uses slot 0 only; a host uses slots
+// The tick appends messages to a slot's outgoing queue and takes whole
+// received messages out of the slot's incoming queue; a connect/listen
+// thread and the input/output path do the socket work: on a host one
+// input/output thread serves every open slot, on a client one thread serves
+// its connection. The one exception: a message wanted on the wire at once
+// (see beginSendingBatch) is written by the sending thread itself when the
+// socket takes it without waiting; never a blocking call. A client uses slot 0 only; a host uses slots
 // 0..maxPlayers-1 for players and slot maxPlayers as the overflow slot.
 //
 // Wire frame: uint16 payload length L (little-endian, 0..2048), uint8 kind,
@@ -90,7 +92,9 @@ int32_t outgoingCount(int32_t index);
 // to the input/output path together, one wake-up at each hand-over,
 // instead of one by one (a queue that fills up is handed over at
 // once). endSendingBatch hands over what is left. Outside a batch every
-// message is handed over as it is queued.
+// message is handed over as it is queued. Outside a batch, at a client's
+// hand-over and for a full queue the sending thread first tries to write
+// the queue to the socket itself.
 void beginSendingBatch();
 void handOverMessages();
 void handOverMessages(int32_t index);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -98,8 +99,9 @@ void pingPong(benchmark::State& state, bool batched) {
         if (batched) beginSendingBatch();
         sendMessage(payload, 16, 12, 0);
         if (batched) endSendingBatch();
-        while (!takeMessage(0, payload, &length, &kind)) {
-        }
+        // Waiting gives the core away as a blocked reader would, so that
+        // the peer woken on it runs at once.
+        while (!takeMessage(0, payload, &length, &kind)) std::this_thread::yield();
         samples.push_back((nowUs() - start) / 2);
     }
     stopNetwork();
@@ -111,6 +113,46 @@ void TransportPingPong(benchmark::State& state) { pingPong(state, false); }
 void TransportPingPongBatched(benchmark::State& state) { pingPong(state, true); }
 BENCHMARK(TransportPingPongBatched)->Iterations(20000)->UseRealTime();
 BENCHMARK(TransportPingPong)->Iterations(20000)->UseRealTime();
+
+// The client side the same way, against a raw echoing host: a client's
+// tick hands its batch over by writing it to the socket itself.
+void ClientPingPongBatched(benchmark::State& state) {
+    debugMode = 0;
+    resetNetwork();
+    int32_t port = pickFreePort();
+    int listener = rawListen(port);
+    usePort(port);
+    snprintf(serverAddress, sizeof serverAddress, "127.0.0.1");
+    startNetwork(1);
+    int host = accept(listener, nullptr, nullptr);
+    int one = 1;
+    setsockopt(host, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    waitUntil([] { return netState == 2; });
+    std::thread echo([&] {
+        RawFrame frame;
+        while (readFrame(host, frame, 1000)) writeFrame(host, frame.kind, frame.payload, frame.length);
+    });
+    uint8_t payload[maxPayload] = {};
+    int32_t length;
+    uint8_t kind;
+    std::vector<double> samples;
+    for (auto _ : state) {
+        double start = nowUs();
+        beginSendingBatch();
+        sendMessage(payload, 16, 12, 0);
+        endSendingBatch();
+        // Waiting gives the core away as a blocked reader would, so that
+        // the peer woken on it runs at once.
+        while (!takeMessage(0, payload, &length, &kind)) std::this_thread::yield();
+        samples.push_back((nowUs() - start) / 2);
+    }
+    stopNetwork();
+    echo.join();
+    close(host);
+    close(listener);
+    reportPercentiles(state, samples);
+}
+BENCHMARK(ClientPingPongBatched)->Iterations(20000)->UseRealTime();
 
 // 12 connections, 40 messages each per 30 ms tick; counts what the peers
 // received against what was sent. Arg 1000 ticks is 30 s of play.

@@ -125,6 +125,42 @@ TEST_F(HostTransport, BurstOfThirtyInOneTickArrivesInOrder) {
     EXPECT_TRUE(waitUntil([] { return connectionFlushed(0) == 1; }));
 }
 
+// Frames of every size sent in one go, more of them than the incoming queue
+// holds and straddling every read the host makes: the host takes what fits,
+// keeps the rest until the tick makes room, and loses and reorders nothing.
+TEST_F(HostTransport, MoreFramesThanTheQueueHoldsInOneWriteArriveWholeAndInOrder) {
+    int fd = join(0);
+    constexpr int32_t frames = 3 * queueEntries;
+    std::vector<uint8_t> wire;
+    int32_t lengths[frames];
+    for (int32_t i = 0; i < frames; i++) {
+        lengths[i] = i % 7 == 3 ? maxPayload : (i * 131) % 700;
+        fillPattern(payloadBuffer, lengths[i], (uint32_t)i);
+        wire.push_back((uint8_t)(lengths[i] & 0xFF));
+        wire.push_back((uint8_t)(lengths[i] >> 8));
+        wire.push_back((uint8_t)i);
+        wire.insert(wire.end(), payloadBuffer, payloadBuffer + lengths[i]);
+    }
+    std::thread writer([&] { writeAll(fd, wire.data(), wire.size()); });
+    // Nothing is taken for a while: the queue fills and the rest piles up.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    uint8_t expected[maxPayload];
+    for (int32_t i = 0; i < frames; i++) {
+        int32_t length = -1;
+        uint8_t kind = 0;
+        ASSERT_TRUE(takeWithin(0, payloadBuffer, &length, &kind)) << "frame " << i;
+        ASSERT_EQ(kind, (uint8_t)i) << "frame " << i << " out of order";
+        ASSERT_EQ(length, lengths[i]) << "frame " << i;
+        fillPattern(expected, lengths[i], (uint32_t)i);
+        EXPECT_EQ(memcmp(payloadBuffer, expected, (size_t)lengths[i]), 0) << "frame " << i;
+    }
+    writer.join();
+    int32_t length;
+    uint8_t kind;
+    EXPECT_EQ(takeMessage(0, payloadBuffer, &length, &kind), 0);
+    EXPECT_EQ(connStatus(0), ConnOpen);
+}
+
 struct LengthCase {
     int32_t announced;
     bool accepted;
