@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <thread>
@@ -16,19 +17,26 @@
 
 namespace {
 
-// Raw TCP's one-way p50 of this run: the floor the transport's is set against.
+// Raw TCP's one-way p50 of this run: the floor the transport's is set
+// against, with a reader blocked in recv (raw) and with a reader that polls
+// and yields its core as the transport's waiting side does (polled). Which
+// is lower depends on the machine: a blocked reader's wake-up may have to
+// bring an idle core back first, a polling one keeps its core awake.
 double rawP50 = 0;
+double polledP50 = 0;
 
-void reportPercentiles(benchmark::State& state, std::vector<double>& oneWayUs, bool isFloor = false) {
+enum Floor { NotAFloor, BlockedFloor, PolledFloor };
+
+void reportPercentiles(benchmark::State& state, std::vector<double>& oneWayUs, Floor floor = NotAFloor) {
     if (oneWayUs.empty()) return;
     std::sort(oneWayUs.begin(), oneWayUs.end());
     double p50 = oneWayUs[oneWayUs.size() / 2];
     state.counters["p50_us"] = p50;
     state.counters["p99_us"] = oneWayUs[oneWayUs.size() * 99 / 100];
-    if (isFloor)
-        rawP50 = p50;
-    else if (rawP50 > 0)
-        state.counters["p50_vs_raw"] = p50 / rawP50;
+    if (floor == BlockedFloor) rawP50 = p50;
+    if (floor == PolledFloor) polledP50 = p50;
+    if (floor != BlockedFloor && rawP50 > 0) state.counters["p50_vs_raw"] = p50 / rawP50;
+    if (floor == NotAFloor && polledP50 > 0) state.counters["p50_vs_polled"] = p50 / polledP50;
 }
 
 double nowUs() {
@@ -36,14 +44,13 @@ double nowUs() {
 }
 
 // Raw TCP: a 16-byte message there and back; one way is half the round trip.
-void RawTcpPingPong(benchmark::State& state) {
+void rawPingPong(benchmark::State& state, bool polled) {
     int32_t port = pickFreePort();
     int listener = rawListen(port);
     int client = rawConnect(port);
     int server = accept(listener, nullptr, nullptr);
     int one = 1;
     setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    std::atomic<bool> stop{false};
     std::thread echo([&] {
         uint8_t b[16];
         while (readAll(server, b, 16, 1000)) writeAll(server, b, 16);
@@ -53,16 +60,32 @@ void RawTcpPingPong(benchmark::State& state) {
     for (auto _ : state) {
         double start = nowUs();
         writeAll(client, message, 16);
-        readAll(client, message, 16);
+        if (polled) {
+            size_t got = 0;
+            while (got < sizeof message) {
+                ssize_t n = recv(client, message + got, sizeof message - got, MSG_DONTWAIT);
+                if (n > 0)
+                    got += static_cast<size_t>(n);
+                else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                    break;
+                else
+                    std::this_thread::yield();
+            }
+        } else {
+            readAll(client, message, 16);
+        }
         samples.push_back((nowUs() - start) / 2);
     }
     close(client);
     echo.join();
     close(server);
     close(listener);
-    reportPercentiles(state, samples, true);
+    reportPercentiles(state, samples, polled ? PolledFloor : BlockedFloor);
 }
+void RawTcpPingPong(benchmark::State& state) { rawPingPong(state, false); }
+void RawTcpPingPongPolled(benchmark::State& state) { rawPingPong(state, true); }
 BENCHMARK(RawTcpPingPong)->Iterations(20000)->UseRealTime();
+BENCHMARK(RawTcpPingPongPolled)->Iterations(20000)->UseRealTime();
 
 // The host side of the transport listening on a free loopback port for up to
 // that many players; returns the port.
@@ -77,15 +100,13 @@ int32_t startListeningHost(int32_t players) {
     return port;
 }
 
-// The transport's host side: sendMessage -> its thread -> TCP -> an echoing
-// peer -> TCP -> its thread -> takeMessage. Each direction passes one of
-// the transport's two halves, so half the round trip is one sendMessage to
-// takeMessage trip. Batched: the message is sent inside a tick's sending
-// batch, handed over when the batch ends, as the game's ticks send.
-void pingPong(benchmark::State& state, bool batched) {
-    int32_t port = startListeningHost(2);
-    int peer = rawConnect(port);
-    waitUntil([] { return connStatus(0) == ConnOpen; });
+// Sends a 16-byte message on slot 0 and waits for `peer`, a raw socket
+// that echoes every frame, to send it back; one way is half the round trip.
+// Each direction passes one of the transport's two halves, so half the round
+// trip is one sendMessage to takeMessage trip. Batched: the message is sent
+// inside a tick's sending batch, handed over when the batch ends, as the
+// game's ticks send.
+void echoPingPong(benchmark::State& state, int peer, bool batched) {
     std::thread echo([&] {
         RawFrame frame;
         while (readFrame(peer, frame, 1000)) writeFrame(peer, frame.kind, frame.payload, frame.length);
@@ -106,8 +127,17 @@ void pingPong(benchmark::State& state, bool batched) {
     }
     stopNetwork();
     echo.join();
-    close(peer);
     reportPercentiles(state, samples);
+}
+
+// The transport's host side: sendMessage -> its thread -> TCP -> an echoing
+// peer -> TCP -> its thread -> takeMessage.
+void pingPong(benchmark::State& state, bool batched) {
+    int32_t port = startListeningHost(2);
+    int peer = rawConnect(port);
+    waitUntil([] { return connStatus(0) == ConnOpen; });
+    echoPingPong(state, peer, batched);
+    close(peer);
 }
 void TransportPingPong(benchmark::State& state) { pingPong(state, false); }
 void TransportPingPongBatched(benchmark::State& state) { pingPong(state, true); }
@@ -128,29 +158,9 @@ void ClientPingPongBatched(benchmark::State& state) {
     int one = 1;
     setsockopt(host, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     waitUntil([] { return netState == 2; });
-    std::thread echo([&] {
-        RawFrame frame;
-        while (readFrame(host, frame, 1000)) writeFrame(host, frame.kind, frame.payload, frame.length);
-    });
-    uint8_t payload[maxPayload] = {};
-    int32_t length;
-    uint8_t kind;
-    std::vector<double> samples;
-    for (auto _ : state) {
-        double start = nowUs();
-        beginSendingBatch();
-        sendMessage(payload, 16, 12, 0);
-        endSendingBatch();
-        // Waiting gives the core away as a blocked reader would, so that
-        // the peer woken on it runs at once.
-        while (!takeMessage(0, payload, &length, &kind)) std::this_thread::yield();
-        samples.push_back((nowUs() - start) / 2);
-    }
-    stopNetwork();
-    echo.join();
+    echoPingPong(state, host, true);
     close(host);
     close(listener);
-    reportPercentiles(state, samples);
 }
 BENCHMARK(ClientPingPongBatched)->Iterations(20000)->UseRealTime();
 
