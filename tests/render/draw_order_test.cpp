@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/room_hooks.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
 #include "common/png_file.h"
@@ -47,6 +48,8 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(ensureXDisplay()) << "no X server and no Xvfb to start";
         ASSERT_EQ(chdir(KORVANE_RUN_DIR), 0);
+        // Mission starts load the level, its textures and the sky, as in the game.
+        connectRoomHooks();
         ASSERT_TRUE(platformStart(false));
         ASSERT_TRUE(createMainWindow(false, 1));
         ASSERT_TRUE(createRenderer());
