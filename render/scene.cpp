@@ -219,6 +219,44 @@ bool hiddenBehindCover(float x1, float y1, float x2, float y2, uint32_t nearest)
     return true;
 }
 
+// The smallest rectangle holding every pixel of x1..x2, y1..y2 (whole
+// pixels, clamped to the picture) that what covers does not hide from a
+// depth of `nearest`, by the margin of hiddenBehindCover; x2 and y2 of
+// `part` are exclusive. False when there is nothing to say: no depth yet, a
+// rectangle off the picture, a depth too near to tell.
+bool uncoveredPart(float x1, float y1, float x2, float y2, uint32_t nearest, int part[4]) {
+    if (!depthKnown) return false;
+    if (x1 < 0) x1 = 0;
+    if (y1 < 0) y1 = 0;
+    if (x2 > pictureWidth - 1) x2 = pictureWidth - 1;
+    if (y2 > pictureHeight - 1) y2 = pictureHeight - 1;
+    if (x1 > x2 || y1 > y2) return false;
+    const uint32_t margin = 1u << 16;
+    if (nearest < margin) return false;
+    uint32_t limit = nearest - margin;
+    int px1 = pictureWidth, py1 = pictureHeight, px2 = -1, py2 = -1;
+    for (int y = (int)y1; y <= (int)y2; y++) {
+        const uint32_t* row = coverDepth + (size_t)y * pictureWidth;
+        int first = (int)x1, last = (int)x2;
+        while (first <= last && row[first] < limit) first++;
+        if (first > last) continue;
+        while (row[last] < limit) last--;
+        if (first < px1) px1 = first;
+        if (last > px2) px2 = last;
+        if (py1 == pictureHeight) py1 = y;
+        py2 = y;
+    }
+    if (px2 < 0) return false;
+    part[0] = px1;
+    part[1] = py1;
+    part[2] = px2 + 1;
+    part[3] = py2 + 1;
+    return true;
+}
+
+// A sprite is cut when what can show of it is less than this share of it.
+constexpr float cutShare = 0.75f;
+
 void drawEffects() {
     sortEffects();
     Mat4 billboard = multiplyMatrix(rotationXMatrix(cameraPitch + halfTurn), rotationYMatrix(cameraYaw + halfTurn));
@@ -263,8 +301,22 @@ void drawEffects() {
             setTexture(e.texture);
             lastTexture = e.texture;
         }
+        // A sprite partly behind cover is drawn alone, cut to the part of it
+        // that can show: the pixels left out would fail the depth test, and
+        // the rasteriser no longer shades them.
+        int part[4];
+        bool cut = false;
+        if (!plainDrawOrder && placed) {
+            float rx1 = fmaxf(floorf(x1) - 1, 0), ry1 = fmaxf(floorf(y1) - 1, 0);
+            float rx2 = fminf(x2 + 1, pictureWidth - 1), ry2 = fminf(y2 + 1, pictureHeight - 1);
+            float whole = (rx2 - rx1 + 1) * (ry2 - ry1 + 1);
+            cut = uncoveredPart(rx1, ry1, rx2, ry2, nearest, part) &&
+                  (float)((part[2] - part[0]) * (part[3] - part[1])) < cutShare * whole;
+        }
+        if (cut) setPictureScissor(true, part[0], part[1], part[2], part[3]);
         StreamVertex fan[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
         streamVertices(PrimTriangles, fan, 6);
+        if (cut) setPictureScissor(false);
     }
 }
 
