@@ -625,6 +625,11 @@ uint64_t stopCountingShadedPixels() {
     return n;
 }
 
+void startRasterising() {
+    flushStream();
+    glFlush();
+}
+
 void flushStream() {
     if (!device.ready || device.streamCount == 0) return;
     int count = device.streamCount;

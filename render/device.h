@@ -57,6 +57,10 @@ bool boundTextureOpaque();
 // Appends vertices to the stream; drawn at the next state change or flush.
 void streamVertices(PrimitiveKind kind, const StreamVertex* v, int count);
 void flushStream();
+// Hands what is drawn so far to the driver to be drawn now: a software
+// rasteriser then draws it on its own threads while the rest of the picture
+// is given, instead of waiting for the picture to be presented.
+void startRasterising();
 
 // Reads the depth of the picture drawn so far, rows from the top, as 32-bit
 // fractions of the way to the far plane: farPlaneDepth where nothing was

@@ -470,5 +470,7 @@ void drawScene() {
     setWorldMatrix(identityMatrix());
     drawEffects();
 
+    // The scene is drawn while the HUD over it is given.
+    startRasterising();
     beginScreenSpace();
 }
