@@ -129,9 +129,16 @@ TEST_P(DrawOrder, QuickOrderDrawsThePlainOrdersPicture) {
     stageScene(s);
     if (HasFatalFailure()) return;
     plainDrawOrder = 1;
+    // The first frame of a mission shades more than the next in either
+    // order; the counts below are of two frames that follow it.
     drawInto(plainPicture);
+    bool counting = startCountingShadedPixels();
+    drawInto(plainPicture);
+    uint64_t plainShaded = stopCountingShadedPixels();
     plainDrawOrder = 0;
+    counting = startCountingShadedPixels() && counting;
     drawInto(quickPicture);
+    uint64_t quickShaded = stopCountingShadedPixels();
     int differing = 0, firstX = -1, firstY = -1;
     char colours[64] = "";
     for (int i = 0; i < 640 * 480; i++) {
@@ -151,6 +158,10 @@ TEST_P(DrawOrder, QuickOrderDrawsThePlainOrdersPicture) {
     }
     EXPECT_EQ(differing, 0) << "mission " << s.mission << ": first difference at (" << firstX << ", " << firstY
                             << "): " << colours;
+    // The quick order did leave something out (the sky where the level and
+    // the crowd cover it, sprites or parts of them behind cover), where the
+    // driver counts the pixels it shades.
+    if (counting) EXPECT_LT(quickShaded, plainShaded) << "mission " << s.mission;
     // The scene is not empty: the level or the crowd shows beyond the clear colour.
     int drawn = 0;
     for (int i = 0; i < 640 * 480; i++)
