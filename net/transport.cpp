@@ -787,6 +787,9 @@ static DirectWrite writeDirectly(int32_t c) {
         {
             std::lock_guard<std::mutex> lock(conn.outLock);
             if (conn.outgoing.count == 0) return WrittenWhole;
+            // A sender waiting for room may have packed for the
+            // input/output path meanwhile: its frames go first.
+            if (conn.sendBusy.load()) return LeftForIo;
             int32_t packed = packFrames(conn.outgoing, conn.sendBuffer, sendBufferSize);
             if (packed <= 0) return LeftForIo;
             conn.sendLength = packed;
