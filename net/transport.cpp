@@ -59,6 +59,9 @@ std::atomic<int32_t> netState{NetIdle};
 
 namespace {
 
+// What one receive call may bring in: several frames, or the most of one.
+constexpr int32_t receiveStageSize = 8192;
+
 struct Connection {
     std::atomic<int32_t> status{0};
     std::atomic<int32_t> ioRunning{0};
@@ -99,7 +102,7 @@ struct Connection {
     // Owned by the input/output thread serving the slot: bytes received
     // and not yet taken into frames (stagePosition..stageLength), so that
     // one receive call brings in every frame the socket holds.
-    uint8_t stage[sendBufferSize];
+    uint8_t stage[receiveStageSize];
     int32_t stageLength = 0;
     int32_t stagePosition = 0;
     FrameReader reader;
@@ -222,7 +225,6 @@ bool tryPack(Connection& conn) {
     conn.outRoom.notify_all();
     return true;
 }
-
 
 // One pass of sending: false on a socket error. The caller holds sendLock.
 bool sendPendingLocked(Connection& conn, bool& contended) {
@@ -766,17 +768,19 @@ void stopNetwork() {
     for (Connection& conn : connections) conn.status.store(ConnFree);
 }
 
+// What a direct write did, and so whether the input/output path needs
+// telling. WrittenWhole: the queue went out whole. NotTried: the queue and
+// the send buffer are as they were (the input/output path is writing, or
+// has data of its own waiting). LeftForIo: the input/output path goes on
+// from where this left off (a socket that refused the rest, an error it
+// will meet too).
+enum DirectWrite { WrittenWhole, NotTried, LeftForIo };
+
 // The sending thread writes slot c's queued messages to the socket itself
 // when nothing is in the way: no earlier data still waiting in the send
 // buffer, the input/output path not writing just now. That saves the hop
 // to the input/output thread, so a message is on the wire as soon as it is
-// handed over. Says whether the input/output path needs telling.
-enum DirectWrite { WrittenWhole, NotTried, LeftForIo };
-
-// WrittenWhole: the queue went out whole. NotTried: the queue and the send
-// buffer are as they were (the input/output path is writing, or has data
-// of its own waiting). LeftForIo: the input/output path goes on from where
-// this left off (a socket that refused the rest, an error it will meet too).
+// handed over.
 static DirectWrite writeDirectly(int32_t c) {
     Connection& conn = connections[c];
     bool host = netRole != RoleClient;
