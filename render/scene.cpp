@@ -198,19 +198,29 @@ void drawSkyWhereUncovered() {
     setAtFarPlane(false);
 }
 
-// True when the rectangle of the picture lies wholly behind what covers it
-// there: every pixel's depth is nearer than `nearest` by a margin that keeps
-// the rounding of the two depths out of it.
-bool hiddenBehindCover(float x1, float y1, float x2, float y2, uint32_t nearest) {
+// Clamps the rectangle x1..x2, y1..y2 to the picture and gives the depth a
+// pixel's cover must reach for something at `nearest` to show there, with a
+// margin that keeps the rounding of the two depths out of it. False when
+// there is nothing to say: no depth yet, a rectangle off the picture
+// (clipping leaves it out anyway), a depth too near to tell.
+bool coverTestFor(float& x1, float& y1, float& x2, float& y2, uint32_t nearest, uint32_t* limit) {
     if (!depthKnown) return false;
     if (x1 < 0) x1 = 0;
     if (y1 < 0) y1 = 0;
     if (x2 > pictureWidth - 1) x2 = pictureWidth - 1;
     if (y2 > pictureHeight - 1) y2 = pictureHeight - 1;
-    if (x1 > x2 || y1 > y2) return false;  // off the picture: clipping leaves it out anyway
+    if (x1 > x2 || y1 > y2) return false;
     const uint32_t margin = 1u << 16;
     if (nearest < margin) return false;
-    uint32_t limit = nearest - margin;
+    *limit = nearest - margin;
+    return true;
+}
+
+// True when the rectangle of the picture lies wholly behind what covers it
+// there: every pixel's cover is nearer than `nearest` (by coverTestFor's margin).
+bool hiddenBehindCover(float x1, float y1, float x2, float y2, uint32_t nearest) {
+    uint32_t limit;
+    if (!coverTestFor(x1, y1, x2, y2, nearest, &limit)) return false;
     for (int y = (int)y1; y <= (int)y2; y++) {
         const uint32_t* row = coverDepth + (size_t)y * pictureWidth;
         for (int x = (int)x1; x <= (int)x2; x++)
@@ -221,19 +231,11 @@ bool hiddenBehindCover(float x1, float y1, float x2, float y2, uint32_t nearest)
 
 // The smallest rectangle holding every pixel of x1..x2, y1..y2 (whole
 // pixels, clamped to the picture) that what covers does not hide from a
-// depth of `nearest`, by the margin of hiddenBehindCover; x2 and y2 of
-// `part` are exclusive. False when there is nothing to say: no depth yet, a
-// rectangle off the picture, a depth too near to tell.
+// depth of `nearest`; x2 and y2 of `part` are exclusive. False when
+// coverTestFor has nothing to say or nothing shows.
 bool uncoveredPart(float x1, float y1, float x2, float y2, uint32_t nearest, int part[4]) {
-    if (!depthKnown) return false;
-    if (x1 < 0) x1 = 0;
-    if (y1 < 0) y1 = 0;
-    if (x2 > pictureWidth - 1) x2 = pictureWidth - 1;
-    if (y2 > pictureHeight - 1) y2 = pictureHeight - 1;
-    if (x1 > x2 || y1 > y2) return false;
-    const uint32_t margin = 1u << 16;
-    if (nearest < margin) return false;
-    uint32_t limit = nearest - margin;
+    uint32_t limit;
+    if (!coverTestFor(x1, y1, x2, y2, nearest, &limit)) return false;
     int px1 = pictureWidth, py1 = pictureHeight, px2 = -1, py2 = -1;
     for (int y = (int)y1; y <= (int)y2; y++) {
         const uint32_t* row = coverDepth + (size_t)y * pictureWidth;
