@@ -95,11 +95,10 @@ TEST_F(HostTransport, FrameDrippingInByteByByteIsReassembled) {
     EXPECT_EQ(length, 16);
 }
 
-// A tick's burst of 30 messages, large and small, reaches the client whole
-// and in order once the tick hands it over, with no later tick's help; the
-// burst is not a backlog that would make the client look full.
-TEST_F(HostTransport, BurstOfThirtyInOneTickArrivesInOrder) {
-    int fd = join(0);
+// Sends a tick's burst of 30 messages, large and small (more than one send
+// buffer holds), on slot 0 and checks that the peer at `fd` gets them whole
+// and in order once the tick hands them over, with no later tick's help.
+void sendBurstAndCheckItArrives(int fd) {
     constexpr int32_t burst = 30;
     int32_t lengths[burst];
     beginSendingBatch();
@@ -120,9 +119,16 @@ TEST_F(HostTransport, BurstOfThirtyInOneTickArrivesInOrder) {
         fillPattern(expected, lengths[i], (uint32_t)i);
         EXPECT_EQ(memcmp(payloadBuffer, expected, (size_t)lengths[i]), 0) << "message " << i;
     }
+    EXPECT_TRUE(waitUntil([] { return connectionFlushed(0) == 1; }));
+}
+
+// The host hands a tick's burst to its input/output thread; the burst is not
+// a backlog that would make the client look full.
+TEST_F(HostTransport, BurstOfThirtyInOneTickArrivesInOrder) {
+    int fd = join(0);
+    sendBurstAndCheckItArrives(fd);
     EXPECT_EQ(connStatus(0), ConnOpen);
     EXPECT_EQ(connectionFilled(0), 0);
-    EXPECT_TRUE(waitUntil([] { return connectionFlushed(0) == 1; }));
 }
 
 // Frames of every size sent in one go, more of them than the incoming queue
@@ -534,6 +540,14 @@ TEST_F(ClientTransport, FullQueueSendWaitsUntilTheThreadHasPacked) {
     host.join();
     EXPECT_EQ(received.load(), posted + 1);
     EXPECT_TRUE(inOrder.load());
+}
+
+// A client writes its tick's burst to the socket itself, several send
+// buffers of it in one hand-over.
+TEST_F(ClientTransport, BurstOfThirtyInOneTickArrivesInOrder) {
+    connectClient();
+    sendBurstAndCheckItArrives(server);
+    EXPECT_EQ(netState, 2);
 }
 
 TEST_F(ClientTransport, HostClosingEndsTheClientAtOnce) {
