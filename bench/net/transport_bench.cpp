@@ -130,8 +130,9 @@ void echoPingPong(benchmark::State& state, int peer, bool batched) {
     reportPercentiles(state, samples);
 }
 
-// The transport's host side: sendMessage -> its thread -> TCP -> an echoing
-// peer -> TCP -> its thread -> takeMessage.
+// The transport's host side: sendMessage -> the socket (written by the
+// sender itself outside a batch, by the input/output thread at a batch's
+// hand-over) -> TCP -> an echoing peer -> TCP -> that thread -> takeMessage.
 void pingPong(benchmark::State& state, bool batched) {
     int32_t port = startListeningHost(2);
     int peer = rawConnect(port);
