@@ -7,6 +7,7 @@
 
 int32_t soundVolume = 100;
 int32_t windowScale = 1;
+int32_t renderScale = 100;
 
 namespace {
 
@@ -21,11 +22,18 @@ bool parseValue(const char* text, int32_t low, int32_t high, int32_t* out) {
     return true;
 }
 
+// The render scale is one of its three steps; any other number is bad.
+void parseRenderScale(const char* text, int32_t* out) {
+    int32_t v = 0;
+    if (parseValue(text, 50, 100, &v) && (v == 50 || v == 75 || v == 100)) *out = v;
+}
+
 }  // namespace
 
 void defaultPlayerSettings() {
     soundVolume = 100;
     windowScale = 1;
+    renderScale = 100;
 }
 
 bool readPlayerSettings(const char* path) {
@@ -39,6 +47,7 @@ bool readPlayerSettings(const char* path) {
         if (sscanf(line, "%15s %n", name, &at) != 1) continue;
         if (!strcmp(name, "volume")) parseValue(line + at, 0, 100, &soundVolume);
         if (!strcmp(name, "scale")) parseValue(line + at, 1, 8, &windowScale);
+        if (!strcmp(name, "render_scale")) parseRenderScale(line + at, &renderScale);
     }
     fclose(f);
     return true;
@@ -50,7 +59,8 @@ bool writePlayerSettings(const char* path) {
     if ((size_t)snprintf(temp, sizeof temp, "%s.new", path) >= sizeof temp) return false;
     FILE* f = fopen(temp, "w");
     if (!f) return false;
-    bool ok = fprintf(f, "volume %d\nscale %d\n", (int)soundVolume, (int)windowScale) > 0;
+    bool ok = fprintf(f, "volume %d\nscale %d\nrender_scale %d\n", (int)soundVolume, (int)windowScale,
+                      (int)renderScale) > 0;
     ok = fclose(f) == 0 && ok;
     if (!ok || rename(temp, path) != 0) {
         remove(temp);

@@ -151,7 +151,7 @@ TEST_F(Options, TheCommandLinesNameIsNotSavedAndResetKeepsTheName) {
     EXPECT_EQ(memcmp(saved.data(), fresh, CfgPlayerName), 0);
     EXPECT_STREQ(saved.c_str() + CfgPlayerName, "Alice");
     EXPECT_EQ(windowScale, 1);
-    EXPECT_EQ(readAll(dir / "settings.txt"), "volume 100\nscale 1\n");
+    EXPECT_EQ(readAll(dir / "settings.txt"), "volume 100\nscale 1\nrender_scale 100\n");
 }
 
 // korvane-config reads what the options screen saved and writes what it reads.
@@ -179,29 +179,54 @@ TEST_F(Options, KorvaneConfigWorksOnTheSameFiles) {
 
 TEST(PlayerSettings, ReadsItsLinesAndKeepsDefaultsForWhatIsWrong) {
     fs::path path = fs::temp_directory_path() / ("korvane_settings_" + std::to_string(getpid()) + ".txt");
+    // Past the first four, each case that reads a render scale of 100
+    // follows one that read 50 or 75: a missing or bad line is seen to bring
+    // the default back.
     struct Case {
         const char* text;
-        int volume, scale;
-    } cases[] = {{"volume 40\nscale 3\n", 40, 3},
-                 {"scale 9\nvolume -1\n", 100, 1},
-                 {"volume 40x\nother 5\n\nscale 2", 100, 2},
-                 {"", 100, 1}};
+        int volume, scale, render;
+    } cases[] = {{"volume 40\nscale 3\n", 40, 3, 100},
+                 {"scale 9\nvolume -1\n", 100, 1, 100},
+                 {"volume 40x\nother 5\n\nscale 2", 100, 2, 100},
+                 {"", 100, 1, 100},
+                 {"volume 30\nscale 2\nrender_scale 50\n", 30, 2, 50},
+                 {"volume 30\nscale 2\n", 30, 2, 100},
+                 {"render_scale 75", 100, 1, 75},
+                 {"render_scale 60\n", 100, 1, 100},
+                 {"render_scale 50\n", 100, 1, 50},
+                 {"render_scale 200\nscale 4\n", 100, 4, 100},
+                 {"render_scale 75\r\n", 100, 1, 75},
+                 {"render_scale 0\n", 100, 1, 100},
+                 {"render_scale 50\n", 100, 1, 50},
+                 {"render_scale 100\n", 100, 1, 100},
+                 {"render_scale 75\n", 100, 1, 75},
+                 {"render_scale 75x\n", 100, 1, 100},
+                 {"render_scale 50\n", 100, 1, 50},
+                 {"render_scale\nvolume 20\n", 20, 1, 100},
+                 {"render_scale 75\n", 100, 1, 75},
+                 {"render_scale -50\n", 100, 1, 100}};
     for (const Case& c : cases) {
         std::ofstream(path) << c.text;
         EXPECT_TRUE(readPlayerSettings(path.c_str()));
         EXPECT_EQ(soundVolume, c.volume) << c.text;
         EXPECT_EQ(windowScale, c.scale) << c.text;
+        EXPECT_EQ(renderScale, c.render) << c.text;
     }
     fs::remove(path);
     EXPECT_FALSE(readPlayerSettings(path.c_str()));
     EXPECT_EQ(soundVolume, 100);
-    soundVolume = 55;
-    windowScale = 4;
-    ASSERT_TRUE(writePlayerSettings(path.c_str()));
-    soundVolume = windowScale = 0;
-    readPlayerSettings(path.c_str());
-    EXPECT_EQ(soundVolume, 55);
-    EXPECT_EQ(windowScale, 4);
+    EXPECT_EQ(renderScale, 100);
+    for (int32_t render : {50, 75, 100}) {
+        soundVolume = 55;
+        windowScale = 4;
+        renderScale = render;
+        ASSERT_TRUE(writePlayerSettings(path.c_str()));
+        soundVolume = windowScale = renderScale = 0;
+        readPlayerSettings(path.c_str());
+        EXPECT_EQ(soundVolume, 55);
+        EXPECT_EQ(windowScale, 4);
+        EXPECT_EQ(renderScale, render);
+    }
     fs::remove(path);
     defaultPlayerSettings();
 }
