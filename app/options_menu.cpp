@@ -21,6 +21,8 @@ constexpr int32_t bindingCount = 18;
 constexpr int32_t enterKeyCode = 15;  // Enter opens and sends the chat line
 constexpr int32_t sensitivityStep = 5;
 constexpr int32_t volumeStep = 10;
+constexpr int32_t renderScaleCount = 3;
+constexpr int32_t renderScales[renderScaleCount] = {50, 75, 100};  // % of the picture
 
 const char* const bindingLabels[bindingCount] = {
     "LOOK UP",   "LOOK DOWN",   "TURN LEFT",     "TURN RIGHT",   "FORWARD",      "BACKWARD",
@@ -41,6 +43,13 @@ void setField(int32_t field, uint8_t value) {
 void setSwitch(int32_t field, bool on) { setField(field, on ? 1 : 0); }
 
 int32_t clampTo(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
+
+// The render scale one step along 50, 75, 100, stopping at either end.
+int32_t steppedRenderScale(int32_t step) {
+    int32_t at = 0;
+    while (at < renderScaleCount - 1 && renderScale > renderScales[at]) at++;
+    return renderScales[clampTo(at + step, 0, renderScaleCount - 1)];
+}
 
 void applySound(bool on) {
     setSwitch(CfgSound, on);
@@ -90,7 +99,7 @@ void runClick() {
     int32_t row = optionRowAt(cursorX, cursorY);
     if (row < 0) return;
     optionsMenu.row = row;
-    bool numeric = row == OptSensitivity || row == OptVolume || row == OptWindowScale;
+    bool numeric = row == OptSensitivity || row == OptVolume || row == OptWindowScale || row == OptRenderScale;
     if (numeric && cursorX >= optionsValueX)
         changeOption(row, cursorX < (optionsValueX + optionsValueEnd) / 2 ? -1 : 1);
     else
@@ -112,6 +121,7 @@ const char* optionLabel(int32_t row) {
     case OptVolume: return "VOLUME";
     case OptFullScreen: return "FULL SCREEN";
     case OptWindowScale: return "WINDOW SCALE";
+    case OptRenderScale: return "RENDER SCALE";
     case OptReset: return "RESET TO DEFAULTS";
     default: return "";
     }
@@ -141,6 +151,7 @@ void optionValue(int32_t row, char* out, int32_t size) {
     case OptVolume: snprintf(out, (size_t)size, "< %d%% >", (int)soundVolume); return;
     case OptFullScreen: onOff(CfgFullScreen); return;
     case OptWindowScale: snprintf(out, (size_t)size, "< %dx >", (int)windowScale); return;
+    case OptRenderScale: snprintf(out, (size_t)size, "< %d%% >", (int)renderScale); return;
     default: out[0] = 0; return;
     }
 }
@@ -164,6 +175,7 @@ void changeOption(int32_t row, int32_t step) {
         windowScale = clampTo(windowScale + step, 1, 8);
         setWindowScale(windowScale);
         break;
+    case OptRenderScale: renderScale = steppedRenderScale(step); break;
     case OptInvertMouse:
     case OptBlood:
     case OptSound:
@@ -193,7 +205,8 @@ void activateOption(int32_t row) {
     case OptSensitivity:
     case OptCrosshair:
     case OptVolume:
-    case OptWindowScale: changeOption(row, 1); return;
+    case OptWindowScale:
+    case OptRenderScale: changeOption(row, 1); return;
     default: return;
     }
     saveOptions();
@@ -234,6 +247,7 @@ void resetOptions() {
     for (int32_t field = 0; field < CfgPlayerName; field++) setField(field, fresh[field]);
     soundVolume = 100;
     windowScale = 1;
+    renderScale = 100;
     setWindowFullScreen(false);
     setWindowScale(1);
     applySound(true);

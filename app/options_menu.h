@@ -1,10 +1,11 @@
 #pragma once
 // The options screen on F3, over every screen and for host and client:
 // mouse sensitivity and inversion, the eighteen key bindings, crosshair,
-// blood, sound and its volume, full screen and window scale, and a reset to
-// the defaults. Every change applies at once and is saved: config.dat in its
-// 47-byte layout, the rest in settings.txt. The command line's settings win
-// for the run they were given to and never reach the files.
+// blood, sound and its volume, full screen, window scale, the 3D scene's
+// render scale, and a reset to the defaults. Every change applies at once
+// and is saved: config.dat in its 47-byte layout, the rest in settings.txt.
+// The command line's settings win for the run they were given to and never
+// reach the files.
 #include <cstdint>
 
 #include "common/config_image.h"
@@ -19,6 +20,7 @@ enum OptionRow : int32_t {
     OptVolume,
     OptFullScreen,
     OptWindowScale,
+    OptRenderScale,
     OptReset,
     optionRowCount
 };

@@ -4,6 +4,13 @@
 #include "common/input_state.h"
 #include "render/draw_2d.h"
 
+namespace {
+
+constexpr int messageY = 450;  // the screen's last word, under the rows
+static_assert(optionsRowTop + optionRowCount * optionsRowHeight <= messageY, "the rows end above the message");
+
+}  // namespace
+
 void drawOptionsScreen() {
     const OptionsMenu& m = optionsMenu;
     if (!m.open) return;
@@ -21,7 +28,7 @@ void drawOptionsScreen() {
         bool waiting = m.capturing && selected;
         drawText(value, optionsValueX, y, 9, 13, waiting ? 0xFFFFFF00u : colour);
     }
-    if (m.message[0]) drawText(m.message, optionsLabelX, 450, 9, 13, 0xFFFFFF00u);
+    if (m.message[0]) drawText(m.message, optionsLabelX, messageY, 9, 13, 0xFFFFFF00u);
     // The pointer: the cursor itself is hidden in the game's window.
     float x = (float)cursorX, y = (float)cursorY;
     drawLine(x - 8, y, x + 9, y, 0xFFFF3030u);

@@ -144,6 +144,8 @@ TEST_F(Options, TheCommandLinesNameIsNotSavedAndResetKeepsTheName) {
     activateOption(OptInvertMouse);
     changeOption(OptWindowScale, 1);
     EXPECT_EQ(windowScale, 2);
+    changeOption(OptRenderScale, -1);
+    EXPECT_EQ(renderScale, 75);
     resetOptions();
     saved = savedFile();
     uint8_t fresh[configSize];
@@ -151,7 +153,47 @@ TEST_F(Options, TheCommandLinesNameIsNotSavedAndResetKeepsTheName) {
     EXPECT_EQ(memcmp(saved.data(), fresh, CfgPlayerName), 0);
     EXPECT_STREQ(saved.c_str() + CfgPlayerName, "Alice");
     EXPECT_EQ(windowScale, 1);
+    EXPECT_EQ(renderScale, 100);
     EXPECT_EQ(readAll(dir / "settings.txt"), "volume 100\nscale 1\nrender_scale 100\n");
+}
+
+// The render scale steps along 50, 75, 100 by the arrows, Enter and Space,
+// and clicks on its value's halves, stops at either end and saves each step.
+TEST_F(Options, TheRenderScaleStepsBetweenFiftyAndAHundredAndIsSavedAtOnce) {
+    optionsMenu.open = 1;
+    optionsMenu.row = OptRenderScale;
+    EXPECT_STREQ(optionLabel(OptRenderScale), "RENDER SCALE");
+    struct Step {
+        uint8_t key;
+        int x;  // where the pointer is, for a click
+        int32_t scale;
+    } steps[] = {{VK_RIGHT, 0, 100},
+                 {VK_LEFT, 0, 75},
+                 {VK_LEFT, 0, 50},
+                 {VK_LEFT, 0, 50},
+                 {VK_RETURN, 0, 75},
+                 {VK_SPACE, 0, 100},
+                 {VK_RETURN, 0, 100},
+                 {VK_LBUTTON, optionsValueX + 5, 75},
+                 {VK_LBUTTON, optionsValueX + 5, 50},
+                 {VK_LBUTTON, optionsValueX + 5, 50},
+                 {VK_LBUTTON, optionsValueEnd - 10, 75}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE("key " + std::to_string(s.key) + " at x " + std::to_string(s.x));
+        cursorX = s.x;
+        cursorY = optionsRowTop + OptRenderScale * optionsRowHeight + 5;
+        tick({s.key});
+        tick({});
+        EXPECT_EQ(renderScale, s.scale);
+        char value[64];
+        optionValue(OptRenderScale, value, sizeof value);
+        EXPECT_EQ(std::string(value), "< " + std::to_string(s.scale) + "% >");
+        EXPECT_NE(readAll(dir / "settings.txt").find("\nrender_scale " + std::to_string(s.scale) + "\n"),
+                  std::string::npos);
+    }
+    activateOption(OptReset);
+    EXPECT_EQ(renderScale, 100);
+    EXPECT_NE(readAll(dir / "settings.txt").find("\nrender_scale 100\n"), std::string::npos);
 }
 
 // korvane-config reads what the options screen saved and writes what it reads.
