@@ -2,6 +2,7 @@
 // save in config.dat and settings.txt.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -200,6 +201,7 @@ TEST_F(Options, TheRenderScaleStepsBetweenFiftyAndAHundredAndIsSavedAtOnce) {
 TEST_F(Options, KorvaneConfigWorksOnTheSameFiles) {
     changeOption(OptSensitivity, 1);
     changeOption(OptVolume, -1);
+    changeOption(OptRenderScale, -1);
     std::string tool = std::string(KORVANE_BINARY_DIR) + "/korvane-config";
     std::string config = (dir / "config.dat").string();
     FILE* p = popen((tool + " show " + config).c_str(), "r");
@@ -210,13 +212,25 @@ TEST_F(Options, KorvaneConfigWorksOnTheSameFiles) {
     EXPECT_EQ(pclose(p), 0);
     EXPECT_NE(shown.find("sensitivity    30\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("volume         90\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("render_scale   75\n"), std::string::npos) << shown;
     ASSERT_EQ(system((tool + " set scale 3 " + config).c_str()), 0);
+    ASSERT_EQ(system((tool + " set render_scale 50 " + config).c_str()), 0);
     ASSERT_EQ(system((tool + " set fire g " + config).c_str()), 0);
     EXPECT_TRUE(readPlayerSettings((dir / "settings.txt").c_str()));
     EXPECT_EQ(windowScale, 3);
     EXPECT_EQ(soundVolume, 90);
+    EXPECT_EQ(renderScale, 50);
     EXPECT_EQ((uint8_t)savedFile()[CfgFire], 32 + 6);
-    EXPECT_NE(system((tool + " set volume 101 " + config + " 2>/dev/null").c_str()), 0);
+    // A bad value is refused as a usage error and the file keeps what it had.
+    std::string settingsBefore = readAll(dir / "settings.txt");
+    const char* refused[] = {"volume 101", "render_scale 60", "render_scale 200", "render_scale 0",
+                             "render_scale 75x", "render_scale ''"};
+    for (const char* args : refused) {
+        int status = system((tool + " set " + args + " " + config + " 2>/dev/null").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << args;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << args;
+    }
+    EXPECT_EQ(readAll(dir / "settings.txt"), settingsBefore);
 }
 
 TEST(PlayerSettings, ReadsItsLinesAndKeepsDefaultsForWhatIsWrong) {

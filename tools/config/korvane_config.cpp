@@ -21,7 +21,8 @@ static const char* usage =
     "backward strafe-left strafe-right walk jump reload drop-weapon zoom switch-mode\n"
     "change-weapon first-weapon second-weapon fire (key names), sensitivity brightness\n"
     "crosshair (0..255), full-screen sound blood invert-mouse frame-skip (on/off), name;\n"
-    "volume (0..100) and scale (1..8) live in settings.txt beside FILE, as the game keeps them.\n";
+    "volume (0..100), scale (1..8) and render_scale (50, 75 or 100) live in settings.txt\n"
+    "beside FILE, as the game keeps them.\n";
 
 // settings.txt in the directory of the configuration file.
 static void settingsBeside(const char* path, char* out, size_t size) {
@@ -33,13 +34,22 @@ static void settingsBeside(const char* path, char* out, size_t size) {
     snprintf(out, size, "%.*s/%s", (int)(slash - path), path, playerSettingsFile);
 }
 
-// volume and scale: the settings config.dat has no room for.
+static bool isSetting(const char* field) {
+    return !strcmp(field, "volume") || !strcmp(field, "scale") || !strcmp(field, "render_scale");
+}
+
+// volume, scale and render_scale: the settings config.dat has no room for.
 static int setSetting(const char* field, const char* value, const char* path) {
-    bool volume = !strcmp(field, "volume");
+    bool volume = !strcmp(field, "volume"), render = !strcmp(field, "render_scale");
     char* end = nullptr;
     long v = strtol(value, &end, 10);
+    bool number = end != value && *end == 0;
+    if (render && (!number || (v != 50 && v != 75 && v != 100))) {
+        fprintf(stderr, "korvane-config: %s needs 50, 75 or 100\n", field);
+        return 2;
+    }
     long low = volume ? 0 : 1, high = volume ? 100 : 8;
-    if (end == value || *end != 0 || v < low || v > high) {
+    if (!render && (!number || v < low || v > high)) {
         fprintf(stderr, "korvane-config: %s needs a number %ld..%ld\n", field, low, high);
         return 2;
     }
@@ -48,6 +58,8 @@ static int setSetting(const char* field, const char* value, const char* path) {
     readPlayerSettings(settings);
     if (volume)
         soundVolume = (int32_t)v;
+    else if (render)
+        renderScale = (int32_t)v;
     else
         windowScale = (int32_t)v;
     if (!writePlayerSettings(settings)) {
@@ -99,7 +111,7 @@ static void showImage(const uint8_t image[47]) {
 }
 
 static int setField(const char* field, const char* value, const char* path) {
-    if (!strcmp(field, "volume") || !strcmp(field, "scale")) return setSetting(field, value, path);
+    if (isSetting(field)) return setSetting(field, value, path);
     const ConfigFieldName* f = findConfigField(field);
     if (!f) {
         fprintf(stderr, "korvane-config: no field named '%s'\n", field);
@@ -179,7 +191,8 @@ int main(int argc, char** argv) {
         char settings[4096];
         settingsBeside(path, settings, sizeof settings);
         readPlayerSettings(settings);
-        printf("%-14s %d\n%-14s %d\n", "volume", (int)soundVolume, "scale", (int)windowScale);
+        printf("%-14s %d\n%-14s %d\n%-14s %d\n", "volume", (int)soundVolume, "scale", (int)windowScale,
+               "render_scale", (int)renderScale);
         return 0;
     }
     if (!strcmp(cmd, "set")) {
