@@ -112,6 +112,40 @@ int pageFor(int width, int height, int levels) {
     return page.name ? unused : -1;
 }
 
+// The page's mipmaps, made by the driver in a texture of their own and
+// copied level by level into the page (bound): a texture whose mipmaps the
+// driver drew stays known to it as drawn into, and a software rasteriser
+// then finishes all drawing so far at its first use in every frame.
+void copyMipmapsFromScratch(const TexturePage& page, int layers) {
+    GLuint scratch = 0;
+    glGenTextures(1, &scratch);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, scratch);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, page.width, page.height, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    for (int s = 0; s < textureSlotTotal; s++)
+        if (inPage(s, (int)(&page - pages)))
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, slotLayer[s], page.width, page.height, 1, GL_RGBA,
+                            GL_UNSIGNED_BYTE, slotPixels[s]);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, page.levels - 1);
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    int w1 = page.width > 1 ? page.width / 2 : 1, h1 = page.height > 1 ? page.height / 2 : 1;
+    uint8_t* level = (uint8_t*)malloc((size_t)w1 * h1 * layers * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int k = 1; level != nullptr && k < page.levels; k++) {
+        int w = page.width >> k, h = page.height >> k;
+        if (w < 1) w = 1;
+        if (h < 1) h = 1;
+        glBindTexture(GL_TEXTURE_2D_ARRAY, scratch);
+        glGetTexImage(GL_TEXTURE_2D_ARRAY, k, GL_RGBA, GL_UNSIGNED_BYTE, level);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, page.name);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, k, GL_RGBA8, w, h, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
+    }
+    glBindTexture(GL_TEXTURE_2D_ARRAY, page.name);
+    if (level == nullptr) glGenerateMipmap(GL_TEXTURE_2D_ARRAY);  // no room to copy: made in place
+    free(level);
+    glDeleteTextures(1, &scratch);
+}
+
 // Uploads every slot of the page as a layer, in slot order, and makes the
 // page's mipmaps the way a texture of its own makes them.
 void buildPage(int p) {
@@ -133,7 +167,7 @@ void buildPage(int p) {
     if (page.levels == 1) {
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     } else {
-        glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+        copyMipmapsFromScratch(page, layers);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     }
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

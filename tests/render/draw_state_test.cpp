@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/window.h"
 #include "render/device.h"
 #include "render/draw_2d.h"
+#include "render/gl_api.h"
 #include "render/renderer.h"
 #include "render/textures.h"
 #include "render/transforms.h"
@@ -307,4 +309,56 @@ TEST_F(DrawState, TexturesOfOneSizeShareAnArrayAndKeepTheirOwnPictures) {
     drawFour();
     expectPixel(50, 50, 255, 0, 0);
     expectPixel(150, 50, 0, 0xC0, 0);
+}
+
+namespace {
+
+std::vector<uint8_t> levelTexels(unsigned name, int level, int width, int height, int layers) {
+    std::vector<uint8_t> texels((size_t)width * height * layers * 4);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D_ARRAY, level, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    return texels;
+}
+
+}  // namespace
+
+// A page's mipmaps are copied in from a texture of their own: every level
+// holds exactly what the driver makes of the page's pictures.
+TEST_F(DrawState, PageMipmapsAreTheDriversOwn) {
+    std::vector<unsigned> a(32 * 16), b(32 * 16);
+    for (int i = 0; i < 32 * 16; i++) {
+        a[i] = 0xFF000000u | (unsigned)(i * 37 % 251) << 16 | (unsigned)(i * 11 % 256) << 8 | (unsigned)(i % 32 * 8);
+        b[i] = (unsigned)(i * 5 % 256) << 24 | (unsigned)(255 - i % 256) << 16 | 0x80u << 8 | (unsigned)(i / 32 * 16);
+    }
+    writeDds("./data/a32.dds", 32, 16, a.data());
+    writeDds("./data/b32.dds", 32, 16, b.data());
+    ASSERT_TRUE(loadTextureSlot(27, "./data/a32.dds", 0));
+    ASSERT_TRUE(loadTextureSlot(28, "./data/b32.dds", 0));
+    ASSERT_EQ(textureNames[27], textureNames[28]);
+    setTexture(27);  // builds the page
+    const int levels = 6, layers = 2;
+    std::vector<uint8_t> base = levelTexels(textureNames[27], 0, 32, 16, layers);
+    GLuint reference = 0;
+    glGenTextures(1, &reference);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, reference);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, 32, 16, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, base.data());
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    for (int k = 1; k < levels; k++) {
+        int w = 32 >> k, h = 16 >> k > 0 ? 16 >> k : 1;
+        EXPECT_EQ(levelTexels(textureNames[27], k, w, h, layers), levelTexels(reference, k, w, h, layers))
+            << "level " << k;
+    }
+    // The pictures are not flat: the levels compared above hold more than one colour.
+    std::vector<uint8_t> half = levelTexels(reference, 1, 16, 8, layers);
+    bool varied = false;
+    for (size_t i = 4; i < half.size() && !varied; i += 4) varied = memcmp(&half[i], &half[0], 4) != 0;
+    EXPECT_TRUE(varied);
+    glDeleteTextures(1, &reference);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    bindTextureName(0);
+    releaseTextureSlot(27);
+    releaseTextureSlot(28);
 }
