@@ -55,6 +55,14 @@ struct Device {
     // Where the picture is drawn: the window's own buffers when the window
     // shows it pixel for pixel (no copy needed), else the picture framebuffer.
     GLuint drawFramebuffer;
+    // The smaller scene picture, made when first wanted at the size wanted
+    // (its filtered scaling would read past a smaller part's edge), and
+    // whether drawing goes there.
+    GLuint sceneFramebuffer, sceneColour, sceneDepth;
+    int sceneWidth, sceneHeight;
+    bool sceneBound, sceneFailed;
+    int targetWidth, targetHeight;  // of what is being drawn into
+    uint32_t clearArgb;             // the picture's clear colour
     GLuint streamArray, streamBuffer;
     Mat4 world, view, projection;
     uint32_t matrixSerial;  // grows with every matrix change
@@ -226,6 +234,37 @@ bool buildPicture() {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
+void releaseScenePicture() {
+    if (device.sceneFramebuffer) glDeleteFramebuffers(1, &device.sceneFramebuffer);
+    if (device.sceneColour) glDeleteTextures(1, &device.sceneColour);
+    if (device.sceneDepth) glDeleteRenderbuffers(1, &device.sceneDepth);
+    device.sceneFramebuffer = device.sceneColour = device.sceneDepth = 0;
+    device.sceneWidth = device.sceneHeight = 0;
+}
+
+bool buildScenePicture(int width, int height) {
+    releaseScenePicture();
+    device.sceneWidth = width;
+    device.sceneHeight = height;
+    glGenTextures(1, &device.sceneColour);
+    glBindTexture(GL_TEXTURE_2D, device.sceneColour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &device.sceneDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, device.sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32, width, height);
+    glGenFramebuffers(1, &device.sceneFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, device.sceneFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, device.sceneColour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, device.sceneDepth);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
+    if (!complete) fprintf(stderr, "renderer: no scene picture of its own; the scene is drawn at full size\n");
+    return complete;
+}
+
 void setStreamLayout() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(StreamVertex), (void*)offsetof(StreamVertex, x));
@@ -366,6 +405,7 @@ void releaseRendererDevice() {
     if (device.pictureFramebuffer) glDeleteFramebuffers(1, &device.pictureFramebuffer);
     if (device.pictureColour) glDeleteTextures(1, &device.pictureColour);
     if (device.pictureDepth) glDeleteRenderbuffers(1, &device.pictureDepth);
+    releaseScenePicture();
     memset(&device, 0, sizeof device);
 }
 
@@ -374,6 +414,10 @@ void beginPicture(uint32_t clearArgb) {
     drawableSize(&dw, &dh);
     device.drawFramebuffer = dw == pictureWidth && dh == pictureHeight ? 0 : device.pictureFramebuffer;
     glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
+    device.sceneBound = false;
+    device.targetWidth = pictureWidth;
+    device.targetHeight = pictureHeight;
+    device.clearArgb = clearArgb;
     glViewport(0, 0, pictureWidth, pictureHeight);
     // Others drawing into the window (dialogs) may have left their own
     // program and states behind: the first draw sets them again.
@@ -390,8 +434,49 @@ void beginPicture(uint32_t clearArgb) {
     device.streamCount = 0;
 }
 
+int targetWidth() { return device.targetWidth; }
+int targetHeight() { return device.targetHeight; }
+
+void beginScenePicture(int percent) {
+    if (!device.ready || device.sceneBound || percent >= 100) return;
+    if (percent < 25) percent = 25;
+    int width = pictureWidth * percent / 100, height = pictureHeight * percent / 100;
+    flushStream();
+    // One failure is enough: the scene is then drawn at full size from then on.
+    if (!device.sceneFailed && (width != device.sceneWidth || height != device.sceneHeight))
+        device.sceneFailed = !buildScenePicture(width, height);
+    if (device.sceneFailed) return;
+    device.sceneBound = true;
+    device.targetWidth = width;
+    device.targetHeight = height;
+    glBindFramebuffer(GL_FRAMEBUFFER, device.sceneFramebuffer);
+    glViewport(0, 0, device.targetWidth, device.targetHeight);
+    glDisable(GL_SCISSOR_TEST);
+    uint32_t c = device.clearArgb;
+    glClearColor(((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f, (c >> 24) / 255.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void endScenePicture() {
+    if (!device.sceneBound) return;
+    flushStream();
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, device.sceneFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, device.drawFramebuffer);
+    glBlitFramebuffer(0, 0, device.targetWidth, device.targetHeight, 0, 0, pictureWidth, pictureHeight,
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
+    glViewport(0, 0, pictureWidth, pictureHeight);
+    device.sceneBound = false;
+    device.targetWidth = pictureWidth;
+    device.targetHeight = pictureHeight;
+}
+
 void presentPicture() {
     flushStream();
+    endScenePicture();
+
     if (device.drawFramebuffer == 0) {
         swapWindowBuffers();
         return;
@@ -413,6 +498,7 @@ void presentPicture() {
 
 void readPicture(uint8_t* rgba) {
     flushStream();
+    endScenePicture();
     glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
     if (device.drawFramebuffer == 0) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -426,14 +512,14 @@ void readPicture(uint8_t* rgba) {
 
 void readPictureDepth(uint32_t* depth) {
     flushStream();
-    glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
-    if (device.drawFramebuffer == 0) glReadBuffer(GL_BACK);
+    int w = device.targetWidth, h = device.targetHeight;
+    glBindFramebuffer(GL_FRAMEBUFFER, device.sceneBound ? device.sceneFramebuffer : device.drawFramebuffer);
+    if (!device.sceneBound && device.drawFramebuffer == 0) glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     static uint32_t rows[pictureWidth * pictureHeight];
-    glReadPixels(0, 0, pictureWidth, pictureHeight, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, rows);
-    for (int y = 0; y < pictureHeight; y++)
-        memcpy(depth + (size_t)y * pictureWidth, rows + (size_t)(pictureHeight - 1 - y) * pictureWidth,
-               pictureWidth * sizeof(uint32_t));
+    glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, rows);
+    for (int y = 0; y < h; y++)
+        memcpy(depth + (size_t)y * w, rows + (size_t)(h - 1 - y) * w, (size_t)w * sizeof(uint32_t));
 }
 
 void setPictureScissor(bool on, int x1, int y1, int x2, int y2) {
@@ -443,7 +529,7 @@ void setPictureScissor(bool on, int x1, int y1, int x2, int y2) {
         return;
     }
     // OpenGL counts rows from the bottom.
-    glScissor(x1, pictureHeight - y2, x2 - x1, y2 - y1);
+    glScissor(x1, device.targetHeight - y2, x2 - x1, y2 - y1);
     glEnable(GL_SCISSOR_TEST);
 }
 
@@ -452,8 +538,8 @@ bool pictureSpot(float x, float y, float z, float* px, float* py, uint32_t* dept
     float clip[4];
     for (int j = 0; j < 4; j++) clip[j] = x * m.m[0][j] + y * m.m[1][j] + z * m.m[2][j] + m.m[3][j];
     if (!(clip[3] > 0.0f)) return false;
-    *px = (clip[0] / clip[3] * 0.5f + 0.5f) * (float)pictureWidth;
-    *py = (0.5f - clip[1] / clip[3] * 0.5f) * (float)pictureHeight;
+    *px = (clip[0] / clip[3] * 0.5f + 0.5f) * (float)device.targetWidth;
+    *py = (0.5f - clip[1] / clip[3] * 0.5f) * (float)device.targetHeight;
     // The scene's depth runs 0..w (see the vertex stage).
     double d = (double)clip[2] / (double)clip[3];
     if (d < 0.0) d = 0.0;
@@ -740,3 +826,4 @@ void drawColouredTriangles(const MeshBuffers& mesh, int32_t firstVertex, int32_t
     glDrawArrays(GL_TRIANGLES, firstVertex, vertexCount);
     drawCallCount++;
 }
+

@@ -28,6 +28,20 @@ void presentPicture();
 // A; after presentPicture the window's buffer may hold anything.
 void readPicture(uint8_t* rgba);
 
+// The 3D scene drawn smaller than the picture: from the begin on, drawing
+// goes to a scene picture of `percent` % of the picture's width and height
+// (clamped to 25..100; 100 draws straight into the picture and the end does
+// nothing), cleared to the picture's clear colour; the end scales it over the
+// whole picture, smoothly, and drawing goes to the picture again. A software
+// rasteriser shades a quarter of the pixels at 50 %.
+void beginScenePicture(int percent);
+void endScenePicture();
+// The size of what is being drawn into: the picture, or the scene picture
+// between its begin and end. Depth read-backs, scissors and picture spots
+// count in its pixels.
+int targetWidth();
+int targetHeight();
+
 // Per-draw state; each change first flushes the vertices streamed so far.
 void setWorldMatrix(const Mat4& m);
 void setViewMatrix(const Mat4& m);
@@ -62,16 +76,16 @@ void flushStream();
 // is given, instead of waiting for the picture to be presented.
 void startRasterising();
 
-// Reads the depth of the picture drawn so far, rows from the top, as 32-bit
+// Reads the depth of what is being drawn into (targetWidth x targetHeight), rows from the top, as 32-bit
 // fractions of the way to the far plane: farPlaneDepth where nothing was
 // drawn since the clear. Waits for the drawing so far to finish.
 constexpr uint32_t farPlaneDepth = 0xFFFFFFFFu;
 void readPictureDepth(uint32_t* depth);
-// Limits what is drawn next to the picture's pixels x1 <= x < x2 and
-// y1 <= y < y2 (rows from the top); off: the whole picture again.
+// Limits what is drawn next to the pixels x1 <= x < x2 and y1 <= y < y2
+// (rows from the top) of what is being drawn into; off: all of it again.
 void setPictureScissor(bool on, int x1 = 0, int y1 = 0, int x2 = pictureWidth, int y2 = pictureHeight);
-// Where a point of the world falls in the picture with the current view and
-// projection (world matrix aside): pixel x and y from the top left and the
+// Where a point of the world falls in what is being drawn into, with the
+// current view and projection (world matrix aside): pixel x and y from the top left and the
 // depth as readPictureDepth gives it. False when it lies behind the eye.
 bool pictureSpot(float x, float y, float z, float* px, float* py, uint32_t* depth);
 

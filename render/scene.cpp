@@ -5,6 +5,7 @@
 
 #include "common/config_image.h"
 #include "common/game_state.h"
+#include "common/player_settings.h"
 #include "common/units.h"
 #include "fx/effects.h"
 #include "fx/wall_marks.h"
@@ -144,10 +145,12 @@ void drawWallMarks() {
     }
 }
 
-// The depth of the picture once everything that covers what is behind it
-// has been drawn; valid while depthKnown. Later drawing only brings the depth
+// The depth of the scene once everything that covers what is behind it
+// has been drawn, coverWidth x coverHeight pixels (the size the scene is
+// drawn at); valid while depthKnown. Later drawing only brings the depth
 // nearer, so what lies behind it here stays hidden for the rest of the scene.
 uint32_t coverDepth[pictureWidth * pictureHeight];
+int coverWidth = pictureWidth, coverHeight = pictureHeight;
 bool depthKnown = false;
 
 void drawSkyModel() {
@@ -165,15 +168,17 @@ constexpr int skyBandRows = 8;
 void drawSkyWhereUncovered() {
     setAtFarPlane(true);
     int spanX1 = 0, spanX2 = 0, spanY1 = 0;  // the rectangle being gathered (x2 == 0: none)
-    for (int band = 0; band <= pictureHeight / skyBandRows; band++) {
-        int x1 = pictureWidth, x2 = 0;
-        if (band < pictureHeight / skyBandRows) {
-            for (int y = band * skyBandRows; y < (band + 1) * skyBandRows; y++) {
-                const uint32_t* row = coverDepth + (size_t)y * pictureWidth;
+    const int bands = (coverHeight + skyBandRows - 1) / skyBandRows;
+    for (int band = 0; band <= bands; band++) {
+        int x1 = coverWidth, x2 = 0;
+        if (band < bands) {
+            int bandEnd = (band + 1) * skyBandRows < coverHeight ? (band + 1) * skyBandRows : coverHeight;
+            for (int y = band * skyBandRows; y < bandEnd; y++) {
+                const uint32_t* row = coverDepth + (size_t)y * coverWidth;
                 int first = 0;
                 while (first < x1 && row[first] != farPlaneDepth) first++;
                 if (first < x1) x1 = first;
-                int last = pictureWidth - 1;
+                int last = coverWidth - 1;
                 while (last >= x2 && row[last] != farPlaneDepth) last--;
                 if (last + 1 > x2) x2 = last + 1;
             }
@@ -181,13 +186,14 @@ void drawSkyWhereUncovered() {
             if (x2 > x1) {
                 x1 &= ~7;
                 x2 = (x2 + 7) & ~7;
-                if (x2 > pictureWidth) x2 = pictureWidth;
+                if (x2 > coverWidth) x2 = coverWidth;
             }
         }
         bool same = x2 > x1 && spanX2 != 0 && x1 == spanX1 && x2 == spanX2;
         if (same) continue;
         if (spanX2 != 0) {
-            setPictureScissor(true, spanX1, spanY1, spanX2, band * skyBandRows);
+            int spanY2 = band * skyBandRows < coverHeight ? band * skyBandRows : coverHeight;
+            setPictureScissor(true, spanX1, spanY1, spanX2, spanY2);
             drawSkyModel();
         }
         spanX1 = x1;
@@ -207,8 +213,8 @@ bool coverTestFor(float& x1, float& y1, float& x2, float& y2, uint32_t nearest, 
     if (!depthKnown) return false;
     if (x1 < 0) x1 = 0;
     if (y1 < 0) y1 = 0;
-    if (x2 > pictureWidth - 1) x2 = pictureWidth - 1;
-    if (y2 > pictureHeight - 1) y2 = pictureHeight - 1;
+    if (x2 > coverWidth - 1) x2 = (float)(coverWidth - 1);
+    if (y2 > coverHeight - 1) y2 = (float)(coverHeight - 1);
     if (x1 > x2 || y1 > y2) return false;
     const uint32_t margin = 1u << 16;
     if (nearest < margin) return false;
@@ -222,7 +228,7 @@ bool hiddenBehindCover(float x1, float y1, float x2, float y2, uint32_t nearest)
     uint32_t limit;
     if (!coverTestFor(x1, y1, x2, y2, nearest, &limit)) return false;
     for (int y = (int)y1; y <= (int)y2; y++) {
-        const uint32_t* row = coverDepth + (size_t)y * pictureWidth;
+        const uint32_t* row = coverDepth + (size_t)y * coverWidth;
         for (int x = (int)x1; x <= (int)x2; x++)
             if (row[x] >= limit) return false;
     }
@@ -236,16 +242,16 @@ bool hiddenBehindCover(float x1, float y1, float x2, float y2, uint32_t nearest)
 bool uncoveredPart(float x1, float y1, float x2, float y2, uint32_t nearest, int part[4]) {
     uint32_t limit;
     if (!coverTestFor(x1, y1, x2, y2, nearest, &limit)) return false;
-    int px1 = pictureWidth, py1 = pictureHeight, px2 = -1, py2 = -1;
+    int px1 = coverWidth, py1 = coverHeight, px2 = -1, py2 = -1;
     for (int y = (int)y1; y <= (int)y2; y++) {
-        const uint32_t* row = coverDepth + (size_t)y * pictureWidth;
+        const uint32_t* row = coverDepth + (size_t)y * coverWidth;
         int first = (int)x1, last = (int)x2;
         while (first <= last && row[first] < limit) first++;
         if (first > last) continue;
         while (row[last] < limit) last--;
         if (first < px1) px1 = first;
         if (last > px2) px2 = last;
-        if (py1 == pictureHeight) py1 = y;
+        if (py1 == coverHeight) py1 = y;
         py2 = y;
     }
     if (px2 < 0) return false;
@@ -310,7 +316,7 @@ void drawEffects() {
         bool cut = false;
         if (!plainDrawOrder && placed) {
             float rx1 = fmaxf(floorf(x1) - 1, 0), ry1 = fmaxf(floorf(y1) - 1, 0);
-            float rx2 = fminf(x2 + 1, pictureWidth - 1), ry2 = fminf(y2 + 1, pictureHeight - 1);
+            float rx2 = fminf(x2 + 1, (float)(coverWidth - 1)), ry2 = fminf(y2 + 1, (float)(coverHeight - 1));
             float whole = (rx2 - rx1 + 1) * (ry2 - ry1 + 1);
             cut = uncoveredPart(rx1, ry1, rx2, ry2, nearest, part) &&
                   (float)((part[2] - part[0]) * (part[3] - part[1])) < cutShare * whole;
@@ -413,6 +419,7 @@ void drawScene() {
         if (levelSlotVertices[k] != 0) boundBefore = k;
     planHumans(boundBefore);
 
+    beginScenePicture(renderScale);
     setFog(true, skyFogColour(skyNumber));
     depthKnown = false;
     // Humans that cover what is behind them go first when the level is
@@ -431,6 +438,8 @@ void drawScene() {
         // Everything that covers is drawn: its depth tells where the sky can
         // still show and which effects are hidden.
         readPictureDepth(coverDepth);
+        coverWidth = targetWidth();
+        coverHeight = targetHeight();
         depthKnown = true;
         if (skyNumber != 0) drawSkyWhereUncovered();
     } else {
@@ -472,6 +481,7 @@ void drawScene() {
     setWorldMatrix(identityMatrix());
     drawEffects();
 
+    endScenePicture();
     // The scene is drawn while the HUD over it is given.
     startRasterising();
     beginScreenSpace();

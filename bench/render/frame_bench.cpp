@@ -20,6 +20,7 @@
 
 #include "app/room_hooks.h"
 #include "common/game_state.h"
+#include "common/player_settings.h"
 #include "common/png_file.h"
 #include "common/units.h"
 #include "fx/effect_presets.h"
@@ -259,6 +260,15 @@ void matchFrames(benchmark::State& state, bool largeEffects) {
 
 void BM_MatchFrame(benchmark::State& state) { matchFrames(state, false); }
 BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same frame with the render scale setting: the scene drawn at this
+// percentage of the picture's size and scaled up, the HUD at full size.
+void BM_MatchFrameRenderScale(benchmark::State& state) {
+    renderScale = (int32_t)state.range(0);
+    matchFrames(state, false);
+    renderScale = 100;
+}
+BENCHMARK(BM_MatchFrameRenderScale)->Arg(75)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_MatchFrameLargeEffects(benchmark::State& state) { matchFrames(state, true); }
 BENCHMARK(BM_MatchFrameLargeEffects)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);

@@ -14,6 +14,7 @@
 #include "app/room_hooks.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
+#include "common/player_settings.h"
 #include "common/png_file.h"
 #include "common/units.h"
 #include "fx/effect_presets.h"
@@ -41,6 +42,7 @@ struct Scene {
     int seat;      // the n-th human the mission start placed is the eye
     float turn;    // added to that human's yaw
     float pitch;
+    int scale = 100;  // the render scale, % of the picture
 };
 
 class DrawOrder : public ::testing::TestWithParam<Scene> {
@@ -128,6 +130,7 @@ TEST_P(DrawOrder, QuickOrderDrawsThePlainOrdersPicture) {
     ASSERT_LT(s.mission, missionCount);
     stageScene(s);
     if (HasFatalFailure()) return;
+    renderScale = s.scale;
     plainDrawOrder = 1;
     // The first frame of a mission shades more than the next in either
     // order; the counts below are of two frames that follow it.
@@ -167,6 +170,7 @@ TEST_P(DrawOrder, QuickOrderDrawsThePlainOrdersPicture) {
     for (int i = 0; i < 640 * 480; i++)
         if (quickPicture[i * 4] != 0x0F || quickPicture[i * 4 + 1] != 0x0F || quickPicture[i * 4 + 2] != 0x0F) drawn++;
     EXPECT_GT(drawn, 640 * 480 / 4);
+    renderScale = 100;
 }
 
 // Missions with and without a sky, looking ahead, aside, up and down.
@@ -174,6 +178,46 @@ INSTANTIATE_TEST_SUITE_P(Missions, DrawOrder,
                          ::testing::Values(Scene{0, 0, 0.0f, 0.0f}, Scene{1, 1, 1.6f, 0.3f}, Scene{3, 2, 3.1f, -0.2f},
                                            Scene{5, 0, 0.8f, 0.5f}, Scene{8, 3, -1.2f, 0.1f},
                                            Scene{11, 0, 0.0f, 0.0f}, Scene{11, 4, 2.4f, 0.6f},
-                                           Scene{12, 1, -2.0f, -0.4f}));
+                                           Scene{12, 1, -2.0f, -0.4f}, Scene{11, 0, 0.0f, 0.0f, 50},
+                                           Scene{3, 2, 3.1f, -0.2f, 75}, Scene{0, 0, 0.0f, 0.0f, 50}));
+
+class SceneScale : public DrawOrder {};
+
+// Mean difference of the red, green and blue of the pixels x1 <= x < x2,
+// y1 <= y < y2 of two pictures.
+double meanDifference(const uint8_t* a, const uint8_t* b, int x1, int y1, int x2, int y2) {
+    double sum = 0;
+    for (int y = y1; y < y2; y++)
+        for (int x = x1; x < x2; x++)
+            for (int c = 0; c < 3; c++) sum += abs((int)a[(y * 640 + x) * 4 + c] - (int)b[(y * 640 + x) * 4 + c]);
+    return sum / (3.0 * (x2 - x1) * (y2 - y1));
+}
+
+// The scene drawn at half the picture's size and scaled up over it is the
+// same picture, softer, edges included, and the driver shades fewer pixels.
+TEST_F(SceneScale, HalfSizeSceneIsTheSamePictureForFewerPixels) {
+    stageScene(Scene{11, 0, 0.0f, 0.0f});
+    if (HasFatalFailure()) return;
+    renderScale = 100;
+    drawInto(plainPicture);
+    bool counting = startCountingShadedPixels();
+    drawInto(plainPicture);
+    uint64_t full = stopCountingShadedPixels();
+    renderScale = 50;
+    drawInto(quickPicture);
+    counting = startCountingShadedPixels() && counting;
+    drawInto(quickPicture);
+    uint64_t half = stopCountingShadedPixels();
+    renderScale = 100;
+    double whole = meanDifference(plainPicture, quickPicture, 0, 0, 640, 480);
+    // The outermost column and row: scaling must not reach past the scene's edge.
+    double right = meanDifference(plainPicture, quickPicture, 639, 0, 640, 480);
+    double top = meanDifference(plainPicture, quickPicture, 0, 0, 640, 1);
+    EXPECT_GT(whole, 0.0) << "drawn at full size after all";
+    EXPECT_LT(whole, 8.0);
+    EXPECT_LT(right, whole + 2.0);
+    EXPECT_LT(top, whole + 2.0);
+    if (counting) EXPECT_LT((double)half, 0.8 * (double)full);
+}
 
 }  // namespace
