@@ -217,21 +217,27 @@ bool buildPrograms() {
     return true;
 }
 
-bool buildPicture() {
-    glGenTextures(1, &device.pictureColour);
-    glBindTexture(GL_TEXTURE_2D, device.pictureColour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pictureWidth, pictureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+// A framebuffer of a colour texture (filtered when scaled) and a depth buffer of the given size.
+bool buildFramebuffer(GLuint& framebuffer, GLuint& colour, GLuint& depth, int width, int height) {
+    glGenTextures(1, &colour);
+    glBindTexture(GL_TEXTURE_2D, colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glGenRenderbuffers(1, &device.pictureDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, device.pictureDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32, pictureWidth, pictureHeight);
-    glGenFramebuffers(1, &device.pictureFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, device.pictureFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, device.pictureColour, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, device.pictureDepth);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32, width, height);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+bool buildPicture() {
+    return buildFramebuffer(device.pictureFramebuffer, device.pictureColour, device.pictureDepth, pictureWidth,
+                            pictureHeight);
 }
 
 void releaseScenePicture() {
@@ -246,20 +252,7 @@ bool buildScenePicture(int width, int height) {
     releaseScenePicture();
     device.sceneWidth = width;
     device.sceneHeight = height;
-    glGenTextures(1, &device.sceneColour);
-    glBindTexture(GL_TEXTURE_2D, device.sceneColour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenRenderbuffers(1, &device.sceneDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, device.sceneDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32, width, height);
-    glGenFramebuffers(1, &device.sceneFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, device.sceneFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, device.sceneColour, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, device.sceneDepth);
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    bool complete = buildFramebuffer(device.sceneFramebuffer, device.sceneColour, device.sceneDepth, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
     if (!complete) fprintf(stderr, "renderer: no scene picture of its own; the scene is drawn at full size\n");
     return complete;

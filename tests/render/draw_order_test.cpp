@@ -125,6 +125,16 @@ void drawInto(uint8_t* picture) {
     drawFrame();
 }
 
+// The first frame of a mission or of a new drawing shades more than the
+// next: a frame to settle, then the frame whose shaded pixels are counted
+// (false in *counting when the driver keeps no count).
+uint64_t settledFrame(uint8_t* picture, bool* counting) {
+    drawInto(picture);
+    *counting = startCountingShadedPixels() && *counting;
+    drawInto(picture);
+    return stopCountingShadedPixels();
+}
+
 TEST_P(DrawOrder, QuickOrderDrawsThePlainOrdersPicture) {
     const Scene& s = GetParam();
     ASSERT_LT(s.mission, missionCount);
@@ -132,12 +142,8 @@ TEST_P(DrawOrder, QuickOrderDrawsThePlainOrdersPicture) {
     if (HasFatalFailure()) return;
     renderScale = s.scale;
     plainDrawOrder = 1;
-    // The first frame of a mission shades more than the next in either
-    // order; the counts below are of two frames that follow it.
-    drawInto(plainPicture);
-    bool counting = startCountingShadedPixels();
-    drawInto(plainPicture);
-    uint64_t plainShaded = stopCountingShadedPixels();
+    bool counting = true;
+    uint64_t plainShaded = settledFrame(plainPicture, &counting);
     plainDrawOrder = 0;
     counting = startCountingShadedPixels() && counting;
     drawInto(quickPicture);
@@ -198,16 +204,11 @@ double meanDifference(const uint8_t* a, const uint8_t* b, int x1, int y1, int x2
 TEST_F(SceneScale, HalfSizeSceneIsTheSamePictureForFewerPixels) {
     stageScene(Scene{11, 0, 0.0f, 0.0f});
     if (HasFatalFailure()) return;
+    bool counting = true;
     renderScale = 100;
-    drawInto(plainPicture);
-    bool counting = startCountingShadedPixels();
-    drawInto(plainPicture);
-    uint64_t full = stopCountingShadedPixels();
+    uint64_t full = settledFrame(plainPicture, &counting);
     renderScale = 50;
-    drawInto(quickPicture);
-    counting = startCountingShadedPixels() && counting;
-    drawInto(quickPicture);
-    uint64_t half = stopCountingShadedPixels();
+    uint64_t half = settledFrame(quickPicture, &counting);
     renderScale = 100;
     double whole = meanDifference(plainPicture, quickPicture, 0, 0, 640, 480);
     // The outermost column and row: scaling must not reach past the scene's edge.
