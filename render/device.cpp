@@ -240,6 +240,11 @@ bool buildPicture() {
                             pictureHeight);
 }
 
+void setClearColour(uint32_t argb) {
+    glClearColor(((argb >> 16) & 255) / 255.0f, ((argb >> 8) & 255) / 255.0f, (argb & 255) / 255.0f,
+                 (argb >> 24) / 255.0f);
+}
+
 void releaseScenePicture() {
     if (device.sceneFramebuffer) glDeleteFramebuffers(1, &device.sceneFramebuffer);
     if (device.sceneColour) glDeleteTextures(1, &device.sceneColour);
@@ -419,8 +424,7 @@ void beginPicture(uint32_t clearArgb) {
     device.depthTestOn = true;
     glEnable(GL_BLEND);
     device.blendOn = true;
-    glClearColor(((clearArgb >> 16) & 255) / 255.0f, ((clearArgb >> 8) & 255) / 255.0f, (clearArgb & 255) / 255.0f,
-                 (clearArgb >> 24) / 255.0f);
+    setClearColour(clearArgb);
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -445,8 +449,7 @@ void beginScenePicture(int percent) {
     glBindFramebuffer(GL_FRAMEBUFFER, device.sceneFramebuffer);
     glViewport(0, 0, device.targetWidth, device.targetHeight);
     glDisable(GL_SCISSOR_TEST);
-    uint32_t c = device.clearArgb;
-    glClearColor(((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f, (c >> 24) / 255.0f);
+    setClearColour(device.clearArgb);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
@@ -469,7 +472,6 @@ void endScenePicture() {
 void presentPicture() {
     flushStream();
     endScenePicture();
-
     if (device.drawFramebuffer == 0) {
         swapWindowBuffers();
         return;
