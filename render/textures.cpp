@@ -112,21 +112,30 @@ int pageFor(int width, int height, int levels) {
     return page.name ? unused : -1;
 }
 
-// The page's mipmaps, made by the driver in a texture of their own and
-// copied level by level into the page (bound): a texture whose mipmaps the
-// driver drew stays known to it as drawn into, and a software rasteriser
-// then finishes all drawing so far at its first use in every frame.
-void copyMipmapsFromScratch(const TexturePage& page, int layers) {
-    GLuint scratch = 0;
-    glGenTextures(1, &scratch);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, scratch);
+// Level 0 of the array texture `name` (left bound): every slot of page p
+// as a layer, in slot order, at the layers slotLayer gives them.
+void uploadLayers(GLuint name, int p, int layers) {
+    const TexturePage& page = pages[p];
+    glBindTexture(GL_TEXTURE_2D_ARRAY, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, page.width, page.height, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  nullptr);
     for (int s = 0; s < textureSlotTotal; s++)
-        if (inPage(s, (int)(&page - pages)))
+        if (inPage(s, p))
             glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, slotLayer[s], page.width, page.height, 1, GL_RGBA,
                             GL_UNSIGNED_BYTE, slotPixels[s]);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, page.levels - 1);
+}
+
+// The page's mipmaps, made by the driver in a texture of their own and
+// copied level by level into the page (left bound): a texture whose mipmaps
+// the driver drew stays known to it as drawn into, and a software rasteriser
+// then finishes all drawing so far at its first use in every frame.
+void copyMipmapsFromScratch(int p, int layers) {
+    const TexturePage& page = pages[p];
+    GLuint scratch = 0;
+    glGenTextures(1, &scratch);
+    uploadLayers(scratch, p, layers);
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
     int w1 = page.width > 1 ? page.width / 2 : 1, h1 = page.height > 1 ? page.height / 2 : 1;
     uint8_t* level = (uint8_t*)malloc((size_t)w1 * h1 * layers * 4);
@@ -155,19 +164,11 @@ void buildPage(int p) {
     for (int s = 0; s < textureSlotTotal; s++)
         if (inPage(s, p)) slotLayer[s] = (int16_t)layers++;
     bindTextureName(0);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, page.name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, page.width, page.height, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
-    for (int s = 0; s < textureSlotTotal; s++)
-        if (inPage(s, p))
-            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, slotLayer[s], page.width, page.height, 1, GL_RGBA,
-                            GL_UNSIGNED_BYTE, slotPixels[s]);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, page.levels - 1);
+    uploadLayers(page.name, p, layers);
     if (page.levels == 1) {
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     } else {
-        copyMipmapsFromScratch(page, layers);
+        copyMipmapsFromScratch(p, layers);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     }
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
