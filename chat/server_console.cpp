@@ -20,6 +20,7 @@
 #include "chat/message_log.h"
 #include "common/game_state.h"
 #include "common/network_settings.h"
+#include "common/text_file.h"
 #include "net/host_bots.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
@@ -287,30 +288,35 @@ bool runConsoleFile(const char* path) {
         consolePrintf("exec: %s: files run each other too deep", path);
         return false;
     }
-    FILE* f = fopen(path, "r");
-    if (!f) {
-        consolePrintf("exec: cannot open %s: %s", path, strerror(errno));
+    // Read whole first: a device or a FIFO named by mistake is refused
+    // instead of being read for ever, and each depth has a text of its own.
+    static char fileText[execDepthMax][textFileMax + 1];
+    char* text = fileText[execDepth];
+    char reason[600];
+    int32_t length = readTextFile(path, text, reason, (int32_t)sizeof reason);
+    if (length < 0) {
+        consolePrintf("exec: %s", reason);
         return false;
     }
     execDepth++;
-    char line[consoleLineMax + 2];
-    for (int32_t n = 0; n < execLinesMax && running && fgets(line, sizeof line, f); n++) {
-        size_t length = strcspn(line, "\r\n");
-        bool cut = line[length] == '\0' && !feof(f);
-        line[length] = 0;
-        if (cut) {
-            // The rest of an overlong line is no command of its own.
-            int c;
-            while ((c = fgetc(f)) != EOF && c != '\n') {
-            }
-        }
-        const char* text = line;
-        while (*text == ' ' || *text == '\t') text++;
-        if (!text[0] || text[0] == '#') continue;
-        runConsoleLine(text);
+    int32_t at = 0;
+    for (int32_t n = 0; n < execLinesMax && running && at < length; n++) {
+        const char* start = text + at;
+        const char* end = (const char*)memchr(start, '\n', (size_t)(length - at));
+        int32_t lineLength = end ? (int32_t)(end - start) : length - at;
+        at += lineLength + 1;
+        // The rest of an overlong line is no command of its own.
+        char line[consoleLineMax + 1];
+        int32_t kept = lineLength < consoleLineMax ? lineLength : consoleLineMax;
+        memcpy(line, start, (size_t)kept);
+        line[kept] = 0;
+        line[strcspn(line, "\r")] = 0;
+        const char* command = line;
+        while (*command == ' ' || *command == '\t') command++;
+        if (!command[0] || command[0] == '#') continue;
+        runConsoleLine(command);
     }
     execDepth--;
-    fclose(f);
     return true;
 }
 

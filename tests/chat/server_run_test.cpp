@@ -92,6 +92,44 @@ TEST_F(ServerRun, ABadConfigurationLineStopsTheStartWithItsNumber) {
     EXPECT_NE(gameOutput(again).find("exec: cannot open missing.txt"), std::string::npos) << gameOutput(again);
 }
 
+TEST_F(ServerRun, ExecRunsOnlyRegularFilesOfAtMost64KilobytesAndTheServerGoesOn) {
+    fs::path dir = base / "host";
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    // Exactly 64 KB runs; one byte more is refused whole.
+    std::string fits = "say fits\n#";
+    fits += std::string(64 * 1024 - fits.size() - 1, 'x') + "\n";
+    ASSERT_EQ(fits.size(), 64u * 1024u);
+    writeText(dir / "fits.txt", fits);
+    writeText(dir / "large.txt", "say too large\n" + std::string(64 * 1024, '#'));
+    GameProcess& host = start("host", {"--dedicated", "--port", port});
+    ASSERT_TRUE(waitForOutput(host, "start server!\n")) << gameErrors(host);
+    const struct {
+        const char* file;
+        const char* said;
+    } cases[] = {
+        {"/dev/zero", "exec: /dev/zero is not a regular file\n"},
+        {"pipe", "exec: pipe is not a regular file\n"},
+        {"folder", "exec: folder is not a regular file\n"},
+        {"large.txt", "exec: large.txt is larger than 64 KB\n"},
+        {"fits.txt", "<server>:fits\n"},
+    };
+    for (const auto& c : cases) {
+        typeLine(host, std::string("exec ") + c.file);
+        EXPECT_TRUE(waitForOutput(host, c.said, 1, 5000)) << c.file << "\n" << gameOutput(host);
+    }
+    EXPECT_EQ(gameOutput(host).find("too large"), std::string::npos) << gameOutput(host);
+    // The console still answers, and the server ends when told.
+    typeLine(host, "status");
+    EXPECT_TRUE(waitForOutput(host, "no players\n", 1, 5000)) << gameOutput(host);
+    EXPECT_EQ(stopGame(host, SIGTERM, 5000), 0);
+    // A start command file that is no file stops the start.
+    writeText(dir / "server.cfg", "dedicated\nexec pipe\n");
+    GameProcess& again = start("host", {"--config", "server.cfg", "--port", port});
+    EXPECT_EQ(waitForExit(again, 5000), 1);
+    EXPECT_NE(gameOutput(again).find("exec: pipe is not a regular file"), std::string::npos) << gameOutput(again);
+}
+
 // Every line of the file begins with an ISO-8601 UTC time stamp; the texts after it.
 std::vector<std::string> stampedTexts(const fs::path& path) {
     std::vector<std::string> texts;

@@ -1,0 +1,14 @@
+#pragma once
+// Reading a small text file whole (a console's command file, a server's
+// configuration): only a regular file, and only up to a size, is read, so
+// that a device, a FIFO or a huge file named by mistake can neither block
+// nor run for ever.
+#include <cstdint>
+
+constexpr int32_t textFileMax = 64 * 1024;
+
+// Reads the regular file at path into out, which holds textFileMax + 1
+// bytes, and ends it with a NUL: its length, or -1 with the complete reason
+// in `reason` ("cannot open F: ...", "F is not a regular file", "F is larger
+// than 64 KB", "cannot read F: ...").
+int32_t readTextFile(const char* path, char* out, char* reason, int32_t reasonSize);
