@@ -2,7 +2,12 @@
 
 #include <sys/prctl.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+
+#include "common/message_log.h"
 
 static const ClockSource* activeSource = nullptr;
 
@@ -20,9 +25,13 @@ uint32_t clockMs() { return activeSource ? activeSource->now() : realClockMs(); 
 
 void sleepMs(uint32_t ms) {
     timespec ts{(time_t)(ms / 1000), (long)(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0) {
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
 }
+
+static AbsoluteSleepCall absoluteSleep = clock_nanosleep;
+
+void setAbsoluteSleepCall(AbsoluteSleepCall call) { absoluteSleep = call ? call : clock_nanosleep; }
 
 namespace {
 
@@ -57,9 +66,28 @@ void preciseTimerSlack() {
     }
 }
 
+bool absoluteSleepFailureLogged = false;
+
+// clock_nanosleep returns its error and leaves errno alone. Only a signal is
+// worth another try; any other error (EINVAL under a shifted clock, say)
+// would fail the same way for ever, so the rest is slept as a relative time.
 void sleepUntilNs(uint64_t targetNs) {
     timespec ts{(time_t)(targetNs / 1000000000ull), (long)(targetNs % 1000000000ull)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+    int error;
+    while ((error = absoluteSleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr)) == EINTR) {
+    }
+    if (error == 0) return;
+    if (!absoluteSleepFailureLogged) {
+        absoluteSleepFailureLogged = true;
+        char text[logTextMax + 1];
+        snprintf(text, sizeof text, "clock: absolute sleep failed (%s); sleeping relative times", strerror(error));
+        logWhite(text);
+    }
+    uint64_t nowNs = monotonicNs();
+    if (nowNs >= targetNs) return;
+    uint64_t leftNs = targetNs - nowNs;
+    timespec left{(time_t)(leftNs / 1000000000ull), (long)(leftNs % 1000000000ull)};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
 }
 
@@ -68,6 +96,8 @@ void sleepUntilNs(uint64_t targetNs) {
 int32_t wakeMarginMicros() { return (int32_t)(wakeMarginNs / 1000); }
 
 void resetWakeMargin() { wakeMarginNs = startMarginNs; }
+
+void forgetAbsoluteSleepFailure() { absoluteSleepFailureLogged = false; }
 
 void sleepUntilMs(uint32_t deadline, bool exact) {
     if (activeSource) {

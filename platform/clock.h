@@ -1,6 +1,7 @@
 #pragma once
 // The millisecond clock and sleeping.
 #include <cstdint>
+#include <ctime>
 
 // Milliseconds since an arbitrary start, wrapping at 2^32.
 uint32_t clockMs();
@@ -22,3 +23,11 @@ struct ClockSource {
     void (*sleepUntil)(uint32_t deadline);
 };
 void setClockSource(const ClockSource* source);  // nullptr restores the real clock
+
+// The absolute-time sleep of the real clock, clock_nanosleep unless a test
+// puts a failing one in its place (nullptr restores it). A failure other
+// than EINTR is logged once and the sleep made as a relative one.
+using AbsoluteSleepCall = int (*)(clockid_t clock, int flags, const timespec* until, timespec* left);
+void setAbsoluteSleepCall(AbsoluteSleepCall call);
+// Lets the next failure of the absolute sleep be logged again.
+void forgetAbsoluteSleepFailure();

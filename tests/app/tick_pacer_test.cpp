@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
 #include "app/tick_pacer.h"
 #include "common/input_state.h"
+#include "common/message_log.h"
 #include "platform/clock.h"
 
 // A clock the test moves: work advances it, the pacer's sleeps jump it.
@@ -88,4 +93,65 @@ TEST_F(TickPacer, RateMeterMeasuresInTheFirstTickAndSmooths) {
         }
     }
     EXPECT_NEAR(tickRateRatio, 0.5f, 0.03f);  // half the nominal rate
+}
+
+// The real clock's sleep when its absolute-time call fails: clock_nanosleep
+// returns the error number and leaves errno alone.
+static int absoluteCalls = 0;
+static int failingSleep(clockid_t, int, const timespec*, timespec*) {
+    // A wrong errno must not make the sleep try again.
+    errno = EINTR;
+    // After many calls it gives way, so that a sleep that retries every error
+    // is caught by the count instead of spinning for ever.
+    return ++absoluteCalls > 200 ? 0 : EINVAL;
+}
+static int interruptedTwice(clockid_t clock, int flags, const timespec* until, timespec* left) {
+    if (++absoluteCalls <= 2) return EINTR;
+    return clock_nanosleep(clock, flags, until, left);
+}
+
+static int logLinesHolding(const char* text) {
+    int found = 0;
+    for (const LogEntry& line : logLines)
+        if (strstr(line.text, text)) found++;
+    return found;
+}
+
+class RealClockSleep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        absoluteCalls = 0;
+        clearLogLines();
+        forgetAbsoluteSleepFailure();
+    }
+    void TearDown() override {
+        setAbsoluteSleepCall(nullptr);
+        forgetAbsoluteSleepFailure();
+    }
+    static void clearLogLines() {
+        for (LogEntry& line : logLines) line = LogEntry{};
+    }
+};
+
+TEST_F(RealClockSleep, AnErrorOtherThanASignalSleepsRelativeTimeAndIsLoggedOnce) {
+    setAbsoluteSleepCall(failingSleep);
+    for (bool exact : {false, true}) {
+        for (int round = 0; round < 2; round++) {
+            absoluteCalls = 0;
+            uint32_t deadline = clockMs() + 15;
+            sleepUntilMs(deadline, exact);
+            EXPECT_EQ(absoluteCalls, 1) << "exact " << exact;
+            EXPECT_GE((int32_t)(clockMs() - deadline), exact ? 0 : -1) << "exact " << exact;
+        }
+    }
+    EXPECT_EQ(logLinesHolding("clock: absolute sleep failed (Invalid argument)"), 1);
+}
+
+TEST_F(RealClockSleep, ASignalTriesTheSameDeadlineAgain) {
+    setAbsoluteSleepCall(interruptedTwice);
+    uint32_t deadline = clockMs() + 15;
+    sleepUntilMs(deadline, false);
+    EXPECT_EQ(absoluteCalls, 3);
+    EXPECT_GE((int32_t)(clockMs() - deadline), 0);
+    EXPECT_EQ(logLinesHolding("clock:"), 0);
 }
