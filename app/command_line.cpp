@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "app/tick_timing.h"
 #include "common/config_image.h"
@@ -340,6 +341,18 @@ const Option options[] = {
     {"rotation", true, true, rotationOption},
 };
 
+constexpr int32_t optionCount = (int32_t)(sizeof options / sizeof options[0]);
+// The line of the configuration file that last said each option, or 0 when
+// the command line said it last (or nothing did): a contradiction between
+// options names the line it comes from.
+int32_t saidOnLine[optionCount];
+
+int32_t lineOfOption(const char* name) {
+    for (int32_t i = 0; i < optionCount; i++)
+        if (strcmp(options[i].name, name) == 0) return saidOnLine[i];
+    return 0;
+}
+
 const Option* findOption(const char* name, bool inFile) {
     for (const Option& o : options) {
         if (strcmp(o.name, name) != 0) continue;
@@ -351,7 +364,7 @@ const Option* findOption(const char* name, bool inFile) {
 }
 
 // One line of a configuration file, comments and blanks already gone.
-const char* fileLine(CommandLine* out, char* line) {
+const char* fileLine(CommandLine* out, char* line, int32_t number) {
     char* value = line + strcspn(line, " \t");
     if (*value) {
         *value++ = 0;
@@ -370,7 +383,9 @@ const char* fileLine(CommandLine* out, char* line) {
         snprintf(reasonText, sizeof reasonText, "%.40s takes no value", o->name);
         return reasonText;
     }
-    return o->apply(out, value);
+    const char* reason = o->apply(out, value);
+    if (!reason) saidOnLine[o - options] = number;
+    return reason;
 }
 
 int readConfigFile(const char* path, CommandLine* out, char* error, int errorSize) {
@@ -403,7 +418,7 @@ int readConfigFile(const char* path, CommandLine* out, char* error, int errorSiz
         char* text = line;
         while (*text == ' ' || *text == '\t') text++;
         if (!*text) continue;
-        if (const char* reason = fileLine(out, text)) {
+        if (const char* reason = fileLine(out, text, number)) {
             snprintf(error, (size_t)errorSize, "%.200s:%d: %s", path, number, reason);
             fclose(f);
             return 2;
@@ -430,6 +445,7 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
     out->maxPlayersValue = 10;
     out->timeLimitValue = 150;
     out->portValue = 1092;
+    memset(saidOnLine, 0, sizeof saidOnLine);
     int first = 1;
     // Only the first character of the first word counts, as in "ra" or "ar".
     if (argc > 1 && argv[1][0] != '-') {
@@ -464,16 +480,31 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
         }
         if (o->apply == configOption) continue;  // read above
         if (const char* reason = o->apply(out, value)) return fail(reason, value);
+        saidOnLine[o - options] = 0;
     }
-    if (out->hostGiven && out->joinGiven) return fail("--host and --join exclude each other", "");
+    // Options that contradict each other: the reason, after the file's name
+    // and the line of the last of them the file said.
+    auto contradiction = [&](const char* reason, const char* a, const char* b = "", const char* c = "") {
+        int32_t number = lineOfOption(a);
+        for (const char* other : {b, c})
+            if (other[0] && lineOfOption(other) > number) number = lineOfOption(other);
+        if (number > 0)
+            snprintf(error, (size_t)errorSize, "%.200s:%d: %s", out->configPath, (int)number, reason);
+        else
+            snprintf(error, (size_t)errorSize, "%s", reason);
+        return 2;
+    };
+    if (out->hostGiven && out->joinGiven)
+        return contradiction("--host and --join exclude each other", "host", "dedicated", "join");
     if (out->headless && !out->hostGiven && !out->joinGiven && !out->playback)
-        return fail("--headless needs --host, --join or playback", "");
-    if (out->mission >= 0 && !out->hostGiven) return fail("--mission is for a host", "");
-    if (out->bots > 0 && !out->hostGiven) return fail("--bots is for a host", "");
-    if (out->teamWish != 0 && !out->joinGiven) return fail("--team is for a client", "");
-    if (out->adminSocket[0] && !out->hostGiven) return fail("--admin-socket is for a host", "");
-    if (out->classicHits && !out->hostGiven) return fail("--classic-hits is for a host", "");
-    if (out->recordMatches && !out->hostGiven) return fail("--record-matches is for a host", "");
+        return contradiction("--headless needs --host, --join or playback", "headless");
+    if (out->mission >= 0 && !out->hostGiven) return contradiction("--mission is for a host", "mission");
+    if (out->bots > 0 && !out->hostGiven) return contradiction("--bots is for a host", "bots");
+    if (out->teamWish != 0 && !out->joinGiven) return contradiction("--team is for a client", "team");
+    if (out->adminSocket[0] && !out->hostGiven) return contradiction("--admin-socket is for a host", "admin-socket");
+    if (out->classicHits && !out->hostGiven) return contradiction("--classic-hits is for a host", "classic-hits");
+    if (out->recordMatches && !out->hostGiven)
+        return contradiction("--record-matches is for a host", "record-matches");
     out->skipDialog = (out->hostGiven || out->joinGiven) ? 1 : 0;
     out->role = out->hostGiven ? RoleHost : RoleClient;
     if (out->skipDialog) {

@@ -204,6 +204,43 @@ TEST(ConfigFile, ABadLineStopsTheStartWithItsNumber) {
     EXPECT_EQ(parseWithError({"--host", "--exec", "x"}, &line, &error), 2);
 }
 
+TEST(ConfigFile, OptionsThatContradictEachOtherNameTheLineOfTheLastOfThem) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> args;  // after --config FILE
+        const char* reason;             // after the file's name, or the whole error when it starts with "-"
+    } cases[] = {
+        {"classic-hits\n", {}, ":1: --classic-hits is for a host"},
+        {"# a client\njoin 127.0.0.1\nrecord-matches\n", {}, ":3: --record-matches is for a host"},
+        {"join h\n\nmission 2\n", {}, ":3: --mission is for a host"},
+        {"bots 4\n", {}, ":1: --bots is for a host"},
+        {"dedicated\nteam red\n", {}, ":2: --team is for a client"},
+        {"admin-socket a.sock\n", {}, ":1: --admin-socket is for a host"},
+        {"headless\n", {}, ":1: --headless needs --host, --join or playback"},
+        // Of two lines that clash, the later one is named.
+        {"join h\nport 5\ndedicated\n", {}, ":3: --host and --join exclude each other"},
+        {"dedicated\njoin h\nport 5\n", {}, ":2: --host and --join exclude each other"},
+        // The file's line clashes with the command line: still the line.
+        {"join h\n", {"--host"}, ":1: --host and --join exclude each other"},
+        // The command line said it last: no line of the file is to blame.
+        {"join h\nclassic-hits\n", {"--classic-hits"}, "--classic-hits is for a host"},
+    };
+    for (const Case& c : cases) {
+        ConfigFile file(c.text);
+        std::vector<std::string> args = {"--config", file.path};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        CommandLine line;
+        std::string error;
+        EXPECT_EQ(parseWithError(args, &line, &error), 2) << c.text;
+        EXPECT_EQ(error, c.reason[0] == '-' ? std::string(c.reason) : file.path + c.reason) << c.text;
+    }
+    // Without a file the reason stands alone.
+    CommandLine line;
+    std::string error;
+    EXPECT_EQ(parseWithError({"--join", "h", "--mission", "1"}, &line, &error), 2);
+    EXPECT_EQ(error, "--mission is for a host");
+}
+
 TEST(ConfigFile, RotationGoesThroughItsListAndWraps) {
     rotationLength = 0;
     EXPECT_EQ(nextRotationMission(0), 1);

@@ -90,6 +90,12 @@ TEST_F(ServerRun, ABadConfigurationLineStopsTheStartWithItsNumber) {
     GameProcess& again = start("host", {"--config", "server.cfg", "--port", port});
     EXPECT_EQ(waitForExit(again, 5000), 1);
     EXPECT_NE(gameOutput(again).find("exec: cannot open missing.txt"), std::string::npos) << gameOutput(again);
+    // Options that contradict each other name the line too.
+    writeText(base / "host" / "server.cfg", "join 127.0.0.1\nport " + port + "\nclassic-hits\n");
+    GameProcess& client = start("host", {"--config", "server.cfg"});
+    EXPECT_EQ(waitForExit(client, 5000), 2);
+    EXPECT_NE(gameErrors(client).find("korvane: server.cfg:3: --classic-hits is for a host\n"), std::string::npos)
+        << gameErrors(client);
 }
 
 TEST_F(ServerRun, ExecRunsOnlyRegularFilesOfAtMost64KilobytesAndTheServerGoesOn) {
