@@ -1,6 +1,9 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +70,41 @@ void platformStop() {
     started = false;
 }
 
+// Full screen on an X server with no window manager: SDL takes the window
+// to be the display's size (or, back from full screen, its windowed size),
+// but only a window manager would make it so, and the window keeps the size
+// it had. Sized here by hand instead, so that the window is what SDL (and
+// the picture drawn at its size) says.
+static void fitWindowWithoutWindowManager() {
+    if (!window) return;
+    bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    ::Window root = DefaultRootWindow(display);
+    // A window manager following the EWMH names its check window on the root.
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        int got = XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                                     &data);
+        if (data) XFree(data);
+        if (got == Success && type == XA_WINDOW && count == 1) return;
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    if (full)
+        XMoveResizeWindow(display, info.info.x11.window, 0, 0, (unsigned)w, (unsigned)h);
+    else
+        XResizeWindow(display, info.info.x11.window, (unsigned)w, (unsigned)h);
+    XSync(display, False);
+}
+
 bool createMainWindow(bool fullScreen, int scale) {
     if (headlessPlatform) return false;
     if (scale < 1) scale = 1;
@@ -89,12 +127,15 @@ bool createMainWindow(bool fullScreen, int scale) {
     }
     SDL_GL_SetSwapInterval(0);  // the tick pacer sets the rate
     SDL_RaiseWindow(window);
+    fitWindowWithoutWindowManager();
     SDL_StartTextInput();
     return true;
 }
 
 void setWindowFullScreen(bool on) {
-    if (window) SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!window) return;
+    SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    fitWindowWithoutWindowManager();
 }
 
 void setWindowScale(int scale) {

@@ -51,10 +51,19 @@ struct Device {
     bool depthTestOn;      // as the GL has it
     bool blendOn;          // as the GL has it
     bool boundOpaque;      // every texel of the bound texture has alpha 255 (true for none)
+    // The picture is drawn at the size it has in the window, into the
+    // window's own buffers, so that nothing is scaled over the window after
+    // it: its size, and where its bottom left corner lies in the window.
+    int pictureWide, pictureHigh;
+    int pictureLeft, pictureBottom;
+    // A window larger than the largest picture gets a picture framebuffer of
+    // that size, scaled over the window when presented.
     GLuint pictureFramebuffer, pictureColour, pictureDepth;
-    // Where the picture is drawn: the window's own buffers when the window
-    // shows it pixel for pixel (no copy needed), else the picture framebuffer.
+    int framebufferWide, framebufferHigh;
+    // Where the picture is drawn: 0 (the window) or the picture framebuffer,
+    // and the corner of the picture in it.
     GLuint drawFramebuffer;
+    int drawLeft, drawBottom;
     // The smaller scene picture, made when first wanted at the size wanted
     // (its filtered scaling would read past a smaller part's edge), and
     // whether drawing goes there.
@@ -62,6 +71,7 @@ struct Device {
     int sceneWidth, sceneHeight;
     bool sceneBound, sceneFailed;
     int targetWidth, targetHeight;  // of what is being drawn into
+    int targetLeft, targetBottom;   // its corner in the framebuffer bound
     uint32_t clearArgb;             // the picture's clear colour
     GLuint streamArray, streamBuffer;
     Mat4 world, view, projection;
@@ -235,9 +245,19 @@ bool buildFramebuffer(GLuint& framebuffer, GLuint& colour, GLuint& depth, int wi
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-bool buildPicture() {
-    return buildFramebuffer(device.pictureFramebuffer, device.pictureColour, device.pictureDepth, pictureWidth,
-                            pictureHeight);
+void releasePictureFramebuffer() {
+    if (device.pictureFramebuffer) glDeleteFramebuffers(1, &device.pictureFramebuffer);
+    if (device.pictureColour) glDeleteTextures(1, &device.pictureColour);
+    if (device.pictureDepth) glDeleteRenderbuffers(1, &device.pictureDepth);
+    device.pictureFramebuffer = device.pictureColour = device.pictureDepth = 0;
+    device.framebufferWide = device.framebufferHigh = 0;
+}
+
+bool buildPictureFramebuffer(int width, int height) {
+    releasePictureFramebuffer();
+    device.framebufferWide = width;
+    device.framebufferHigh = height;
+    return buildFramebuffer(device.pictureFramebuffer, device.pictureColour, device.pictureDepth, width, height);
 }
 
 void setClearColour(uint32_t argb) {
@@ -258,7 +278,7 @@ bool buildScenePicture(int width, int height) {
     device.sceneWidth = width;
     device.sceneHeight = height;
     bool complete = buildFramebuffer(device.sceneFramebuffer, device.sceneColour, device.sceneDepth, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, device.sceneBound ? device.sceneFramebuffer : device.drawFramebuffer);
     if (!complete) fprintf(stderr, "renderer: no scene picture of its own; the scene is drawn at full size\n");
     return complete;
 }
@@ -380,7 +400,7 @@ bool createRendererDevice() {
     int major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
-    bool ok = (major > 3 || (major == 3 && minor >= 3)) && buildPrograms() && buildPicture();
+    bool ok = (major > 3 || (major == 3 && minor >= 3)) && buildPrograms();
     if (!ok) {
         fprintf(stderr, "renderer: OpenGL %d.%d, 3.3 core needed\n", major, minor);
         errorBox("ERROR", "Direct3Dの初期化に失敗しました");
@@ -400,23 +420,74 @@ void releaseRendererDevice() {
         if (p.id) glDeleteProgram(p.id);
     if (device.streamBuffer) glDeleteBuffers(1, &device.streamBuffer);
     if (device.streamArray) glDeleteVertexArrays(1, &device.streamArray);
-    if (device.pictureFramebuffer) glDeleteFramebuffers(1, &device.pictureFramebuffer);
-    if (device.pictureColour) glDeleteTextures(1, &device.pictureColour);
-    if (device.pictureDepth) glDeleteRenderbuffers(1, &device.pictureDepth);
+    releasePictureFramebuffer();
     releaseScenePicture();
     memset(&device, 0, sizeof device);
 }
 
+namespace {
+
+// Makes the target what drawing goes to and sets the viewport over it.
+void setTarget(int left, int bottom, int width, int height) {
+    device.targetLeft = left;
+    device.targetBottom = bottom;
+    device.targetWidth = width;
+    device.targetHeight = height;
+    glViewport(left, bottom, width, height);
+}
+
+// Clears the window outside the picture's rectangle to black.
+void clearAroundPicture(int windowWide, int windowHigh, int left, int bottom, int width, int height) {
+    if (left == 0 && bottom == 0 && width == windowWide && height == windowHigh) return;
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    const int bars[4][4] = {{0, 0, left, windowHigh},
+                            {left + width, 0, windowWide - left - width, windowHigh},
+                            {left, 0, width, bottom},
+                            {left, bottom + height, width, windowHigh - bottom - height}};
+    for (const auto& b : bars) {
+        if (b[2] <= 0 || b[3] <= 0) continue;
+        glScissor(b[0], b[1], b[2], b[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace
+
 void beginPicture(uint32_t clearArgb) {
-    int dw, dh;
+    int dw, dh, vx, vy, vw, vh;
     drawableSize(&dw, &dh);
-    device.drawFramebuffer = dw == pictureWidth && dh == pictureHeight ? 0 : device.pictureFramebuffer;
+    pictureViewport(&vx, &vy, &vw, &vh);
+    if (vw < 1 || vh < 1) vx = vy = 0, vw = pictureWidth, vh = pictureHeight;
+    // The viewport's y counts from the top of the window, OpenGL's from the bottom.
+    int bottom = dh - vy - vh;
+    device.drawFramebuffer = 0;
+    device.drawLeft = vx;
+    device.drawBottom = bottom;
+    device.pictureWide = vw;
+    device.pictureHigh = vh;
+    if (vw > maxPictureWidth || vh > maxPictureHeight) {
+        // Drawn at the largest size and scaled over the window when presented.
+        device.pictureWide = maxPictureWidth;
+        device.pictureHigh = maxPictureHeight;
+        bool built = device.framebufferWide == maxPictureWidth && device.framebufferHigh == maxPictureHeight;
+        if (built || buildPictureFramebuffer(maxPictureWidth, maxPictureHeight)) {
+            device.drawFramebuffer = device.pictureFramebuffer;
+            device.drawLeft = device.drawBottom = 0;
+        } else {
+            // No framebuffer: the largest picture, centred in the window.
+            device.drawLeft = vx + (vw - maxPictureWidth) / 2;
+            device.drawBottom = bottom + (vh - maxPictureHeight) / 2;
+        }
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    if (device.drawFramebuffer == 0)
+        clearAroundPicture(dw, dh, device.drawLeft, device.drawBottom, device.pictureWide, device.pictureHigh);
     device.sceneBound = false;
-    device.targetWidth = pictureWidth;
-    device.targetHeight = pictureHeight;
+    setTarget(device.drawLeft, device.drawBottom, device.pictureWide, device.pictureHigh);
     device.clearArgb = clearArgb;
-    glViewport(0, 0, pictureWidth, pictureHeight);
     // Others drawing into the window (dialogs) may have left their own
     // program and states behind: the first draw sets them again.
     device.currentProgram = -1;
@@ -427,9 +498,16 @@ void beginPicture(uint32_t clearArgb) {
     setClearColour(clearArgb);
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
+    // Only the picture's own pixels are cleared.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(device.targetLeft, device.targetBottom, device.targetWidth, device.targetHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     device.streamCount = 0;
 }
+
+int picturePixelWidth() { return device.pictureWide > 0 ? device.pictureWide : pictureWidth; }
+int picturePixelHeight() { return device.pictureHigh > 0 ? device.pictureHigh : pictureHeight; }
 
 int targetWidth() { return device.targetWidth; }
 int targetHeight() { return device.targetHeight; }
@@ -437,17 +515,16 @@ int targetHeight() { return device.targetHeight; }
 void beginScenePicture(int percent) {
     if (!device.ready || device.sceneBound || percent >= 100) return;
     if (percent < 25) percent = 25;
-    int width = pictureWidth * percent / 100, height = pictureHeight * percent / 100;
+    int width = device.pictureWide * percent / 100, height = device.pictureHigh * percent / 100;
+    if (width < 1 || height < 1) return;
     flushStream();
     // One failure is enough: the scene is then drawn at full size from then on.
     if (!device.sceneFailed && (width != device.sceneWidth || height != device.sceneHeight))
         device.sceneFailed = !buildScenePicture(width, height);
     if (device.sceneFailed) return;
     device.sceneBound = true;
-    device.targetWidth = width;
-    device.targetHeight = height;
     glBindFramebuffer(GL_FRAMEBUFFER, device.sceneFramebuffer);
-    glViewport(0, 0, device.targetWidth, device.targetHeight);
+    setTarget(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     setClearColour(device.clearArgb);
     glDepthMask(GL_TRUE);
@@ -460,13 +537,12 @@ void endScenePicture() {
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, device.sceneFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, device.drawFramebuffer);
-    glBlitFramebuffer(0, 0, device.targetWidth, device.targetHeight, 0, 0, pictureWidth, pictureHeight,
-                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    int left = device.drawLeft, bottom = device.drawBottom;
+    glBlitFramebuffer(0, 0, device.targetWidth, device.targetHeight, left, bottom, left + device.pictureWide,
+                      bottom + device.pictureHigh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
-    glViewport(0, 0, pictureWidth, pictureHeight);
     device.sceneBound = false;
-    device.targetWidth = pictureWidth;
-    device.targetHeight = pictureHeight;
+    setTarget(left, bottom, device.pictureWide, device.pictureHigh);
 }
 
 void presentPicture() {
@@ -484,37 +560,49 @@ void presentPicture() {
     glViewport(0, 0, dw, dh);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    bool same = vw == pictureWidth && vh == pictureHeight;
-    glBlitFramebuffer(0, 0, pictureWidth, pictureHeight, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT,
-                      same ? GL_NEAREST : GL_LINEAR);
+    int bottom = dh - vy - vh;
+    glBlitFramebuffer(0, 0, device.pictureWide, device.pictureHigh, vx, bottom, vx + vw, bottom + vh,
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, device.pictureFramebuffer);
     swapWindowBuffers();
 }
+
+namespace {
+
+// Reads width x height pixels of `format` from the target's corner of the
+// framebuffer bound, rows from the top: OpenGL's first row is the bottom one.
+void readTargetRows(GLenum format, GLenum type, int bytesPerPixel, void* out) {
+    int w = device.targetWidth, h = device.targetHeight;
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer);
+    if (framebuffer == 0) glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(device.targetLeft, device.targetBottom, w, h, format, type, out);
+    size_t row = (size_t)w * bytesPerPixel;
+    static uint8_t swap[maxPictureWidth * 4];
+    uint8_t* bytes = (uint8_t*)out;
+    for (int y = 0; y < h / 2; y++) {
+        uint8_t* top = bytes + (size_t)y * row;
+        uint8_t* low = bytes + (size_t)(h - 1 - y) * row;
+        memcpy(swap, top, row);
+        memcpy(top, low, row);
+        memcpy(low, swap, row);
+    }
+}
+
+}  // namespace
 
 void readPicture(uint8_t* rgba) {
     flushStream();
     endScenePicture();
     glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
-    if (device.drawFramebuffer == 0) glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    static uint8_t rows[pictureWidth * pictureHeight * 4];
-    glReadPixels(0, 0, pictureWidth, pictureHeight, GL_RGBA, GL_UNSIGNED_BYTE, rows);
-    // OpenGL's first row is the bottom one.
-    for (int y = 0; y < pictureHeight; y++)
-        memcpy(rgba + (size_t)y * pictureWidth * 4, rows + (size_t)(pictureHeight - 1 - y) * pictureWidth * 4,
-               pictureWidth * 4);
+    readTargetRows(GL_RGBA, GL_UNSIGNED_BYTE, 4, rgba);
 }
 
 void readPictureDepth(uint32_t* depth) {
     flushStream();
-    int w = device.targetWidth, h = device.targetHeight;
     glBindFramebuffer(GL_FRAMEBUFFER, device.sceneBound ? device.sceneFramebuffer : device.drawFramebuffer);
-    if (!device.sceneBound && device.drawFramebuffer == 0) glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    static uint32_t rows[pictureWidth * pictureHeight];
-    glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, rows);
-    for (int y = 0; y < h; y++)
-        memcpy(depth + (size_t)y * w, rows + (size_t)(h - 1 - y) * w, (size_t)w * sizeof(uint32_t));
+    readTargetRows(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 4, depth);
 }
 
 void setPictureScissor(bool on, int x1, int y1, int x2, int y2) {
@@ -524,7 +612,7 @@ void setPictureScissor(bool on, int x1, int y1, int x2, int y2) {
         return;
     }
     // OpenGL counts rows from the bottom.
-    glScissor(x1, device.targetHeight - y2, x2 - x1, y2 - y1);
+    glScissor(device.targetLeft + x1, device.targetBottom + device.targetHeight - y2, x2 - x1, y2 - y1);
     glEnable(GL_SCISSOR_TEST);
 }
 

@@ -1,13 +1,19 @@
 #pragma once
 // The OpenGL side of the renderer: the shader that stands in for the fixed
-// function stages, the 640 x 480 picture the frame is drawn into, and the
-// stream of vertices that the renderer's own primitives go through.
+// function stages, the picture the frame is drawn into, and the stream of
+// vertices that the renderer's own primitives go through.
 #include <cstdint>
 
 #include "render/transforms.h"
 
+// The picture's own units: 2D drawing is given in 640 x 480 picture pixels
+// whatever the window's size.
 constexpr int pictureWidth = 640;
 constexpr int pictureHeight = 480;
+// The picture is drawn at the size it has in the window (the largest 4:3
+// rectangle of it), up to this; a larger window gets this size scaled up.
+constexpr int maxPictureWidth = 2880;
+constexpr int maxPictureHeight = 2160;
 
 // Position, ARGB colour, one texture coordinate: the engine's own primitives.
 struct StreamVertex {
@@ -21,11 +27,17 @@ enum PrimitiveKind : int32_t { PrimTriangles = 0, PrimLines = 1 };
 
 bool rendererReady();
 
-// The picture the frame is drawn into; presentPicture scales it into the window.
+// The picture the frame is drawn into, at the window's size: begin clears it
+// (and the bars beside it black), present shows it.
 void beginPicture(uint32_t clearArgb);
 void presentPicture();
-// Reads the 640 x 480 picture being drawn, rows from the top, bytes R, G, B,
-// A; after presentPicture the window's buffer may hold anything.
+// The size of the picture being drawn in its own pixels (640 x 480 before
+// the first picture).
+int picturePixelWidth();
+int picturePixelHeight();
+// Reads the picture being drawn (picturePixelWidth x picturePixelHeight),
+// rows from the top, bytes R, G, B, A; after presentPicture the window's
+// buffer may hold anything.
 void readPicture(uint8_t* rgba);
 
 // The 3D scene drawn smaller than the picture: from the begin on, drawing
@@ -49,7 +61,8 @@ void setProjectionMatrix(const Mat4& m);
 // False when a sphere in world space lies wholly outside the view volume of
 // the current view and projection: nothing of it would be drawn.
 bool sphereMayBeSeen(float x, float y, float z, float radius);
-// Pre-transformed screen pixels: view and projection map (x, y) to the picture.
+// Pre-transformed screen pixels: view and projection map (x, y) in the
+// picture's 640 x 480 units to the picture, whatever its size.
 void beginScreenSpace();
 void setFog(bool on, uint32_t argb);
 void setFogRange(float start, float end);

@@ -1,5 +1,6 @@
 #include "render/draw_2d.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "common/utf8_text.h"
@@ -116,8 +117,57 @@ void drawRect(float x1, float y1, float x2, float y2, int r, int g, int b, int a
     quad(x1, y1, x2, y2, argbOf(r, g, b, a), 0, 0, 0, 0);
 }
 
+namespace {
+
+// A line one picture pixel wide over a picture larger than its units: the
+// pixels the line would colour at 640 x 480 (from the first pixel up to the
+// last one, which is left out), each scaled up. Along its longer axis the
+// band runs from edge to edge of those pixels, across it the band is one
+// unit high, centred on the line through the pixels' centres.
+void scaledLine(float x1, float y1, float x2, float y2, uint32_t argb) {
+    if ((argb >> 24) == 0) return;
+    float dx = x2 - x1, dy = y2 - y1;
+    bool alongX = fabsf(dx) >= fabsf(dy);
+    if (dx == 0 && dy == 0) return;
+    // Start and end of the band along the longer axis, and the line's
+    // position across it there.
+    float a1, a2, c1, c2;
+    float s1 = alongX ? x1 : y1, s2 = alongX ? x2 : y2, t1 = alongX ? y1 : x1, slope = alongX ? dy / dx : dx / dy;
+    if (s2 > s1) {
+        a1 = s1;
+        a2 = s2;
+    } else {
+        a1 = s2 + 1;
+        a2 = s1 + 1;
+    }
+    c1 = t1 + 0.5f + (a1 - (s1 + 0.5f)) * slope;
+    c2 = t1 + 0.5f + (a2 - (s1 + 0.5f)) * slope;
+    StreamVertex v[4];
+    const float corner[4][2] = {{a1, c1 - 0.5f}, {a2, c2 - 0.5f}, {a2, c2 + 0.5f}, {a1, c1 + 0.5f}};
+    for (int i = 0; i < 4; i++) {
+        float x = alongX ? corner[i][0] : corner[i][1], y = alongX ? corner[i][1] : corner[i][0];
+        v[i] = StreamVertex{x, y, 0, argb, 0, 0};
+    }
+    // Clockwise on the screen (y down), so the culling keeps it: along y the
+    // corners above are mirrored.
+    StreamVertex fan[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
+    if (!alongX) {
+        fan[1] = v[2];
+        fan[2] = v[1];
+        fan[4] = v[3];
+        fan[5] = v[2];
+    }
+    streamVertices(PrimTriangles, fan, 6);
+}
+
+}  // namespace
+
 void drawLine(float x1, float y1, float x2, float y2, uint32_t argb) {
     setTexture(-1);
+    if (picturePixelWidth() != pictureWidth || picturePixelHeight() != pictureHeight) {
+        scaledLine(x1, y1, x2, y2, argb);
+        return;
+    }
     // Through the centres of the pixels the whole coordinates name.
     x1 += 0.5f;
     y1 += 0.5f;

@@ -1,7 +1,7 @@
 #pragma once
-// Drawing in the pixels of the 640 x 480 picture: pictures, rectangles,
-// lines and text from the glyph atlas. Everything draws at once, blended,
-// after beginScreenSpace().
+// Drawing in the 640 x 480 units of the picture, scaled to the picture's
+// own size as it is drawn: pictures, rectangles, lines and text from the
+// glyph atlas. Everything draws at once, blended, after beginScreenSpace().
 #include <cstdint>
 
 void drawPicture(float x1, float y1, float x2, float y2, int alpha, int slot);

@@ -149,7 +149,7 @@ void drawWallMarks() {
 // has been drawn, coverWidth x coverHeight pixels (the size the scene is
 // drawn at); valid while depthKnown. Later drawing only brings the depth
 // nearer, so what lies behind it here stays hidden for the rest of the scene.
-uint32_t coverDepth[pictureWidth * pictureHeight];
+uint32_t coverDepth[maxPictureWidth * maxPictureHeight];
 int coverWidth = pictureWidth, coverHeight = pictureHeight;
 bool depthKnown = false;
 

@@ -222,3 +222,70 @@ TEST_F(SceneScale, HalfSizeSceneIsTheSamePictureForFewerPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+uint8_t largePicture[1280 * 960 * 4];
+
+// Waits until the window's drawable has the size asked for.
+bool windowReaches(int width, int height) {
+    for (int i = 0; i < 200; i++) {
+        while (pumpWindowEvent()) {
+        }
+        int w = 0, h = 0;
+        drawableSize(&w, &h);
+        if (w == width && h == height) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+class LargeWindow : public DrawOrder {
+protected:
+    void TearDown() override {
+        setWindowScale(1);
+        windowReaches(640, 480);
+    }
+};
+
+// A match frame with its HUD drawn in a 1280 x 960 window is the 640 x 480
+// frame scaled up, sharper, edges included: the scene, the text and the 2D
+// pieces all land where they land at 640 x 480. It is drawn at its own
+// size: the driver shades about four times the pixels.
+TEST_F(LargeWindow, FrameAtTwiceTheSizeIsTheSmallFrameScaledUp) {
+    stageScene(Scene{11, 0, 0.0f, 0.0f});
+    if (HasFatalFailure()) return;
+    // Lines and the weapon pictures of the HUD, and text over the scene.
+    humans[localSlot].weapon[0] = 1;
+    humans[localSlot].activeSlot = 0;
+    renderScale = 100;
+    bool counting = true;
+    uint64_t small = settledFrame(plainPicture, &counting);
+    setWindowScale(2);
+    ASSERT_TRUE(windowReaches(1280, 960));
+    uint64_t large = settledFrame(largePicture, &counting);
+    ASSERT_EQ(picturePixelWidth(), 1280);
+    ASSERT_EQ(picturePixelHeight(), 960);
+    // The small picture scaled up, each of its pixels over four.
+    auto difference = [&](int x1, int y1, int x2, int y2) {
+        double sum = 0;
+        for (int y = y1; y < y2; y++)
+            for (int x = x1; x < x2; x++)
+                for (int c = 0; c < 3; c++)
+                    sum += abs((int)largePicture[((size_t)y * 1280 + x) * 4 + c] -
+                               (int)plainPicture[((size_t)(y / 2) * 640 + x / 2) * 4 + c]);
+        return sum / (3.0 * (x2 - x1) * (y2 - y1));
+    };
+    double whole = difference(0, 0, 1280, 960);
+    EXPECT_LT(whole, 6.0);
+    // The outermost rows and columns, and the HUD's band at the bottom.
+    EXPECT_LT(difference(0, 0, 1280, 2), whole + 4.0);
+    EXPECT_LT(difference(0, 958, 1280, 960), whole + 4.0);
+    EXPECT_LT(difference(0, 0, 2, 960), whole + 4.0);
+    EXPECT_LT(difference(1278, 0, 1280, 960), whole + 4.0);
+    EXPECT_LT(difference(0, 740, 1280, 960), whole + 4.0);
+    if (counting) EXPECT_GT((double)large, 3.0 * (double)small);
+    printf("mean difference %.2f, shaded pixels %.2f x\n", whole, small ? (double)large / (double)small : 0.0);
+}
+
+}  // namespace
