@@ -5,8 +5,8 @@
 
 #include "common/game_state.h"
 #include "common/input_state.h"
+#include "match/host_match.h"
 #include "net/host_state.h"
-#include "net/session.h"
 #include "world/mission_table.h"
 
 constexpr int rotationDelayTicks = 100;                  // 3 s back at the menu

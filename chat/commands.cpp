@@ -11,7 +11,7 @@
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/network_settings.h"
-#include "net/host_bots.h"
+#include "match/host_bots.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
 #include "net/protocol.h"

@@ -1,5 +1,6 @@
-// The host's connection step: admission, the relay of what players do,
-// pings and time-outs, the automatic moderation and the leaving of players.
+// The host's side of a connection: admission, the relay of what players
+// do, the checks of their files, pings and time-outs, and the leaving of
+// players. The host's step runs these per connection (match/network_step.cpp).
 #include <arpa/inet.h>
 
 #include <cstdio>
@@ -12,12 +13,12 @@
 #include "common/network_settings.h"
 #include "common/utf8_text.h"
 #include "net/ban_list.h"
+#include "net/host_session.h"
 #include "net/host_state.h"
 #include "net/match_clock_view.h"
 #include "net/player_name.h"
 #include "net/protocol.h"
 #include "net/session_apply.h"
-#include "net/session_internal.h"
 #include "net/session_messages.h"
 #include "net/session_table.h"
 #include "net/shooter_lag.h"
@@ -31,18 +32,27 @@
 // with or without a window.
 static_assert(modelExtentCount == modelSlotCount, "one extent per model slot travels");
 
+int32_t playerSlots() {
+    if (maxPlayers < 1) return 1;
+    if (maxPlayers > sessionCount) return sessionCount;
+    return maxPlayers;
+}
+
 namespace {
 
 uint8_t payload[maxPayload];
 int32_t payloadLength;
 uint8_t kind;
 
-// Player slots and the overflow slot, limited to the connection table.
-int32_t playerSlots() {
-    if (maxPlayers < 1) return 1;
-    if (maxPlayers > sessionCount) return sessionCount;
-    return maxPlayers;
-}
+// A client whose connection still holds this many messages it was given
+// before this tick cannot keep up.
+const int32_t backlogLimitMessages = 30;
+// Each connection is pinged every pingPeriodTicks, slot c pingStaggerTicks x
+// c after slot 0, so that the pings of a full host spread over the period;
+// one that leaves unansweredPingLimit pings unanswered is closed.
+const int32_t pingPeriodTicks = 150;
+const int32_t pingStaggerTicks = 15;
+const int32_t unansweredPingLimit = 2;
 
 // A message of a fixed-length kind, padded with zeros to its full length so
 // that what is relayed is always a whole message.
@@ -94,7 +104,7 @@ void admit(int32_t c) {
 
     hc.inMatch = 0;
     hc.unansweredPings = 0;
-    hc.suspicion = 0.9f;
+    hc.suspicion = joinSuspicion;
     hc.lastReason = KickUnknown;
     hc.paceBalance = 0.0f;
     forgetPings(c);
@@ -112,7 +122,7 @@ void admit(int32_t c) {
     e.humanSlot = noHumanSlot;
     memcpy(hc.envIdOf, m.envId, 3);
     if (m.checkByte != identityCheckByte(m.envId)) {
-        hc.suspicion = 10.9f;
+        hc.suspicion = badIdentitySuspicion;
         hc.lastReason = KickIdentity;
     }
     hc.teamWish = 0;
@@ -262,20 +272,20 @@ void handleMessage(int32_t c) {
                      validMission(lastMission) ? missionTable[lastMission].title : "this mission");
             sendNotice(c, text, colourWhite);
             logWhite(text);
-            hc.suspicion += 10.0f;
+            hc.suspicion += wrongFilesSuspicion;
             hc.lastReason = KickDataFile;
         }
         return;
     case WeaponTableCheck: {
         WeaponTableCheckMessage m = decodeWeaponTableCheck(payload, payloadLength);
         if (ownSeededWeaponChecksum(m.seed) != m.checksum) {
-            hc.suspicion += 10.0f;
+            hc.suspicion += wrongFilesSuspicion;
             hc.lastReason = KickDataParam;
         }
         return;
     }
     case SelfCheckFailed:
-        hc.suspicion += 10.0f;
+        hc.suspicion += wrongFilesSuspicion;
         hc.lastReason = decodeSelfCheckFailed(payload, payloadLength).reason;
         return;
     case ModelExtents:
@@ -315,8 +325,8 @@ void checkModelExtents(int32_t c) {
             if (ratio > largest) largest = ratio;
         }
     }
-    if (largest > 2.0f) {
-        hostConnections[c].suspicion += 10.0f;
+    if (largest > modelExtentRatioLimit) {
+        hostConnections[c].suspicion += wrongFilesSuspicion;
         hostConnections[c].lastReason = KickModel;
     }
 }
@@ -325,58 +335,29 @@ void checkModelExtents(int32_t c) {
 
 bool isLoopbackAddress(uint32_t address) { return (ntohl(address) >> 24) == 127; }
 
-bool autoKickBans(uint32_t address, uint32_t lastKicked) {
-    if (address == 0 || isLoopbackAddress(address)) return false;
-    return address == lastKicked;
+bool handleNextMessage(int32_t c) {
+    if (!takeMessage(c, payload, &payloadLength, &kind)) return false;
+    if (payloadLength < 0) payloadLength = 0;
+    if (payloadLength > maxPayload) payloadLength = maxPayload;
+    handleMessage(c);
+    return true;
 }
 
-namespace {
-
-void autoKick(int32_t c) {
-    HostConnection& hc = hostConnections[c];
-    uint32_t address = peerAddress(c);
-    const char* verb = "kicked";
-    if (autoKickBans(address, lastKickedAddress)) {
-        bannedAddress = address;
-        verb = "banned";
-    } else {
-        lastKickedAddress = address;
-    }
-    char text[128];
-    snprintf(text, sizeof text, "%s auto %s (%s) %02X-%02X-%02X", sessionTable[c].name, verb,
-             reasonName(hc.lastReason), hc.envIdOf[0], hc.envIdOf[1], hc.envIdOf[2]);
-    announce(text, colourYellow);
-    hc.closeAfterFlush = 1;
-}
-
-void connectionChecks(int32_t c) {
-    HostConnection& hc = hostConnections[c];
+bool closeFilledConnection(int32_t c) {
     // What this tick queued has only just been handed to the connection's
     // thread; a client is full when what it was given before still waits.
-    if (outgoingBacklog(c) >= 30 || connectionFilled(c)) {
-        strcpy(hc.quitReason, "(fill)");
+    if (outgoingBacklog(c) >= backlogLimitMessages || connectionFilled(c)) {
+        strcpy(hostConnections[c].quitReason, "(fill)");
         markConnectionClosing(c);
-        return;
+        return true;
     }
-    int32_t h = entryHuman(c);
-    if (gameState == Playing && hc.inMatch) {
-        if (frameCount % 6 == 0) hc.paceBalance -= 1.0f;
-        if (hc.paceBalance > 14.0f) {
-            hc.lastReason = KickSpeed;
-            hc.suspicion += 1.5f;
-        }
-        if (h >= 0 && timeLimitTicks - remainingTicks >= 1000 && frameCount % 17 == 0) {
-            float dx = humans[h].x - hc.startX;
-            float dz = humans[h].z - hc.startZ;
-            if (dx < 0.042f && dx > -0.042f && dz < 0.042f && dz > -0.042f) {
-                hc.lastReason = KickIdle;
-                hc.suspicion += 0.05f;
-            }
-        }
-    }
-    if (sessionTable[c].active && hc.suspicion >= 3.0f) autoKick(c);
-    if ((frameCount + 15 * c) % 150 == 0) {
-        if (connStatus(c) == ConnOpen && hc.unansweredPings >= 2) {
+    return false;
+}
+
+void pingConnection(int32_t c) {
+    HostConnection& hc = hostConnections[c];
+    if ((frameCount + pingStaggerTicks * c) % pingPeriodTicks == 0) {
+        if (connStatus(c) == ConnOpen && hc.unansweredPings >= unansweredPingLimit) {
             strcpy(hc.quitReason, "(timeout)");
             markConnectionClosing(c);
         }
@@ -388,11 +369,13 @@ void connectionChecks(int32_t c) {
     }
 }
 
+namespace {
+
 void announceLeave(int32_t c) {
     HostConnection& hc = hostConnections[c];
     SessionEntry& e = sessionTable[c];
     char text[160];
-    if (hc.suspicion >= 1.7f && hc.suspicion < 3.0f) {
+    if (hc.suspicion >= namedLeaveSuspicion && hc.suspicion < kickSuspicion) {
         snprintf(text, sizeof text, "%s quit %s %02X-%02X-%02X", e.name, hc.quitReason,
                  hc.envIdOf[0], hc.envIdOf[1], hc.envIdOf[2]);
     } else {
@@ -425,9 +408,8 @@ int32_t othersWaitingFrom(int32_t c, int32_t slots) {
     return waiting;
 }
 
-// A connection that only holds a slot: the fifth waiting one from one
-// address at once, any one that has not asked to join within
-// joinRequestWaitMs. Returns true when c is being closed.
+}  // namespace
+
 bool closeIdleConnection(int32_t c, int32_t slots) {
     HostConnection& hc = hostConnections[c];
     uint32_t now = clockMs();
@@ -448,62 +430,22 @@ bool closeIdleConnection(int32_t c, int32_t slots) {
     return false;
 }
 
-}  // namespace
-
-void hostConnectionStep() {
-    int32_t slots = playerSlots();
-    connectedPlayers = 0;
-    for (int32_t c = 0; c <= slots; c++) {
-        HostConnection& hc = hostConnections[c];
-        int32_t status = connStatus(c);
-        if (status == ConnOpen && closeIdleConnection(c, slots)) status = ConnClosing;
-        if (status == ConnOpen) {
-            if (hc.closeAfterFlush == 1 && connectionFlushed(c)) {
-                markConnectionClosing(c);
-                status = ConnClosing;
-            } else if (c == slots) {
-                if (hc.closeAfterFlush == 0) {
-                    postNotice(c, "server is full", colourWhite);
-                    hc.closeAfterFlush = 1;
-                }
-                continue;
-            } else {
-                while (connStatus(c) == ConnOpen &&
-                       takeMessage(c, payload, &payloadLength, &kind)) {
-                    if (payloadLength < 0) payloadLength = 0;
-                    if (payloadLength > maxPayload) payloadLength = maxPayload;
-                    handleMessage(c);
-                }
-                // Only admitted players count: a match started for connections
-                // that have not joined yet would seat nobody and end at once.
-                if (sessionTable[c].active) connectedPlayers += 1;
-                handOverMessages(c);
-                if (hc.closeAfterFlush == 0) connectionChecks(c);
-                status = connStatus(c);
-            }
-        }
-        if (status == ConnClosing) {
-            // A player who closed the connection himself may have said
-            // something last; what the host decided to cut off says nothing.
-            if (c != slots && sessionTable[c].active && hc.closeAfterFlush == 0 && hc.quitReason[0] == 0 &&
-                !connectionFilled(c)) {
-                while (takeMessage(c, payload, &payloadLength, &kind)) {
-                    if (payloadLength < 0) payloadLength = 0;
-                    if (payloadLength > maxPayload) payloadLength = maxPayload;
-                    handleMessage(c);
-                }
-            }
-            // A send to this client may have given up on it earlier in this
-            // step, while another connection's message was relayed.
-            if (connectionFilled(c) && hc.quitReason[0] == 0) strcpy(hc.quitReason, "(fill)");
-            if (c != slots && sessionTable[c].active) announceLeave(c);
-            closeConnection(c);
-            hc.closeAfterFlush = 0;
-            hc.openSeen = 0;
+void endHostConnection(int32_t c, int32_t slots) {
+    HostConnection& hc = hostConnections[c];
+    // A player who closed the connection himself may have said
+    // something last; what the host decided to cut off says nothing.
+    if (c != slots && sessionTable[c].active && hc.closeAfterFlush == 0 && hc.quitReason[0] == 0 &&
+        !connectionFilled(c)) {
+        while (handleNextMessage(c)) {
         }
     }
-    if (gameState == Playing) runMatchClock();
-    updateShooterViews();
+    // A send to this client may have given up on it earlier in this
+    // step, while another connection's message was relayed.
+    if (connectionFilled(c) && hc.quitReason[0] == 0) strcpy(hc.quitReason, "(fill)");
+    if (c != slots && sessionTable[c].active) announceLeave(c);
+    closeConnection(c);
+    hc.closeAfterFlush = 0;
+    hc.openSeen = 0;
 }
 
 void announceShutdown() {

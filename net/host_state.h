@@ -9,7 +9,7 @@
 const int32_t connectionSlotCount = 13;  // maxPlayers player slots and the overflow slot
 
 struct HostConnection {
-    float suspicion;          // the connection is kicked when it reaches 3.0
+    float suspicion;          // points; the connection is kicked when it reaches kickSuspicion
     int32_t lastReason;       // KickReason (net/protocol.h) of the latest increase (a client's may be any number)
     int32_t inMatch;          // 1 from a match start until the player's human dies
     float paceBalance;        // + tickRateRatio per PlayerState, - 1 every sixth match tick
@@ -24,6 +24,24 @@ struct HostConnection {
     int32_t openSeen;         // 1 once the network step has seen the connection open
     uint32_t openedAt;        // clockMs() when it was first seen open
 };
+
+// The moderation score, in points of suspicion. What the host finds while
+// it reads a connection's messages is scored here, at once; the match's
+// rules (match/moderation.h) add what a player does over time and kick.
+// A connection is kicked when its score reaches this.
+const float kickSuspicion = 3.0f;
+// Where an admitted player starts: a few offences soon after joining kick him.
+const float joinSuspicion = 0.9f;
+// A join request whose identity check byte is wrong: a kick at once.
+const float badIdentitySuspicion = 10.9f;
+// Files or a program other than the host's (the mission's map, the weapon
+// table, the models, the client's own self check): a kick at once.
+const float wrongFilesSuspicion = 10.0f;
+// A model more than this many times as large as the host's, along any axis.
+const float modelExtentRatioLimit = 2.0f;
+// A player who leaves with at least this score (and is not kicked) is named
+// with his machine identity in the leave notice.
+const float namedLeaveSuspicion = 1.7f;
 
 // A connection that has not sent its join request this long after it opened
 // is closed, so that idle sockets cannot hold the player slots.
@@ -55,10 +73,6 @@ extern uint32_t bannedAddress;    // IPv4 in network order, 0 none
 extern uint32_t lastKickedAddress;
 // Whether address (IPv4, network order) is one of 127.0.0.0/8: this machine.
 bool isLoopbackAddress(uint32_t address);
-// Whether an automatic kick from address (IPv4, network order) becomes an
-// address ban: the second in a row from one address does, except from a
-// loopback address, which every local bot and the host's own machine share.
-bool autoKickBans(uint32_t address, uint32_t lastKicked);
 extern uint16_t weaponTableChecksum;  // the host's own, compared with every join request
 extern int16_t hostMapChecksum;       // of the mission started last
 

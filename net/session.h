@@ -1,5 +1,8 @@
 #pragma once
-// The session logic of the host and the client, as the tick calls it.
+// The session logic of the host and the client, as the tick and the rooms
+// above the network call it. The host's match rules and the order of one
+// network step are the match room's (match/network_step.h).
+#include <cstdint>
 
 // What the session asks of the rooms above it; app fills the table in at
 // start-up (app/room_hooks.cpp). Every entry does nothing until then.
@@ -17,22 +20,22 @@ struct SessionHooks {
 extern SessionHooks sessionHooks;
 
 void resetSession();
-// Handles a change of netState, processes received messages, runs the replay
-// step in playback and the host's pending actions.
-void networkStep();
+// The start of each network step: follows a change of netState (the
+// client's join request, the host's or client's end when it goes down) and
+// returns the state this step works with.
+int32_t followNetState();
+// Client: handles the messages received, keeps the connection alive, runs
+// the shown clock and the client's own checks.
+void clientStep();
 // Moves the other players' humans toward their reported states.
 void moveRemoteHumans();
 // Client: sends the local human's state every sixth tick.
 void reportOwnHuman();
-// Host: the deaths of this tick, then the wipe-out test.
-void handleDeaths();
-void checkWipeOut();
-// Host: starts currentMission for everybody.
-void startMatch();
-// Host: starts `first`; a dedicated host that cannot start its files logs
-// why and goes on through the rotation, and when no mission of it can start
-// stays at the menu and says so once.
-void startRotationMission(int32_t first);
+// Fills every human's controller from the session table: -1 for all, then
+// each active entry's seat.
+void rebuildControllers();
+// Copies each active entry's human into its movement target with steps 0.
+void setTargetsFromHumans();
 // Host: tells every client that the mission ended (Escape during a match).
 void broadcastMissionEnd();
 // Host, at the end of the run: "server shutting down" to every client, and a

@@ -1,9 +1,9 @@
-// The network step both roles run every tick, and what both share: the
-// session reset, the controllers and the movement of the other players.
+// What both roles share in their sessions: the session reset, the change of
+// the network's state each step begins with, the controllers and the
+// movement of the other players.
 #include "common/game_state.h"
 #include "common/message_log.h"
 #include "net/ban_list.h"
-#include "net/host_bots.h"
 #include "net/host_state.h"
 #include "net/match_clock_view.h"
 #include "net/protocol.h"
@@ -55,7 +55,7 @@ void nothing() {}
 
 SessionHooks sessionHooks = {nothing, nothing, nothing};
 
-void networkStep() {
+int32_t followNetState() {
     int32_t now = netState;
     if (now != seenNetState) {
         if (now == NetUp) {
@@ -89,23 +89,7 @@ void networkStep() {
         }
         seenNetState = now;
     }
-    if (now == NetUp) {
-        if (netRole == RoleHost) {
-            hostConnectionStep();
-            updateHostBots();
-            // Recorded only: the clients have their own copy from the pings.
-            if (replayMode == ReplayRecording && gameState == Playing && frameCount % 167 == 0) sessionHooks.recordSessionTable();
-        } else {
-            clientStep();
-        }
-    }
-    if (replayMode == ReplayPlayback) {
-        sessionHooks.playbackStep();
-        clientStep();
-    }
-    if (netRole == RoleHost) runPendingAction();
-    // What the step queued goes to the connections' threads now.
-    handOverMessages();
+    return now;
 }
 
 void broadcastMissionEnd() { broadcastMessage(nullptr, 0, MissionEnd, -1); }

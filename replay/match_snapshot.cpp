@@ -10,7 +10,7 @@
 #include "net/host_state.h"
 #include "net/match_clock_view.h"
 #include "net/protocol.h"
-#include "net/session_internal.h"
+#include "net/session.h"
 #include "replay/replay.h"
 #include "replay/replay_file.h"
 #include "sim/characters.h"

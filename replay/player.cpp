@@ -7,7 +7,7 @@
 #include "common/game_state.h"
 #include "common/message_log.h"
 #include "common/input_state.h"
-#include "net/session_internal.h"
+#include "net/session.h"
 #include "net/transport.h"
 #include "platform/clock.h"
 #include "replay/replay.h"

@@ -38,6 +38,7 @@
 #include "common/units.h"
 #include "fx/effects.h"
 #include "fx/sent_messages.h"
+#include "match/network_step.h"
 #include "net/session.h"
 #include "net/session_table.h"
 #include "platform/window.h"

@@ -18,6 +18,8 @@
 #include "fx/effects.h"
 #include "fx/wall_marks.h"
 #include "net/host_state.h"
+#include "match/host_match.h"
+#include "match/network_step.h"
 #include "net/session.h"
 #include "net/session_internal.h"
 #include "net/session_table.h"

@@ -19,6 +19,8 @@
 #include "net/host_state.h"
 #include "net/match_clock_view.h"
 #include "net/protocol.h"
+#include "match/moderation.h"
+#include "match/network_step.h"
 #include "net/session.h"
 #include "net/session_table.h"
 #include "net/transport.h"

@@ -3,7 +3,7 @@
 // checks and messages as a person: the host trusts it no more than anyone.
 // The host knows its bots by the names it gave them on their command line,
 // on connections from loopback.
-#include "net/host_bots.h"
+#include "match/host_bots.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,12 +8,13 @@
 #include "common/network_settings.h"
 #include "common/random.h"
 #include "common/units.h"
-#include "net/host_bots.h"
+#include "match/host_bots.h"
+#include "match/host_match.h"
+#include "match/moderation.h"
 #include "net/host_state.h"
 #include "net/match_clock_view.h"
 #include "net/protocol.h"
 #include "net/session.h"
-#include "net/session_internal.h"
 #include "net/session_messages.h"
 #include "net/session_table.h"
 #include "net/transport.h"
@@ -110,7 +111,7 @@ void creditDeath(int32_t i) {
             }
             if (present) {
                 qe.kills -= 1;
-                hostConnections[q].suspicion += 1.2f;
+                hostConnections[q].suspicion += teamKillSuspicion;
                 hostConnections[q].lastReason = KickTeamKiller;
             }
             snprintf(text, sizeof text, "%s killed %s (TK)", label, pe.name);
@@ -192,7 +193,7 @@ void startMatch() {
     for (int32_t i = 0; i < sessionCount; i++) {
         if (!sessionTable[i].active) continue;
         HostConnection& hc = hostConnections[i];
-        hc.suspicion = hc.suspicion * 0.95f - 0.06f;
+        hc.suspicion = hc.suspicion * matchStartKeptShare - matchStartPardon;
         hc.inMatch = 1;
         hc.paceBalance = 0.0f;
         int32_t h = entryHuman(i);
