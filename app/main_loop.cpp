@@ -24,6 +24,7 @@
 #include "common/random.h"
 #include "fx/effects.h"
 #include "fx/wall_marks.h"
+#include "hud/frame.h"
 #include "lobby/lobby_client.h"
 #include "match/host_bots.h"
 #include "match/host_match.h"

@@ -8,7 +8,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "render/scene.h"
-#include "render/screens.h"
+#include "hud/screens.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/mission_resources.h"

@@ -1,15 +1,14 @@
-// The renderer's life: start-up, one frame, shutdown.
+// The renderer's life: start-up, the two ends of a frame, shutdown.
 #include <cmath>
 
 #include "common/game_state.h"
 #include "common/input_state.h"
 #include "render/device.h"
 #include "render/glyph_cache.h"
-#include "render/hud_rules.h"
 #include "render/models.h"
 #include "render/renderer.h"
 #include "render/scene.h"
-#include "render/screens.h"
+#include "render/scene_rules.h"
 #include "render/screenshot.h"
 #include "render/textures.h"
 #include "sim/human.h"
@@ -51,15 +50,18 @@ void releaseRenderer() {
     releaseRendererDevice();
 }
 
-void drawFrame() {
-    if (!rendererReady()) return;
+bool beginFrame() {
+    if (!rendererReady()) return false;
     beginPicture(0xFF0F0F0Fu);
     setFogRange(5.0f, 70.0f);
     setFog(true, gameState == Playing ? skyFogColour(skyNumber) : 0xFF0A0A0Au);
     setWorldMatrix(identityMatrix());
     setProjectionMatrix(perspectiveMatrix(fieldOfView(), 1.3333334f, 0.08f, 80.0f));
     setCameraView();
-    drawScreen();
+    return true;
+}
+
+void endFrame() {
     flushStream();
     takeScreenshots();
     presentPicture();

@@ -1,5 +1,5 @@
 #pragma once
-// The renderer's entry points used by the start-up, the tick and the shutdown.
+// The renderer's entry points used by the start-up, each frame and the shutdown.
 
 // Start-up step 3: the device, the textures and the fixed render states.
 // Shows its own message box and returns false on failure.
@@ -9,5 +9,10 @@ bool loadModels();
 // Shutdown step 6.
 void releaseModels();
 void releaseRenderer();
-// Draws one frame of the current screen state.
-void drawFrame();
+// The start of a frame: the picture cleared, the fog of the sky, the
+// projection and the camera's view; false (and nothing begun) without a
+// device. What the frame shows is drawn between it and endFrame().
+bool beginFrame();
+// The end of a frame: what is still streamed is drawn, the screenshots
+// asked for are taken, and the picture is shown.
+void endFrame();

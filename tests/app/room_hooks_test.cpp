@@ -10,7 +10,7 @@
 #include "net/session.h"
 #include "platform/window.h"
 #include "render/scene.h"
-#include "render/screens.h"
+#include "hud/screens.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/mission_resources.h"

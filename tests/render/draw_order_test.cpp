@@ -21,6 +21,7 @@
 #include "fx/effects.h"
 #include "platform/window.h"
 #include "render/device.h"
+#include "hud/frame.h"
 #include "render/renderer.h"
 #include "render/scene.h"
 #include "render/screenshot.h"

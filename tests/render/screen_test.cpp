@@ -22,6 +22,7 @@
 #include "platform/window.h"
 #include "render/device.h"
 #include "render/models.h"
+#include "hud/frame.h"
 #include "render/renderer.h"
 #include "render/scene.h"
 #include "render/screenshot.h"

@@ -21,8 +21,8 @@
 #include "render/draw_2d.h"
 #include "render/gl_api.h"
 #include "render/glyph_cache.h"
+#include "hud/screens.h"
 #include "render/renderer.h"
-#include "render/screens.h"
 #include "test_files.h"
 #include "xvfb_display.h"
 

@@ -1,4 +1,4 @@
-#include "render/screens.h"
+#include "hud/screens.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,13 +12,13 @@
 #include "common/network_settings.h"
 #include "common/units.h"
 #include "common/utf8_text.h"
+#include "hud/hud_rules.h"
 #include "net/host_state.h"
 #include "net/match_clock_view.h"
 #include "net/session_table.h"
 #include "net/transport.h"
 #include "render/device.h"
 #include "render/draw_2d.h"
-#include "render/hud_rules.h"
 #include "render/models.h"
 #include "render/scene.h"
 #include "render/textures.h"

@@ -22,15 +22,8 @@ void layoutMessageLog(int writePos, float y, LogRow rows[10]);
 // the row count and sets chatRowY to the row below the newest.
 int layoutRecentMessages(int writePos, float y, int n, LogRow rows[10], float* chatRowY);
 
-// Model slot of the legs for an animation frame (0 standing, 1..12 running,
-// 13..20 walking); frames outside the table stand.
-int legPoseModel(int animFrame);
-
 // Which parts of the screen a camera pressed against a wall blacks out.
 enum WallGuardSide : uint8_t { GuardUp = 1, GuardDown = 2, GuardLeft = 4, GuardRight = 8 };
 // Tests the four points 0.12 from the eye, 25 degrees off the view up, down,
 // left and right, against the level's blocks.
 uint8_t wallGuardSides(float eyeX, float eyeY, float eyeZ, float yaw, float pitch);
-
-// Fog colour of a sky number; numbers without a colour of their own give black.
-uint32_t skyFogColour(int sky);
