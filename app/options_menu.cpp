@@ -17,46 +17,42 @@ const char* optionsConfigPath = "config.dat";
 
 namespace {
 
-constexpr int32_t bindingCount = 18;
 constexpr int32_t enterKeyCode = 15;  // Enter opens and sends the chat line
-constexpr int32_t sensitivityStep = 5;
-constexpr int32_t volumeStep = 10;
-constexpr int32_t renderScaleCount = 3;
-constexpr int32_t renderScales[renderScaleCount] = {50, 75, 100};  // % of the picture
+static_assert(SetFire - SetLookUp == CfgFire - CfgLookUp, "the bindings' rows follow config.dat's order");
 
-const char* const bindingLabels[bindingCount] = {
-    "LOOK UP",   "LOOK DOWN",   "TURN LEFT",     "TURN RIGHT",   "FORWARD",      "BACKWARD",
-    "STRAFE LEFT", "STRAFE RIGHT", "WALK",        "JUMP",         "RELOAD",       "DROP WEAPON",
-    "ZOOM",      "SWITCH MODE", "CHANGE WEAPON", "FIRST WEAPON", "SECOND WEAPON", "FIRE",
-};
-
-bool isBinding(int32_t row) { return row >= OptFirstBinding && row < OptFirstBinding + bindingCount; }
+bool isRow(int32_t row) { return row >= 0 && row < settingRowCount; }
+bool isBinding(int32_t row) { return isRow(row) && setting(row).kind == SettingKey; }
+bool isNumeric(int32_t row) {
+    if (!isRow(row)) return false;
+    SettingKind kind = setting(row).kind;
+    return kind == SettingByte || kind == SettingWhole || kind == SettingGrid || kind == SettingDecimal;
+}
 
 void say(const char* text) { snprintf(optionsMenu.message, sizeof optionsMenu.message, "%s", text); }
 
-// A field changes for this run and in what is saved alike.
-void setField(int32_t field, uint8_t value) {
-    configImage[field] = value;
-    savedConfig[field] = value;
+// What is saved: the screen shows and steps it. A library that failed
+// leaves the sound unheard and the switch as the player asked for it.
+double savedValue(int32_t row) { return settingValue(setting(row), savedConfig); }
+
+// A setting changes for this run and in what is saved alike.
+void setValue(int32_t row, double value) {
+    setSettingValue(setting(row), configImage, value);
+    setSettingValue(setting(row), savedConfig, value);
 }
 
-void setSwitch(int32_t field, bool on) { setField(field, on ? 1 : 0); }
-
-int32_t clampTo(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
-
-// The render scale one step along 50, 75, 100, stopping at either end.
-int32_t steppedRenderScale(int32_t step) {
-    int32_t at = 0;
-    while (at < renderScaleCount - 1 && renderScale > renderScales[at]) at++;
-    return renderScales[clampTo(at + step, 0, renderScaleCount - 1)];
-}
-
-void applySound(bool on) {
-    setSwitch(CfgSound, on);
-    // A library that never started (sound was off at start-up) starts now;
-    // if it cannot, the switch goes off for this run as at start-up, and the
-    // file keeps what the player asked for.
-    if (on && soundLibraryLoaded() && !soundStarted()) initSound();
+// What a change does at once beyond the value.
+void applySetting(int32_t row) {
+    switch (row) {
+    case SetSound:
+        // A library that never started (sound was off at start-up) starts now;
+        // if it cannot, the switch goes off for this run as at start-up, and the
+        // file keeps what the player asked for.
+        if (savedConfig[CfgSound] && soundLibraryLoaded() && !soundStarted()) initSound();
+        break;
+    case SetFullScreen: setWindowFullScreen(configImage[CfgFullScreen] != 0); break;
+    case SetWindowScale: setWindowScale(windowScale); break;
+    default: break;
+    }
 }
 
 void keyName(int32_t code, char* out, int32_t size) {
@@ -99,8 +95,7 @@ void runClick() {
     int32_t row = optionRowAt(cursorX, cursorY);
     if (row < 0) return;
     optionsMenu.row = row;
-    bool numeric = row == OptSensitivity || row == OptVolume || row == OptWindowScale || row == OptRenderScale;
-    if (numeric && cursorX >= optionsValueX)
+    if (isNumeric(row) && cursorX >= optionsValueX)
         changeOption(row, cursorX < (optionsValueX + optionsValueEnd) / 2 ? -1 : 1);
     else
         activateOption(row);
@@ -111,48 +106,33 @@ void runClick() {
 void keepSavedConfig() { memcpy(savedConfig, configImage, configSize); }
 
 const char* optionLabel(int32_t row) {
-    if (isBinding(row)) return bindingLabels[row - OptFirstBinding];
-    switch (row) {
-    case OptSensitivity: return "MOUSE SENSITIVITY";
-    case OptInvertMouse: return "INVERT MOUSE";
-    case OptCrosshair: return "CROSSHAIR";
-    case OptBlood: return "BLOOD";
-    case OptSound: return "SOUND";
-    case OptVolume: return "VOLUME";
-    case OptFullScreen: return "FULL SCREEN";
-    case OptWindowScale: return "WINDOW SCALE";
-    case OptRenderScale: return "RENDER SCALE";
-    case OptReset: return "RESET TO DEFAULTS";
-    default: return "";
-    }
+    if (isRow(row)) return setting(row).label;
+    return row == OptReset ? "RESET TO DEFAULTS" : "";
 }
 
 void optionValue(int32_t row, char* out, int32_t size) {
-    auto onOff = [&](int32_t field) { snprintf(out, (size_t)size, "%s", configImage[field] ? "ON" : "OFF"); };
-    if (isBinding(row)) {
-        if (optionsMenu.capturing && optionsMenu.row == row) {
+    if (!isRow(row)) {
+        out[0] = 0;
+        return;
+    }
+    const Setting& s = setting(row);
+    double value = savedValue(row);
+    switch (s.kind) {
+    case SettingKey:
+        if (optionsMenu.capturing && optionsMenu.row == row)
             snprintf(out, (size_t)size, "PRESS A KEY");
-            return;
-        }
-        keyName(configImage[row - OptFirstBinding], out, size);
+        else
+            keyName((int32_t)value, out, size);
+        return;
+    case SettingSwitch: snprintf(out, (size_t)size, "%s", value != 0 ? "ON" : "OFF"); return;
+    case SettingStyle: {
+        int32_t last = styleCount(s) - 1;
+        styleWord(s, value > last ? last : (int32_t)value, out, size);
         return;
     }
-    switch (row) {
-    case OptSensitivity: snprintf(out, (size_t)size, "< %d >", configImage[CfgMouseSensitivity]); return;
-    case OptInvertMouse: onOff(CfgInvertMouse); return;
-    case OptCrosshair: {
-        int32_t style = configImage[CfgCrosshair];
-        snprintf(out, (size_t)size, "%s", style == 0 ? "BRACKETS" : style == 1 ? "SMALL" : "NONE");
-        return;
-    }
-    case OptBlood: onOff(CfgBlood); return;
-    // What the player asked for: a library that failed leaves it unheard.
-    case OptSound: snprintf(out, (size_t)size, "%s", savedConfig[CfgSound] ? "ON" : "OFF"); return;
-    case OptVolume: snprintf(out, (size_t)size, "< %d%% >", (int)soundVolume); return;
-    case OptFullScreen: onOff(CfgFullScreen); return;
-    case OptWindowScale: snprintf(out, (size_t)size, "< %dx >", (int)windowScale); return;
-    case OptRenderScale: snprintf(out, (size_t)size, "< %d%% >", (int)renderScale); return;
-    default: out[0] = 0; return;
+    case SettingText: snprintf(out, (size_t)size, "%s", (const char*)&savedConfig[s.place.offset]); return;
+    case SettingDecimal: snprintf(out, (size_t)size, "< %.2f%s >", value, s.shown); return;
+    default: snprintf(out, (size_t)size, "< %d%s >", (int)value, s.shown); return;
     }
 }
 
@@ -164,51 +144,38 @@ int32_t optionRowAt(int32_t x, int32_t y) {
 
 void changeOption(int32_t row, int32_t step) {
     optionsMenu.message[0] = 0;
-    switch (row) {
-    case OptSensitivity:
-        setField(CfgMouseSensitivity,
-                 (uint8_t)clampTo(configImage[CfgMouseSensitivity] + step * sensitivityStep, 0, 255));
-        break;
-    case OptCrosshair: setField(CfgCrosshair, (uint8_t)((clampTo(configImage[CfgCrosshair], 0, 2) + 3 + step) % 3)); break;
-    case OptVolume: soundVolume = clampTo(soundVolume + step * volumeStep, 0, 100); break;
-    case OptWindowScale:
-        windowScale = clampTo(windowScale + step, 1, 8);
-        setWindowScale(windowScale);
-        break;
-    case OptRenderScale: renderScale = steppedRenderScale(step); break;
-    case OptInvertMouse:
-    case OptBlood:
-    case OptSound:
-    case OptFullScreen: activateOption(row); return;
-    default: return;
+    if (!isRow(row)) return;
+    const Setting& s = setting(row);
+    if (s.kind == SettingSwitch) {
+        activateOption(row);
+        return;
     }
+    if (s.kind == SettingKey || s.kind == SettingText) return;
+    setValue(row, steppedSettingValue(s, savedValue(row), step));
+    applySetting(row);
     saveOptions();
 }
 
 void activateOption(int32_t row) {
     optionsMenu.message[0] = 0;
     optionsMenu.row = row;
-    if (isBinding(row)) {
+    if (row == OptReset) {
+        resetOptions();
+        return;
+    }
+    if (!isRow(row)) return;
+    const Setting& s = setting(row);
+    if (s.kind == SettingKey) {
         optionsMenu.capturing = 1;
         say("PRESS THE NEW KEY - ESCAPE CANCELS");
         return;
     }
-    switch (row) {
-    case OptInvertMouse: setSwitch(CfgInvertMouse, !configImage[CfgInvertMouse]); break;
-    case OptBlood: setSwitch(CfgBlood, !configImage[CfgBlood]); break;
-    case OptSound: applySound(!savedConfig[CfgSound]); break;
-    case OptFullScreen:
-        setSwitch(CfgFullScreen, !configImage[CfgFullScreen]);
-        setWindowFullScreen(configImage[CfgFullScreen] != 0);
-        break;
-    case OptReset: resetOptions(); return;
-    case OptSensitivity:
-    case OptCrosshair:
-    case OptVolume:
-    case OptWindowScale:
-    case OptRenderScale: changeOption(row, 1); return;
-    default: return;
+    if (s.kind != SettingSwitch) {
+        changeOption(row, 1);
+        return;
     }
+    setValue(row, steppedSettingValue(s, savedValue(row), 1));
+    applySetting(row);
     saveOptions();
 }
 
@@ -219,17 +186,17 @@ void bindCapturedKey(int32_t code) {
         say("ENTER IS KEPT FOR THE CHAT LINE");
         return;  // still waiting for a key
     }
-    int32_t field = optionsMenu.row - OptFirstBinding;
-    uint8_t old = configImage[field];
+    int32_t row = optionsMenu.row;
+    double old = savedValue(row);
     char text[96];
     snprintf(text, sizeof text, "%s", "");
     // An action that had the key takes this one's old key: no key is lost.
-    for (int32_t other = 0; other < bindingCount; other++) {
-        if (other == field || configImage[other] != code) continue;
-        setField(other, old);
-        snprintf(text, sizeof text, "SWAPPED WITH %s", bindingLabels[other]);
+    for (int32_t other = 0; other < settingRowCount; other++) {
+        if (other == row || !isBinding(other) || savedValue(other) != code) continue;
+        setValue(other, old);
+        snprintf(text, sizeof text, "SWAPPED WITH %s", setting(other).label);
     }
-    setField(field, (uint8_t)code);
+    setValue(row, code);
     optionsMenu.capturing = 0;
     say(text);
     saveOptions();
@@ -241,36 +208,20 @@ void cancelCapture() {
 }
 
 void resetOptions() {
-    uint8_t fresh[configSize];
-    defaultConfig(fresh);
     // Everything but the name, which is the player's and no setting.
-    for (int32_t field = 0; field < CfgPlayerName; field++) setField(field, fresh[field]);
-    soundVolume = 100;
-    windowScale = 1;
-    renderScale = 100;
-    setWindowFullScreen(false);
-    setWindowScale(1);
-    applySound(true);
+    for (int32_t id = 0; id < settingCount; id++) {
+        const Setting& s = setting(id);
+        if (s.kind == SettingText) continue;
+        setValue(id, s.fallback.number);
+    }
+    for (int32_t id = 0; id < settingCount; id++) applySetting(id);
     optionsMenu.capturing = 0;
     saveOptions();
     say("ALL SETTINGS ARE BACK TO THEIR DEFAULTS");
 }
 
 bool saveOptions() {
-    char temp[512];
-    snprintf(temp, sizeof temp, "%s.new", optionsConfigPath);
-    FILE* f = fopen(temp, "wb");
-    bool ok = f != nullptr;
-    if (f) {
-        ok = fwrite(savedConfig, 1, configSize, f) == (size_t)configSize;
-        ok = fclose(f) == 0 && ok;
-    }
-    if (!ok || rename(temp, optionsConfigPath) != 0) {
-        remove(temp);
-        say("THE SETTINGS COULD NOT BE SAVED");
-        return false;
-    }
-    if (!writePlayerSettings(playerSettingsFile)) {
+    if (!saveConfigImage(optionsConfigPath, savedConfig) || !writePlayerSettings(playerSettingsFile)) {
         say("THE SETTINGS COULD NOT BE SAVED");
         return false;
     }

@@ -9,19 +9,22 @@
 #include <cstdint>
 
 #include "common/config_image.h"
+#include "common/settings_table.h"
 
+// Row r above the reset is the setting r of the settings table (the ones
+// with a label lead it); the names of the rows other code steps to.
 enum OptionRow : int32_t {
-    OptSensitivity = 0,
-    OptInvertMouse,
-    OptFirstBinding,  // the 18 bindings in config.dat's order, look up .. fire
-    OptCrosshair = OptFirstBinding + 18,
-    OptBlood,
-    OptSound,
-    OptVolume,
-    OptFullScreen,
-    OptWindowScale,
-    OptRenderScale,
-    OptReset,
+    OptSensitivity = SetMouseSensitivity,
+    OptInvertMouse = SetInvertMouse,
+    OptFirstBinding = SetLookUp,  // the 18 bindings in config.dat's order, look up .. fire
+    OptCrosshair = SetCrosshair,
+    OptBlood = SetBlood,
+    OptSound = SetSound,
+    OptVolume = SetVolume,
+    OptFullScreen = SetFullScreen,
+    OptWindowScale = SetWindowScale,
+    OptRenderScale = SetRenderScale,
+    OptReset = settingRowCount,
     optionRowCount
 };
 

@@ -1,6 +1,10 @@
 #include "common/config_image.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "common/file_replace.h"
+#include "common/settings_table.h"
 
 uint8_t configImage[configSize];
 
@@ -23,12 +27,26 @@ uint8_t boundKey(int field) {
 
 void defaultConfig(uint8_t image[configSize]) {
     memset(image, 0, configSize);
-    // Key codes of the key table: arrows, W S A D, Shift walks, Space jumps,
-    // R G, right button zooms, X Q 1 2, left button fires.
-    const uint8_t keys[18] = {0, 1, 2, 3, 54, 50, 32, 35, 20, 17, 49, 38, 19, 55, 48, 23, 24, 18};
-    memcpy(image, keys, sizeof keys);
-    image[CfgMouseSensitivity] = 25;  // 0.25 degrees per pixel
-    image[CfgSound] = 1;
-    image[CfgBlood] = 1;
-    strcpy((char*)&image[CfgPlayerName], "Player");
+    for (const Setting& s : settingsTable) {
+        if (!inConfigDat(s)) continue;
+        if (s.kind == SettingText)
+            setSettingText(s, image, s.fallback.text);
+        else
+            setSettingValue(s, image, s.fallback.number);
+    }
+}
+
+bool loadConfigImage(const char* path, uint8_t image[configSize]) {
+    FILE* f = fopen(path, "rb");
+    if (!f) return false;
+    memset(image, 0, configSize);
+    size_t got = fread(image, 1, configSize, f);
+    (void)got;  // a shorter file leaves the remaining bytes 0
+    fclose(f);
+    image[configSize - 1] = 0;
+    return true;
+}
+
+bool saveConfigImage(const char* path, const uint8_t image[configSize]) {
+    return replaceFile(path, image, configSize);
 }

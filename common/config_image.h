@@ -6,6 +6,7 @@ constexpr int configSize = 47;
 extern uint8_t configImage[configSize];
 
 // Offsets of the fields; offsets 0..17 are key codes (index into keyTable).
+// What each may hold, its default and its name are in common/settings_table.h.
 enum ConfigField : int {
     CfgLookUp = 0, CfgLookDown, CfgTurnLeft, CfgTurnRight, CfgForward, CfgBackward,
     CfgStrafeLeft, CfgStrafeRight, CfgWalk, CfgJump, CfgReload, CfgDropWeapon,
@@ -24,6 +25,11 @@ uint8_t boundKey(int field);
 // The settings a fresh config.dat holds (korvane-config init writes them):
 // W A S D, mouse look, sound and blood on, the name "Player".
 void defaultConfig(uint8_t image[configSize]);
+// Reads up to configSize bytes of path into image; the rest stays 0 and the
+// name always ends at the last byte. False when the file cannot be opened.
+bool loadConfigImage(const char* path, uint8_t image[configSize]);
+// Writes the image as config.dat whole (see common/file_replace.h).
+bool saveConfigImage(const char* path, const uint8_t image[configSize]);
 inline bool configFlag(int field) { return configImage[field] != 0; }
 inline const char* configPlayerName() { return (const char*)&configImage[CfgPlayerName]; }
 // The sound switch; cleared for the rest of the run when the sound library fails.

@@ -1,8 +1,8 @@
 #pragma once
 // The player's settings config.dat has no room for, kept in a small text
-// file of their own beside it ("settings.txt"): the sound volume, the
-// window scale and the render scale. One "name value" line each; lines it
-// does not know are left alone on reading and dropped on writing.
+// file of their own beside it ("settings.txt"), one "name value" line each
+// (the lines and what they may hold are in common/settings_table.h); lines
+// it does not know are left alone on reading and dropped on writing.
 #include <cstdint>
 
 constexpr const char* playerSettingsFile = "settings.txt";
@@ -13,9 +13,9 @@ extern int32_t windowScale;  // 1..8, the windowed picture's size
 // smaller and scaled up for a slow (software) OpenGL
 extern int32_t renderScale;
 
-// Reads the file; a missing file or a bad value keeps the defaults (100, 1,
-// 100) of what it names. False when the file could not be opened.
+// Reads the file; a missing file, a missing line or a bad value keeps the
+// default of what it names. False when the file could not be opened.
 bool readPlayerSettings(const char* path);
-// Writes the file whole (a temporary file renamed over it); false on failure.
+// Writes the file whole (see common/file_replace.h); false on failure.
 bool writePlayerSettings(const char* path);
 void defaultPlayerSettings();

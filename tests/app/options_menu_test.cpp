@@ -13,7 +13,9 @@
 #include "app/options_menu.h"
 #include "common/config_image.h"
 #include "common/input_state.h"
+#include "common/key_names.h"
 #include "common/player_settings.h"
+#include "common/settings_table.h"
 
 namespace fs = std::filesystem;
 
@@ -230,6 +232,64 @@ TEST_F(Options, KorvaneConfigWorksOnTheSameFiles) {
         ASSERT_TRUE(WIFEXITED(status)) << args;
         EXPECT_EQ(WEXITSTATUS(status), 2) << args;
     }
+    EXPECT_EQ(readAll(dir / "settings.txt"), settingsBefore);
+}
+
+// korvane-config knows every setting of the table: each is set by its name
+// to a value that is not its default and shown back in the files' words,
+// and a value it may not hold is refused without touching either file.
+TEST_F(Options, KorvaneConfigSetsAndShowsEverySettingAndRefusesWhatItMayNotHold) {
+    ASSERT_TRUE(saveOptions());
+    std::string tool = std::string(KORVANE_BINARY_DIR) + "/korvane-config";
+    std::string config = (dir / "config.dat").string();
+    auto run = [&](const std::string& args) {
+        int status = system((tool + " " + args + " 2>/dev/null").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::string expected;
+    for (int32_t id = 0; id < settingCount; id++) {
+        const Setting& s = setting(id);
+        char value[64];
+        if (s.kind == SettingText)
+            snprintf(value, sizeof value, "Zed");
+        else if (s.kind == SettingKey)
+            snprintf(value, sizeof value, "%s", keyCodeNames[((int)s.fallback.number + 1) % keyTableSize]);
+        else if (s.kind == SettingSwitch)
+            snprintf(value, sizeof value, "%s", s.fallback.number != 0 ? "off" : "on");
+        else
+            formatSettingValue(s, s.fallback.number == s.high ? s.low : s.high, value, sizeof value);
+        EXPECT_EQ(run(std::string("set ") + s.name + " '" + value + "' " + config), 0) << s.name << " " << value;
+        char line[96];
+        snprintf(line, sizeof line, "%-14s %s\n", s.name, value);
+        expected += line;
+    }
+    FILE* p = popen((tool + " show " + config).c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string shown;
+    char line[256];
+    while (fgets(line, sizeof line, p)) shown += line;
+    EXPECT_EQ(pclose(p), 0);
+    for (size_t at = 0; at < expected.size();) {
+        size_t end = expected.find('\n', at) + 1;
+        EXPECT_NE(shown.find(expected.substr(at, end - at)), std::string::npos) << expected.substr(at, end - at);
+        at = end;
+    }
+    std::string configBefore = savedFile(), settingsBefore = readAll(dir / "settings.txt");
+    for (int32_t id = 0; id < settingCount; id++) {
+        const Setting& s = setting(id);
+        char value[64];
+        if (s.kind == SettingText)
+            snprintf(value, sizeof value, "%s", std::string((size_t)s.high + 1, 'n').c_str());
+        else if (s.kind == SettingKey)
+            snprintf(value, sizeof value, "no such key");
+        else if (s.kind == SettingSwitch)
+            snprintf(value, sizeof value, "maybe");
+        else
+            formatSettingValue(s, s.high + 1, value, sizeof value);
+        EXPECT_EQ(run(std::string("set ") + s.name + " '" + value + "' " + config), 2) << s.name << " " << value;
+    }
+    EXPECT_EQ(run("set no-such-setting 1 " + config), 2);
+    EXPECT_EQ(savedFile(), configBefore);
     EXPECT_EQ(readAll(dir / "settings.txt"), settingsBefore);
 }
 
