@@ -2,7 +2,9 @@
 // and the buffer is appended to replay.dat whenever it fills up, and at
 // least once a second.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -46,28 +48,69 @@ void safeFileWord(const char* name, char* out, int32_t size) {
     if (n == 0) snprintf(out, (size_t)size, "menu");
 }
 
-// A kept recording's name starts with its date: "2026-12-18_21-03-05_...dat".
-bool keptRecordingName(const char* name) {
+// A kept recording's name begins with its sequence number, then the local
+// date and time it started and its mission: "000042_2026-12-18_21-03-05_
+// MAP1.dat". The number alone orders them: a clock set back (or forward)
+// gives dates out of order. Names of the older kind begin with the date and
+// come before every numbered one. The sequence of a name: 0 for one of the
+// older kind, -1 for a name that is no kept recording.
+int64_t keptRecordingSequence(const char* name) {
     size_t n = strlen(name);
-    return n > 4 && name[0] >= '0' && name[0] <= '9' && strcmp(name + n - 4, ".dat") == 0;
+    if (n <= 4 || strcmp(name + n - 4, ".dat") != 0 || name[0] < '0' || name[0] > '9') return -1;
+    int64_t sequence = 0;
+    size_t i = 0;
+    for (; i < 15 && name[i] >= '0' && name[i] <= '9'; i++) sequence = sequence * 10 + (name[i] - '0');
+    return name[i] == '_' && sequence > 0 ? sequence : 0;
 }
 
-// Removes the oldest kept recordings (their names sort by date) until the
-// newest replayKeptCount are left.
+// A copy that was killed midway leaves its temporary file behind.
+bool partialCopyName(const char* name) {
+    size_t n = strlen(name);
+    return n > 9 && strcmp(name + n - 9, ".dat.part") == 0;
+}
+
+// The number the next kept recording gets: one more than the highest there.
+int64_t nextRecordingSequence() {
+    int64_t highest = 0;
+    DIR* d = opendir(replayArchiveDir);
+    if (!d) return 1;
+    while (dirent* e = readdir(d)) {
+        int64_t sequence = keptRecordingSequence(e->d_name);
+        if (sequence > highest) highest = sequence;
+    }
+    closedir(d);
+    return highest + 1;
+}
+
+// Removes the oldest kept recordings (the lowest numbers, the older kind by
+// name before them) until the newest replayKeptCount are left, and what
+// killed copies left behind.
 void pruneKeptRecordings() {
     for (int32_t rounds = 0; rounds < 10000; rounds++) {
         DIR* d = opendir(replayArchiveDir);
         if (!d) return;
         int32_t count = 0;
         char oldest[256] = "";
+        int64_t oldestSequence = -1;
+        char path[512];
         while (dirent* e = readdir(d)) {
-            if (!keptRecordingName(e->d_name) || strlen(e->d_name) >= sizeof oldest) continue;
+            if (partialCopyName(e->d_name)) {
+                snprintf(path, sizeof path, "%s/%s", replayArchiveDir, e->d_name);
+                remove(path);
+                continue;
+            }
+            int64_t sequence = keptRecordingSequence(e->d_name);
+            if (sequence < 0 || strlen(e->d_name) >= sizeof oldest) continue;
             count++;
-            if (!oldest[0] || strcmp(e->d_name, oldest) < 0) snprintf(oldest, sizeof oldest, "%s", e->d_name);
+            bool older = oldestSequence < 0 || sequence < oldestSequence ||
+                         (sequence == oldestSequence && strcmp(e->d_name, oldest) < 0);
+            if (older) {
+                oldestSequence = sequence;
+                snprintf(oldest, sizeof oldest, "%s", e->d_name);
+            }
         }
         closedir(d);
         if (count <= replayKeptCount) return;
-        char path[512];
         snprintf(path, sizeof path, "%s/%s", replayArchiveDir, oldest);
         if (remove(path) != 0) return;
     }
@@ -88,53 +131,72 @@ struct Keeper {
 Keeper keeper;
 std::atomic<int32_t> keeperState{KeeperIdle};
 
-// Copies replay.dat to <base>.dat (or <base>-2.dat .. for a name already
-// taken) and prunes replays/; false when the copy could not be written.
-bool copyFinishedRecording(const std::string& base) {
-    mkdir(replayArchiveDir, 0755);
-    // Two recordings of one second (a match ended at once) keep both.
-    char name[512 + 8];  // room for "-99.dat"
-    snprintf(name, sizeof name, "%s.dat", base.c_str());
-    for (int k = 2; k < 100; k++) {
-        struct stat s;
-        if (stat(name, &s) != 0) break;
-        snprintf(name, sizeof name, "%s-%d.dat", base.c_str(), k);
+// Copies the regular file replay.dat, as long as it was when opened, to out.
+bool copyReplayFile(FILE* in, FILE* out) {
+    struct stat s;
+    if (fstat(fileno(in), &s) != 0 || !S_ISREG(s.st_mode)) return false;
+    static uint8_t block[replayBufferSize];
+    off_t left = s.st_size;
+    while (left > 0) {
+        size_t want = left < (off_t)sizeof block ? (size_t)left : sizeof block;
+        size_t got = fread(block, 1, want, in);
+        if (got == 0) break;
+        if (fwrite(block, 1, got, out) != got) return false;
+        left -= (off_t)got;
     }
+    return true;
+}
+
+// Copies replay.dat to replays/<number>_<stem>.dat and prunes replays/; false
+// when the copy could not be written. The copy is written under a temporary
+// name, synced and then renamed: a kept recording is whole or not there,
+// whenever the program or the machine stops.
+bool copyFinishedRecording(const std::string& stem) {
+    mkdir(replayArchiveDir, 0755);
+    char name[600], part[610];
+    snprintf(name, sizeof name, "%s/%06lld_%s.dat", replayArchiveDir, (long long)nextRecordingSequence(),
+             stem.c_str());
+    snprintf(part, sizeof part, "%s.part", name);
     FILE* in = fopen(replayFileName, "rb");
     if (!in) return true;
-    FILE* out = fopen(name, "wb");
-    bool ok = out != nullptr;
-    static uint8_t block[replayBufferSize];
-    while (ok) {
-        size_t got = fread(block, 1, sizeof block, in);
-        if (got == 0) break;
-        ok = fwrite(block, 1, got, out) == got;
-    }
+    FILE* out = fopen(part, "wb");
+    bool ok = out != nullptr && copyReplayFile(in, out);
     fclose(in);
-    if (out) ok = fclose(out) == 0 && ok;
+    if (out) {
+        ok = fflush(out) == 0 && ok;
+        ok = fsync(fileno(out)) == 0 && ok;
+        ok = fclose(out) == 0 && ok;
+    }
+    ok = ok && rename(part, name) == 0;
     if (!ok) {
-        remove(name);
+        remove(part);
         return false;
+    }
+    // The new name itself is made lasting by syncing the folder.
+    int folder = open(replayArchiveDir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
     }
     pruneKeptRecordings();
     return true;
 }
 
-// Keeps the finished replay.dat under replays/, named by the local date and
-// time the recording started and its mission; replay.dat stays the latest.
-// The name is made here, the copy by the keeper.
+// Keeps the finished replay.dat under replays/, named by its number, the
+// local date and time the recording started and its mission; replay.dat
+// stays the latest. The name is made here, its number and the copy by the
+// keeper.
 void keepFinishedRecording() {
     finishKeepingRecording();
     tm local{};
     localtime_r(&recordingStarted, &local);
     char word[48];
     safeFileWord(validMission(recordedMission) ? missionTable[recordedMission].shortName : "", word, sizeof word);
-    char path[512];
-    int n = snprintf(path, sizeof path, "%s/%04d-%02d-%02d_%02d-%02d-%02d_%s", replayArchiveDir,
-                     local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                     local.tm_sec, word);
-    if (n < 0 || n >= (int)sizeof path - 16) return;
-    std::string base(path);
+    char stem[128];
+    int n = snprintf(stem, sizeof stem, "%04d-%02d-%02d_%02d-%02d-%02d_%s", local.tm_year + 1900,
+                     local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, word);
+    if (n < 0 || n >= (int)sizeof stem) return;
+    std::string base(stem);
     keeperState.store(KeeperBusy);
     auto keep = [base] { keeperState.store(copyFinishedRecording(base) ? KeeperDone : KeeperFailed); };
     try {

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <regex>
 
@@ -315,7 +317,6 @@ TEST_F(Replay, ADamagedFileDeliversTheGoodRecordsBeforeTheDamageAndEnds) {
         {"payload cut short", good, std::string("\0\0\0\0\x10\0\x05zz", 9), {"one", "two"}},
         {"unknown kind skipped", {{0, Notice, "one"}, {0, 99, "odd"}, {0, 9, "nine"}, {0, Chat, "two"}}, "",
          {"one", "two"}},
-        {"empty file", {}, "", {}},
     };
     for (const Case& c : cases) {
         clearLog();
@@ -347,7 +348,6 @@ TEST_F(Replay, ARecordingLastsUntilItsLastWholeRecord) {
         {"payload cut short", good, std::string("\x28\x23\0\0\x10\0\x05zz", 9), 1500},
         {"header cut short", good, std::string("\x28\x23\0", 3), 1500},
         {"length above 2048", good, std::string("\x28\x23\0\0\xB9\x0B\x05", 7) + std::string(3001, 'z'), 1500},
-        {"empty file", {}, "", 0},
     };
     for (const Case& c : cases) {
         writeFile(c.records, c.tail);
@@ -365,6 +365,34 @@ TEST_F(Replay, PlayingAMissingFileEndsOnTheFirstStep) {
     EXPECT_EQ(replayMode, 0);
     EXPECT_EQ(logged(), (std::vector<std::string>{"replay start", "replay file open error", "replay end"}));
     EXPECT_EQ(running, 1);  // a watched playback keeps running until the user quits
+}
+
+// An empty file, or one whose first record is damaged, is no recording.
+TEST_F(Replay, AFileWithoutAWholeRecordRefusesThePlayback) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"a header cut short", std::string("\x01\x00\x00\x00\x05", 5)},
+        {"a record cut short", std::string("\x01\x00\x00\x00\x05\x00\x05" "abc", 10)},
+        {"a length beyond any record", std::string("\x01\x00\x00\x00\xff\xff\x05" "abcdef", 13)},
+    };
+    for (const auto& c : cases) {
+        writeFile({}, c.bytes);
+        replayMode = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(startPlayback()) << c.what;
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "replay ./replay.dat is empty or damaged\n") << c.what;
+        EXPECT_EQ(replayMode, 0) << c.what;
+        EXPECT_TRUE(logged().empty()) << c.what;
+    }
+    // One whole record is a recording.
+    writeFile({{0, Notice, "one"}}, "cut");
+    EXPECT_TRUE(startPlayback());
+    EXPECT_EQ(replayMode, 2);
+    endPlayback();
 }
 
 TEST_F(Replay, AHeadlessPlaybackEndsTheRunWithItsFile) {
@@ -440,15 +468,90 @@ TEST_F(Replay, AFinishedRecordingIsKeptUnderReplaysAndTheNewest200Stay) {
     for (const auto& e : fs::directory_iterator(replayArchiveDir)) kept.push_back(e.path().filename().string());
     std::sort(kept.begin(), kept.end());
     ASSERT_EQ(kept.size(), 201u);  // 200 recordings and the notes
-    EXPECT_EQ(kept.front(), "2001-01-01_00-00-006_old.dat") << "the six oldest went";
+    // The new one is numbered (and so sorts first here); of the older kind, the six oldest went.
+    const std::string newest = kept.front();
+    EXPECT_EQ(kept[1], "2001-01-01_00-00-006_old.dat") << "the six oldest went";
     EXPECT_EQ(kept.back(), "notes.txt");
-    const std::string& newest = kept[kept.size() - 2];
-    EXPECT_TRUE(std::regex_match(newest, std::regex(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_menu\.dat)"))) << newest;
+    EXPECT_TRUE(std::regex_match(newest, std::regex(R"(000001_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_menu\.dat)"))) << newest;
     std::ifstream a(replayFileName, std::ios::binary), b(std::string(replayArchiveDir) + "/" + newest, std::ios::binary);
     std::string latest((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
     std::string copy((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
     EXPECT_FALSE(latest.empty());
     EXPECT_EQ(copy, latest) << "replay.dat stays the latest, its copy is the same";
+}
+
+// The kept recordings are pruned by their numbers, never by their dates: with
+// 200 kept from dates later than now (as after the clock was set back), the
+// new ones stay and the lowest numbers go.
+TEST_F(Replay, AClockSetBackStillKeepsTheNewestRecordings) {
+    fs::create_directories(replayArchiveDir);
+    for (int i = 1; i <= 200; i++) {
+        char name[96];
+        snprintf(name, sizeof name, "%s/%06d_2099-12-31_23-59-%02d_MAP1.dat", replayArchiveDir, i, i % 60);
+        std::ofstream(name) << "x";
+    }
+    // One of the older kind, dated later still: older than every numbered one.
+    std::ofstream(std::string(replayArchiveDir) + "/2100-01-01_00-00-00_late.dat") << "x";
+    for (const char* text : {"one", "two", "three"}) {
+        ASSERT_TRUE(startRecording());
+        broadcastMessage(text, (int32_t)strlen(text) + 1, Chat, -1);
+        stopRecording();
+        finishKeepingRecording();
+    }
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(replayArchiveDir)) kept.push_back(e.path().filename().string());
+    std::sort(kept.begin(), kept.end());
+    ASSERT_EQ(kept.size(), 200u);
+    EXPECT_EQ(kept.front(), "000004_2099-12-31_23-59-04_MAP1.dat") << "the three lowest numbers went";
+    for (int k = 0; k < 3; k++) {
+        const std::string& name = kept[kept.size() - 3 + k];
+        EXPECT_TRUE(std::regex_match(name, std::regex("00020" + std::to_string(k + 1) + R"(_\d{4}-.*_menu\.dat)")))
+            << name;
+    }
+    EXPECT_TRUE(std::find(kept.begin(), kept.end(), "2100-01-01_00-00-00_late.dat") == kept.end());
+}
+
+// A kept recording appears under its name only whole: it is written under a
+// temporary name and renamed. What a copy killed midway left is removed by
+// the next one and never counts as a recording.
+TEST_F(Replay, AKeptRecordingAppearsOnlyWholeAndAKilledCopyLeavesNothingBehind) {
+    fs::create_directories(replayArchiveDir);
+    const std::string leftover = std::string(replayArchiveDir) + "/000007_2001-01-01_00-00-00_menu.dat.part";
+    std::ofstream(leftover) << "half";
+    ASSERT_TRUE(startRecording());
+    broadcastMessage("big", 4, Chat, -1);
+    // A large recording, so that a copy written in place would be seen half done.
+    {
+        std::ofstream more(replayFileName, std::ios::binary | std::ios::app);
+        std::string block(1 << 20, '\0');
+        for (int i = 0; i < 24; i++) more << block;
+    }
+    std::atomic<bool> watching{true};
+    std::vector<uintmax_t> sizesSeen;
+    std::thread watcher([&] {
+        std::error_code error;
+        while (watching.load()) {
+            for (const auto& e : fs::directory_iterator(replayArchiveDir, error)) {
+                std::string name = e.path().filename().string();
+                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dat") == 0)
+                    sizesSeen.push_back(fs::file_size(e.path(), error));
+            }
+        }
+    });
+    stopRecording();
+    uintmax_t whole = fs::file_size(replayFileName);
+    finishKeepingRecording();
+    watching = false;
+    watcher.join();
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(replayArchiveDir)) kept.push_back(e.path().filename().string());
+    ASSERT_FALSE(sizesSeen.empty());
+    int cutShort = 0;
+    for (uintmax_t size : sizesSeen) cutShort += size != whole;
+    EXPECT_EQ(cutShort, 0) << "a kept recording was seen cut short";
+    ASSERT_EQ(kept.size(), 1u) << "the leftover is gone";
+    EXPECT_TRUE(std::regex_match(kept[0], std::regex(R"(000001_.*_menu\.dat)"))) << kept[0];
+    EXPECT_EQ(fs::file_size(std::string(replayArchiveDir) + "/" + kept[0]), whole);
 }
 
 // The copy is made off the tick: a recording started at once after another
@@ -601,7 +704,7 @@ TEST_F(Snapshot, ARecordingStartedInAMatchBeginsWithWhatAViewerNeeds) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(replayArchiveDir)) names.push_back(e.path().filename().string());
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_)" + word + R"(\.dat)")))
+    EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(000001_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_)" + word + R"(\.dat)")))
         << names[0] << " for " << missionTable[2].shortName;
 }
 
