@@ -86,7 +86,7 @@ bool startUp() {
         netState = NetDown;
         gameState = MissionSelect;
         maxPlayers = 12;
-        startPlayback();
+        if (!startPlayback()) return false;
     } else {
         startNetwork(netRole);
         gameState = Waiting;

@@ -63,7 +63,8 @@ void stopAtDamage() {
 // how long the recording lasts. Only the headers are read, a record at a
 // time, from the start; the scan stops at damage and at a record that ends
 // beyond the file (a seek past the end succeeds, so the size says it).
-uint32_t scanLength(FILE* f, int64_t fileSize) {
+uint32_t scanLength(FILE* f, int64_t fileSize, int32_t* wholeRecords) {
+    *wholeRecords = 0;
     if (fseek(f, 0, SEEK_SET) != 0) return 0;
     uint32_t last = 0;
     int64_t end = 0;
@@ -75,6 +76,7 @@ uint32_t scanLength(FILE* f, int64_t fileSize) {
         end += replayRecordHeader + record.length;
         if (end > fileSize || fseek(f, record.length, SEEK_CUR) != 0) break;
         last = record.time;
+        (*wholeRecords)++;
     }
     return last;
 }
@@ -112,8 +114,25 @@ bool deliverRecord(const ReplayRecord& record) {
 
 }  // namespace
 
-void startPlayback() {
+bool startPlayback() {
     ReplayState& r = replayState;
+    r.lengthMs = 0;
+    FILE* f = fopen(playbackFileName, "rb");
+    long size = -1;
+    int32_t records = 0;
+    uint32_t lengthMs = 0;
+    if (f) {
+        if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
+        lengthMs = scanLength(f, size > 0 ? size : 0, &records);
+        fclose(f);
+        // Nothing to show: said, rather than an empty playback that looks
+        // like a recording of nothing.
+        if (records == 0) {
+            fprintf(stderr, "replay %s is empty or damaged\n", playbackFileName);
+            replayMode = ReplayOff;
+            return false;
+        }
+    }
     logWhite("replay start");
     r.position = 0;
     r.validBytes = 0;
@@ -126,20 +145,17 @@ void startPlayback() {
     r.paused = 0;
     r.lengthMs = 0;
     replayMode = ReplayPlayback;
-    FILE* f = fopen(playbackFileName, "rb");
     if (!f) {
         // Playback goes on with an empty file: the first step ends it.
         logWhite("replay file open error");
-        return;
+        return true;
     }
-    long size = -1;
-    if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
     r.fileSize = size > 0 ? size : 0;
-    r.lengthMs = scanLength(f, r.fileSize);
-    fclose(f);
-    if (!fillPlayback()) return;
+    r.lengthMs = lengthMs;
+    if (!fillPlayback()) return true;
     r.startTime = clockMs();
     r.lastStepTime = r.startTime;
+    return true;
 }
 
 void playbackStep() {

@@ -30,7 +30,8 @@ void recordMatchesStep();
 
 // Playback run: reads replay.dat and feeds its records, at their recorded
 // times, into connection 0's incoming queue for the client's message handling.
-void startPlayback();
+// False, said on standard error, for a file without a single whole record.
+bool startPlayback();
 // Once per tick in the network step, before the client step.
 void playbackStep();
 void endPlayback();

@@ -61,7 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // tables: half the inputs are played in one, so that their checks are met.
     gameState = size > 0 && (data[0] & 1) ? Playing : MissionSelect;
     fuzzNow = 12345;
-    startPlayback();
+    // A file without a single whole record is refused; any other is played.
+    ReplayRecord first;
+    bool recording = readReplayRecord(data, (int32_t)(size < 0x7fffffff ? size : 0x7fffffff), &first) == RecordWhole;
+    if (startPlayback() != recording || (replayMode == 2) != recording) abort();
     // Every record is due at once: the clock stands as late as it can.
     fuzzNow = replayState.startTime + 0xFFFFFFFFu;
     static uint8_t payload[maxPayload];

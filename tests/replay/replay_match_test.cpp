@@ -145,6 +145,25 @@ TEST_F(ReplayMatch, ARecordingStartedInTheMatchPlaysBackTheMatch) {
     EXPECT_NE(gameOutput(viewer).find("time remaining: "), std::string::npos) << "the viewer has no clock";
 }
 
+// A kept file that holds no record (what a copy killed midway left before
+// copies were renamed into place) is refused with its name and exit code 1.
+TEST_F(ReplayMatch, AnEmptyOrDamagedReplayIsRefusedAndTheRunFails) {
+    fs::path viewerDir = makeRunDir(base / "viewer");
+    ASSERT_FALSE(viewerDir.empty());
+    fs::create_directories(viewerDir / "replays");
+    { std::ofstream empty(viewerDir / "replays" / "empty.dat", std::ios::binary); }
+    {
+        std::ofstream damaged(viewerDir / "replays" / "damaged.dat", std::ios::binary);
+        damaged << std::string("\0\0\0\0\xff\xff\x05", 7) << "junk";
+    }
+    for (const char* name : {"replays/empty.dat", "replays/damaged.dat"}) {
+        games.push_back(startGame(viewerDir, {"--headless", "--replay", name}));
+        EXPECT_EQ(waitForExit(games.back(), 10000), 1) << name << gameOutput(games.back());
+        EXPECT_EQ(gameErrors(games.back()), std::string("replay ") + name + " is empty or damaged\n");
+        EXPECT_EQ(gameOutput(games.back()).find("replay start"), std::string::npos) << gameOutput(games.back());
+    }
+}
+
 // A host with --record-matches records each match whole, without a word.
 TEST_F(ReplayMatch, AHostThatRecordsEveryMatchKeepsEachOne) {
     int port = freeLoopbackPort();
