@@ -7,6 +7,7 @@
 #include "bot/bot_player.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
+#include "common/units.h"
 #include "sim/bullets.h"
 #include "sim/health.h"
 #include "sim/human.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr float eyeHeight = 1.9f;
 constexpr float chestHeight = 1.35f;
 constexpr float sightRange = 70.0f;
 constexpr float fieldOfView = 1.3f;  // radians either side of the view: what a person notices

@@ -15,7 +15,6 @@ float botSpread();
 float botYawTo(const Human& h, float x, float z);
 float botPitchTo(const Human& h, float x, float y, float z);
 float wrapPi(float a);
-float horizontalDistance(float ax, float az, float bx, float bz);
 
 // Turns the view toward yaw and pitch offsets (radians) with the mouse,
 // no faster than the skill allows.

@@ -42,11 +42,6 @@ float wrapPi(float a) {
     return a;
 }
 
-float horizontalDistance(float ax, float az, float bx, float bz) {
-    float dx = ax - bx, dz = az - bz;
-    return sqrtf(dx * dx + dz * dz);
-}
-
 float botYawTo(const Human& h, float x, float z) {
     return wrapPi(atan2Safe(x - h.x, z - h.z) - h.yaw);
 }

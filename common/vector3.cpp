@@ -4,6 +4,11 @@
 
 float length3(Vec3 v) { return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
 
+float horizontalDistance(float ax, float az, float bx, float bz) {
+    float dx = ax - bx, dz = az - bz;
+    return sqrtf(dx * dx + dz * dz);
+}
+
 void normalize3(Vec3& v) {
     float len = length3(v);
     if (len == 0.0f) return;

@@ -15,6 +15,8 @@ inline Vec3 cross3(Vec3 a, Vec3 b) {
     return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 float length3(Vec3 v);
+// The distance between (ax, az) and (bx, bz) on the ground, heights left out.
+float horizontalDistance(float ax, float az, float bx, float bz);
 
 // Divides v by its length in place; a zero vector stays zero.
 void normalize3(Vec3& v);

@@ -7,6 +7,7 @@
 #include "common/game_state.h"
 #include "common/input_state.h"
 #include "common/random.h"
+#include "common/units.h"
 #include "common/vector3.h"
 #include "sim/bullets.h"
 #include "sim/human.h"
@@ -21,7 +22,6 @@ uint16_t autoKeys = 0;
 namespace {
 
 const float pi = 3.14159265f;
-const float eyeHeight = 1.9f;
 const float aimTolerance = 0.052359868f;  // 3 degrees
 
 // 1/n: a fresh draw that comes up once in n.
@@ -40,14 +40,11 @@ float yawTo(float x, float z) {
     return a;
 }
 
-float horizontalDistance(float x, float z) {
-    float dx = self->x - x;
-    float dz = self->z - z;
-    return sqrtf(dx * dx + dz * dz);
-}
+// How far (x, z) is from the human on the ground.
+float distanceTo(float x, float z) { return horizontalDistance(self->x, self->z, x, z); }
 
 float pitchTo(float x, float y, float z) {
-    float a = atan2Safe(horizontalDistance(x, z), self->y - y) -
+    float a = atan2Safe(distanceTo(x, z), self->y - y) -
               (self->deathTilt + self->pitch + 1.570796f);
     wrapAngle(a);
     return a;
@@ -87,7 +84,7 @@ bool fetchable(int c, float within) {
     if (!groundWeaponThere(c)) return false;
     const GroundWeapon& g = groundWeapons[c];
     float dy = g.y - self->y;
-    return horizontalDistance(g.x, g.z) < within && dy < 1.3f && dy > -1.3f;
+    return distanceTo(g.x, g.z) < within && dy < 1.3f && dy > -1.3f;
 }
 
 // Sidestep an obstacle ahead; the chances are those of the mode.
@@ -111,7 +108,7 @@ void lookForEnemy() {
     float ty = yawTo(t.x, t.z);
     float tp = pitchTo(t.x, t.y, t.z);
     if (fabsf(ty) < 0.87266445f && fabsf(tp) < 0.5235987f &&
-        horizontalDistance(t.x, t.z) < 38.0f && eyesMeet(t)) {
+        distanceTo(t.x, t.z) < 38.0f && eyesMeet(t)) {
         autoMode = AutoAttack;
         autoTarget = e;
     }
@@ -167,7 +164,7 @@ void idleStep() {
     const Human& m = humans[e];
     float dy = m.y - self->y;
     if (standing(m) && m.team == self->team && &m != self &&
-        horizontalDistance(m.x, m.z) < 6.0f && dy < 2.0f && dy > -2.0f) {
+        distanceTo(m.x, m.z) < 6.0f && dy < 2.0f && dy > -2.0f) {
         autoMode = AutoFollow;
         autoTarget = e;
     }
@@ -241,7 +238,7 @@ void fetchStep() {
         }
         if (chance(4)) {
             int c = gameRandMod(groundWeaponCount);
-            if (fetchable(c, horizontalDistance(t.x, t.z))) autoTarget = c;
+            if (fetchable(c, distanceTo(t.x, t.z))) autoTarget = c;
         }
         if (!groundWeaponThere(autoTarget)) autoTarget = -1;
     } else {
@@ -293,7 +290,7 @@ void followStep() {
         return;
     }
     const Human& m = humans[autoTarget];
-    float d = horizontalDistance(m.x, m.z);
+    float d = distanceTo(m.x, m.z);
     if (d <= 2.5f) {
         if (chance(30)) hold(IN_TURN_LEFT);
         if (chance(30)) hold(IN_TURN_RIGHT);
