@@ -213,7 +213,7 @@ uint16_t botFight(Human& h, int target) {
         bot.strafeUntil = bot.tick + 12 + botRand() % 30;
     }
     if (bot.strafeKeys) {
-        float side = h.yaw + (bot.strafeKeys == IN_STRAFE_LEFT ? -1.570796f : 1.570796f);
+        float side = h.yaw + (bot.strafeKeys == IN_STRAFE_LEFT ? -quarterTurnSixPlaces : quarterTurnSixPlaces);
         Vec3 from{h.x, h.y + 1.0f, h.z};
         Vec3 to{h.x + sinf(side) * 1.0f, h.y + 1.0f, h.z + cosf(side) * 1.0f};
         if (segmentBlocked(from, to) || !pointInBlocks(to.x, h.y - 0.3f, to.z)) {

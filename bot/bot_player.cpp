@@ -9,6 +9,7 @@
 #include "bot/walk_graph.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
+#include "common/units.h"
 #include "sim/human.h"
 #include "world/ground_weapon_table.h"
 
@@ -37,8 +38,8 @@ int botRand() {
 float botSpread() { return (float)botRand() / 16383.5f - 1.0f; }
 
 float wrapPi(float a) {
-    while (a > 3.1415927f) a -= 6.2831853f;
-    while (a < -3.1415927f) a += 6.2831853f;
+    while (a > kPi) a -= 2.0f * kPi;
+    while (a < -kPi) a += 2.0f * kPi;
     return a;
 }
 

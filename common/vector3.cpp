@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/units.h"
+
 float length3(Vec3 v) { return sqrtf(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 float horizontalDistance(float ax, float az, float bx, float bz) {
@@ -21,7 +23,7 @@ float angleBetween(Vec3 u, Vec3 v) {
     volatile float d = u.x * v.x + u.y * v.y + u.z * v.z;  // rounded to float32
     float dot = d;
     if (dot > 1.0f) return 0.0f;
-    if (dot < -1.0f) return 3.14159265f;
+    if (dot < -1.0f) return kPi;
     return acosf(dot);
 }
 

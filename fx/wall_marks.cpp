@@ -2,6 +2,7 @@
 
 #include "common/game_state.h"
 #include "common/random.h"
+#include "common/units.h"
 #include "fx/effects.h"
 #include "fx/sent_messages.h"
 
@@ -30,7 +31,7 @@ void addWallMark(Vec3 p, const Vec3* drift, Vec3 n, float rotation, float size, 
     normalize3(axis);
     rotateAboutAxis(axis, n, rotation);
     m->axis1 = axis;
-    rotateAboutAxis(axis, n, 1.570796f);
+    rotateAboutAxis(axis, n, quarterTurnSixPlaces);
     m->axis2 = axis;
     m->size = size;
     m->growth = growth;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/units.h"
 #include "render/transforms.h"
 #include "world/collision.h"
 
@@ -51,7 +52,7 @@ int layoutRecentMessages(int writePos, float y, int n, LogRow rows[10], float* c
 }
 
 uint8_t wallGuardSides(float eyeX, float eyeY, float eyeZ, float yaw, float pitch) {
-    const float offAxis = 25.0f * 3.14159265f / 180.0f;  // 25 degrees
+    const float offAxis = 25.0f * kPi / 180.0f;  // 25 degrees
     const float reach = 0.12f;                           // world units from the eye
     struct Probe {
         float pitch, yaw;

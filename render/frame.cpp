@@ -3,6 +3,7 @@
 
 #include "common/game_state.h"
 #include "common/input_state.h"
+#include "common/units.h"
 #include "render/device.h"
 #include "render/glyph_cache.h"
 #include "render/models.h"
@@ -20,7 +21,7 @@ void releaseRendererDevice();
 
 namespace {
 
-constexpr float degree = 3.14159265f / 180.0f;
+constexpr float degree = kPi / 180.0f;
 
 float fieldOfView() {
     if (zoomOn && firstPersonView == 1 && validHumanSlot(localSlot)) {

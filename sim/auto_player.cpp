@@ -21,7 +21,6 @@ uint16_t autoKeys = 0;
 
 namespace {
 
-const float pi = 3.14159265f;
 const float aimTolerance = 0.052359868f;  // 3 degrees
 
 // 1/n: a fresh draw that comes up once in n.
@@ -35,7 +34,7 @@ Human* self;
 void press(uint16_t bits) { self->input = (uint16_t)(self->input | bits); }
 
 float yawTo(float x, float z) {
-    float a = atan2Safe(self->x - x, self->z - z) - (self->yaw + pi);
+    float a = atan2Safe(self->x - x, self->z - z) - (self->yaw + kPi);
     wrapAngle(a);
     return a;
 }
@@ -45,7 +44,7 @@ float distanceTo(float x, float z) { return horizontalDistance(self->x, self->z,
 
 float pitchTo(float x, float y, float z) {
     float a = atan2Safe(distanceTo(x, z), self->y - y) -
-              (self->deathTilt + self->pitch + 1.570796f);
+              (self->deathTilt + self->pitch + quarterTurnSixPlaces);
     wrapAngle(a);
     return a;
 }
@@ -123,7 +122,7 @@ void bulletAlert() {
     float dz = u.z - self->z;
     if (sqrtf(dx * dx + dy * dy + dz * dz) < 3.5f) {
         autoMode = AutoAlert;
-        autoTarget = (int32_t)((u.yaw + pi) * 57.29579f);
+        autoTarget = (int32_t)((u.yaw + kPi) * 57.29579f);
     }
 }
 

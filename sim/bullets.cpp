@@ -5,6 +5,7 @@
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/random.h"
+#include "common/units.h"
 #include "common/vector3.h"
 #include "fx/effect_presets.h"
 #include "fx/sent_messages.h"
@@ -116,7 +117,7 @@ static bool hitHuman(Bullet& b, int h, int zone, Vec3 step) {
     victim.velX = step.x * zn.push;
     victim.velZ = step.z * zn.push;
     soundCalls.playAt(p.x, p.y, p.z, SoundBodyHit, zn.soundVolume);
-    victim.hitDirection = hitDirectionOf(b.yaw + 3.141592f);
+    victim.hitDirection = hitDirectionOf(b.yaw + halfTurnSixPlaces);
     victim.lastAttacker = b.shooter;
 
     if (b.penetration >= 1 && !robot) {

@@ -16,7 +16,6 @@ static int32_t lastViewMode;
 
 static constexpr float degree = 0.017453289f;
 static constexpr float orbitStep = 0.034906577f;  // 2 degrees per tick
-static constexpr float quarterTurn = 1.570796f;
 
 // Numeric keypad virtual keys that turn the orbit.
 static constexpr uint8_t keyPad4 = 0x64, keyPad5 = 0x65, keyPad6 = 0x66, keyPad8 = 0x68;
@@ -81,7 +80,7 @@ void freeCamera() {
     if (boundKeyDown(CfgForward)) flyAlong(f * 0.16f, view);
     if (boundKeyDown(CfgBackward)) flyAlong(-f * 0.1f, view);
     if (boundKeyDown(CfgStrafeLeft))
-        flyAlong(f * 0.12f, vec3(sinf(cameraYaw - quarterTurn), 0.0f, cosf(cameraYaw - quarterTurn)));
+        flyAlong(f * 0.12f, vec3(sinf(cameraYaw - quarterTurnSixPlaces), 0.0f, cosf(cameraYaw - quarterTurnSixPlaces)));
     if (boundKeyDown(CfgStrafeRight))
-        flyAlong(f * 0.12f, vec3(sinf(cameraYaw + quarterTurn), 0.0f, cosf(cameraYaw + quarterTurn)));
+        flyAlong(f * 0.12f, vec3(sinf(cameraYaw + quarterTurnSixPlaces), 0.0f, cosf(cameraYaw + quarterTurnSixPlaces)));
 }

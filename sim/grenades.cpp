@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/game_state.h"
+#include "common/units.h"
 #include "common/vector3.h"
 #include "fx/sent_messages.h"
 #include "fx/sound_calls.h"
@@ -22,7 +23,7 @@ int spawnGrenade(float x, float y, float z, float yaw, float pitch, float speed,
         g.velX = sinf(yaw) * speed * cosf(pitch);
         g.velY = sinf(pitch) * speed;
         g.velZ = cosf(yaw) * speed * cosf(pitch);
-        g.drawYaw = yaw + 3.141592f;
+        g.drawYaw = yaw + halfTurnSixPlaces;
         g.fuse = (uint8_t)fuse;
         g.active = (uint8_t)active;
         return i;
@@ -47,8 +48,8 @@ static void bounce(Grenade& g, Vec3 old, int face) {
     normalize3(dir);
     float a = angleBetween(n, dir);
     // Head-on keeps 0.3 of the speed, a grazing hit 0.7.
-    float k = 0.7f - (a - 1.570796f) * 0.6366199f * 0.4f;
-    rotateAboutAxis(v, n, 3.141592f);
+    float k = 0.7f - (a - quarterTurnSixPlaces) * 0.6366199f * 0.4f;
+    rotateAboutAxis(v, n, halfTurnSixPlaces);
     g.velX = -k * v.x;
     g.velY = -k * v.y;
     g.velZ = -k * v.z;

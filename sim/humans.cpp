@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/game_state.h"
+#include "common/units.h"
 #include "fx/effect_presets.h"
 #include "sim/characters.h"
 #include "sim/human.h"
@@ -24,14 +25,14 @@ static void fallDown(Human& h) {
     float rel = (float)h.hitDirection * degree - h.yaw;
     wrapAngle(rel);
     if (h.deathTilt == 0.0f)
-        h.deathTilt = fabsf(rel) < 1.570796f ? degree : -degree;  // a hit from the front falls back
+        h.deathTilt = fabsf(rel) < quarterTurnSixPlaces ? degree : -degree;  // a hit from the front falls back
     else if (h.deathTilt > 0.0f)
         h.deathTilt += (float)h.stateTimer * 0.013089966f;
     else
         h.deathTilt -= (float)h.stateTimer * 0.013089966f;
     h.pitch += h.pitch > 0.0f ? 0.104719736f : -0.104719736f;
-    if (h.pitch > 1.570796f) h.pitch = 1.570796f;
-    if (h.pitch < -1.570796f) h.pitch = -1.570796f;
+    if (h.pitch > quarterTurnSixPlaces) h.pitch = quarterTurnSixPlaces;
+    if (h.pitch < -quarterTurnSixPlaces) h.pitch = -quarterTurnSixPlaces;
     if (h.stateTimer < dyingTicks) return;
     h.state = Dead;
     h.stateTimer = 0;

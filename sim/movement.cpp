@@ -4,6 +4,7 @@
 
 #include "common/input_state.h"
 #include "common/random.h"
+#include "common/units.h"
 #include "common/vector3.h"
 #include "fx/sent_messages.h"
 #include "sim/health.h"
@@ -14,7 +15,6 @@ static constexpr float degree = 0.017453289f;
 static constexpr float keyTurnStep = 0.013962631f;  // 0.8 degree per tick
 static constexpr float pitchLimit = 1.2217302f;     // 70 degrees
 static constexpr float steepSlope = 0.87266445f;    // 50 degrees
-static constexpr float quarterTurn = 1.570796f;
 static constexpr float eighthTurn = 0.785398f;
 static constexpr float gravityStep = 0.0066f;       // per vertical sub-step
 static constexpr float terminalFall = -0.7f;
@@ -74,8 +74,8 @@ static Gait chooseGait(const Human& h) {
         if (right) return {1, -2, 6, -0.038f, -eighthTurn};
         return {1, -2, 6, -0.038f, 0.0f};
     }
-    if (left) return {1, 3, 7, 0.05f, -quarterTurn};
-    if (right) return {1, 3, 7, 0.05f, quarterTurn};
+    if (left) return {1, 3, 7, 0.05f, -quarterTurnSixPlaces};
+    if (right) return {1, 3, 7, 0.05f, quarterTurnSixPlaces};
     return {0, 0, 0, 0.0f, 0.0f};
 }
 
@@ -163,7 +163,7 @@ static void collide(Human& h, int slot, Vec3 old) {
 
 static bool ringStands(const Human& h, float r) {
     float y = h.y - 0.05f;
-    const float turns[4] = {0.0f, 3.14159265f, quarterTurn, -quarterTurn};
+    const float turns[4] = {0.0f, kPi, quarterTurnSixPlaces, -quarterTurnSixPlaces};
     for (float t : turns) {
         float a = h.yaw + t;
         if (!pointInBlocks(h.x + r * sinf(a), y, h.z + r * cosf(a))) return false;

@@ -77,7 +77,7 @@ static void throwWeaponAway(Human& h, int slot) {
     int hand = handSlot(h);
     Vec3 at = vec3(h.x + 0.5f * sinf(h.yaw), h.y + shoulderHeight, h.z + 0.5f * cosf(h.yaw));
     int32_t tag = randomTag();
-    sentMessages.weaponDropped(at, h.yaw + 3.141592f, w, h.magazine[hand], h.reserve[hand], h.yaw,
+    sentMessages.weaponDropped(at, h.yaw + halfTurnSixPlaces, w, h.magazine[hand], h.reserve[hand], h.yaw,
                                weaponThrowSpeed, 0.0f, tag);
     emptyHand(h, slot);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/units.h"
 #include "world/block_geometry.h"
 #include "world/block_grid.h"
 
@@ -13,7 +14,7 @@
 // Kept by probe slot first: one query reads one short row.
 static uint8_t entryFaceMemory[probeSlotCount][maxBlocks];
 
-// Behind means angleBetween(normalized centre - p, normal) <= 1.570796f,
+// Behind means angleBetween(normalized centre - p, normal) <= quarterTurnSixPlaces,
 // which holds for exactly the normalized dot products a hair above 0. Far
 // from that threshold (beyond 1e-5 of the length, well outside rounding) the
 // sign of the plain dot product decides without the square root and the arc
@@ -31,7 +32,7 @@ static inline __attribute__((always_inline)) bool behindFace(Vec3 p, int id) {
         if (raw < 0.0f) return false;
     }
     normalize3(v);
-    return angleBetween(v, n) <= 1.570796f;
+    return angleBetween(v, n) <= quarterTurnSixPlaces;
 }
 
 static bool insideBlock(Vec3 p, int block) {
@@ -239,7 +240,7 @@ bool slideAgainstBlocks(Vec3 q, float& x, float& y, float& z, float ox, float oy
     Vec3 n = faceNormals[faceIdOf(block, face)];
     float angle = angleBetween(v, n);
     // Straight into the face gives t = 0 (stay put), a grazing move t near 1.
-    float t = angle != 0.0f ? 3.141592f / angle - 1.0f : 0.0f;
+    float t = angle != 0.0f ? halfTurnSixPlaces / angle - 1.0f : 0.0f;
     Vec3 w = add3(v, n);
     normalize3(w);
     Vec3 u = add3(scale3(w, 1.0f - t), scale3(v, t));

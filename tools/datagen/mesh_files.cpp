@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/units.h"
+
 void resetMesh(Mesh& m, const char* textureName) {
     m.vertexCount = 0;
     m.triangleCount = 0;
@@ -119,7 +121,7 @@ void addCylinder(Mesh& m, Vec3 a, Vec3 b, float radiusA, float radiusB, int side
     normalize3(t);
     Vec3 inside = scale3(add3(a, b), 0.5f);
     for (int i = 0; i < sides; i++) {
-        float a0 = 6.2831853f * i / sides, a1 = 6.2831853f * (i + 1) / sides;
+        float a0 = 2.0f * kPi * i / sides, a1 = 2.0f * kPi * (i + 1) / sides;
         Vec3 d0 = add3(scale3(s, cosf(a0)), scale3(t, sinf(a0)));
         Vec3 d1 = add3(scale3(s, cosf(a1)), scale3(t, sinf(a1)));
         // A toned rectangle is shaded side by side; a plain one wraps round once.
@@ -136,8 +138,8 @@ void addCylinder(Mesh& m, Vec3 a, Vec3 b, float radiusA, float radiusB, int side
 void addSphere(Mesh& m, Vec3 c, float radius, int rings, int segments, UvRect uv, bool inward) {
     for (int r = 0; r < rings; r++)
         for (int s = 0; s < segments; s++) {
-            float t0 = 3.1415927f * r / rings, t1 = 3.1415927f * (r + 1) / rings;
-            float p0 = 6.2831853f * s / segments, p1 = 6.2831853f * (s + 1) / segments;
+            float t0 = kPi * r / rings, t1 = kPi * (r + 1) / rings;
+            float p0 = 2.0f * kPi * s / segments, p1 = 2.0f * kPi * (s + 1) / segments;
             auto at = [&](float t, float p) {
                 return add3(c, Vec3{radius * sinf(t) * sinf(p), radius * cosf(t), radius * sinf(t) * cosf(p)});
             };

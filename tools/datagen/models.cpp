@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "common/units.h"
 #include "tools/datagen/mesh_files.h"
 #include "tools/datagen/skin_layout.h"
 
@@ -398,14 +399,14 @@ int writeAllModels(const char* dataDir) {
     // vertex, which works because every pose is built from the same parts.
     char file[64];
     for (int k = 0; k < 6; k++) {
-        float phase = 6.2831853f * k / 6.0f, swing = 0.65f * sinf(phase);
+        float phase = 2.0f * kPi * k / 6.0f, swing = 0.65f * sinf(phase);
         float kneeL = 0.25f + 0.75f * fmaxf(0.0f, -cosf(phase)), kneeR = 0.25f + 0.75f * fmaxf(0.0f, cosf(phase));
         buildLegs({swing, kneeL, -swing, kneeR});
         snprintf(file, sizeof file, "model/run%02d.x", k + 1);
         failed += !saveMesh(dataDir, file, "legs");
     }
     for (int k = 0; k < 4; k++) {
-        float phase = 6.2831853f * k / 4.0f, swing = 0.35f * sinf(phase);
+        float phase = 2.0f * kPi * k / 4.0f, swing = 0.35f * sinf(phase);
         float kneeL = 0.1f + 0.3f * fmaxf(0.0f, -cosf(phase)), kneeR = 0.1f + 0.3f * fmaxf(0.0f, cosf(phase));
         buildLegs({swing, kneeL, -swing, kneeR});
         snprintf(file, sizeof file, "model/walk%02d.x", k + 1);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/units.h"
+
 constexpr int maxSoundSamples = soundRate * 2;
 static float samples[maxSoundSamples];
 static int sampleCount;
@@ -40,7 +42,7 @@ static void addTone(float start, float gain, float decay, float freqFrom, float 
     for (int i = int(start * soundRate); i < sampleCount; i++) {
         float t = float(i) / soundRate - start;
         float f = freqTo + (freqFrom - freqTo) * expf(-t / sweep);
-        phase += 6.2831853f * f / soundRate;
+        phase += 2.0f * kPi * f / soundRate;
         samples[i] += sinf(phase) * gain * expf(-t / decay);
     }
 }
@@ -123,7 +125,7 @@ int writeAllSounds(const char* dataDir) {
     for (int i = 0; i < sampleCount; i++) {
         float t = float(i) / soundRate;
         float env = expf(-(t - 0.1f) * (t - 0.1f) / 0.002f);
-        samples[i] = whiteNoise() * env * 0.3f + sinf(6.2831853f * (2600.0f * t - 2500.0f * t * t)) * env;
+        samples[i] = whiteNoise() * env * 0.3f + sinf(2.0f * kPi * (2600.0f * t - 2500.0f * t * t)) * env;
     }
     failed += !saveSound(dataDir, "hyu.wav");
     startSound(0.15f, 21);  // ka: a silenced shot, a puff and the click of the slide

@@ -1,6 +1,7 @@
 #include "tools/mapc/map_files.h"
 
 #include "common/face_normal.h"
+#include "common/units.h"
 
 #include <cmath>
 #include <cstdio>
@@ -46,7 +47,7 @@ bool pointInBlock(const Level& level, int i, Vec3 p) {
     for (int f = 0; f < 6; f++) {
         Vec3 toCentre = sub3(level.faceCentre[i][f], p);
         normalize3(toCentre);
-        if (angleBetween(toCentre, level.faceNormal[i][f]) > 1.570796f) return false;
+        if (angleBetween(toCentre, level.faceNormal[i][f]) > quarterTurnSixPlaces) return false;
     }
     return true;
 }
