@@ -11,6 +11,7 @@
 #include "common/game_state.h"
 #include "common/network_settings.h"
 #include "common/utf8_text.h"
+#include "lobby/lobby_client.h"
 #include "replay/replay.h"
 #include "replay/replay_file.h"
 #include "net/host_state.h"
@@ -27,7 +28,9 @@ const char* const usageText =
     "  --time-limit SECONDS   host: match length, at most 3600 (default 150)\n"
     "  --public               host: announce on the public lobby\n"
     "  --server-name TEXT     host: name shown on the lobby\n"
-    "  --lobby HOST[:PORT]    lobby web server to use\n"
+    "  --lobby HOST[:PORT][/PATH]\n"
+    "                         lobby web server to use, and its script's path\n"
+    "  --public-port N        host: port announced on the lobby (behind a port mapping)\n"
     "  --name TEXT            player name for this run\n"
     "  --headless             no window, no picture, no sound; log lines on stdout\n"
     "  --dedicated            same as --host --headless\n"
@@ -127,8 +130,15 @@ const char* serverNameOption(CommandLine* out, const char* v) {
 }
 
 const char* lobbyOption(CommandLine* out, const char* v) {
-    if (!*v || strlen(v) > 127) return "--lobby needs HOST[:PORT]";
+    if (!*v || *v == '/' || strlen(v) > 127 || strpbrk(v, " \t?#")) return "--lobby needs HOST[:PORT][/PATH]";
     copyText(out->lobby, sizeof out->lobby, v);
+    return nullptr;
+}
+
+const char* publicPortOption(CommandLine* out, const char* v) {
+    long n;
+    if (!parseInt(v, 1, 65535, &n)) return "--public-port needs 1..65535";
+    out->publicPort = (int32_t)n;
     return nullptr;
 }
 
@@ -314,6 +324,7 @@ const Option options[] = {
     {"public", false, true, publicOption},
     {"server-name", true, true, serverNameOption},
     {"lobby", true, true, lobbyOption},
+    {"public-port", true, true, publicPortOption},
     {"name", true, true, nameOption},
     {"headless", false, true, headlessOption},
     {"dedicated", false, true, dedicatedOption},
@@ -515,7 +526,9 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
         long seconds = out->timeLimitValue > 3600 ? 3600 : out->timeLimitValue;
         timeLimitTicks = (int32_t)(seconds * 1000 / 30);
     }
-    if (out->lobby[0]) copyText(lobbyHost, sizeof lobbyHost, out->lobby);
+    if (out->publicPort && !out->hostGiven) return fail("--public-port is for a host", "");
+    if (out->lobby[0] && !setLobbyAddress(out->lobby)) return fail("--lobby needs HOST[:PORT][/PATH]", "");
+    if (out->publicPort) publicPort = out->publicPort;
     return 0;
 }
 

@@ -38,7 +38,8 @@ struct CommandLine {
     int32_t maxPlayersValue;
     int32_t timeLimitValue;
     char joinAddress[128];
-    char lobby[128];        // empty: the default
+    char lobby[128];        // HOST[:PORT][/PATH], empty: the default
+    int32_t publicPort;     // host: port announced on the lobby, 0 the one it listens on
     char configPath[256];   // --config FILE, empty none
     char logFile[256];      // --log-file PATH, empty none
     char adminSocket[108];  // --admin-socket PATH, empty none

@@ -40,10 +40,12 @@ static void onHangUp(int) { requestLogFileReopen(); }
 
 // The log file's first line says what was started.
 static void logStartUp() {
-    char text[160];
+    char text[192];
+    char announced[48] = "";
+    if (publicPort > 0) snprintf(announced, sizeof announced, " (announced as port %d)", (int)publicPort);
     if (netRole == RoleHost)
-        snprintf(text, sizeof text, "start-up: korvane %s, host on port %d, max players %d, time limit %dsec",
-                 protocolVersion, serverPort(), (int)maxPlayers.load(), timeLimitSeconds());
+        snprintf(text, sizeof text, "start-up: korvane %s, host on port %d%s, max players %d, time limit %dsec",
+                 protocolVersion, serverPort(), announced, (int)maxPlayers.load(), timeLimitSeconds());
     else
         snprintf(text, sizeof text, "start-up: korvane %s", protocolVersion);
     logFileLine(text);

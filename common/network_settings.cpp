@@ -7,6 +7,8 @@ int32_t timeLimitTicks = 5000;
 std::atomic<int32_t> announceOn{0};
 char serverTitle[64] = "";
 char lobbyHost[128] = "lobby.korvane.net";
+char lobbyPath[128] = "/~quillon/velmora/slsv.cgi";
+int32_t publicPort = 0;
 int32_t autoStartMission = -1;
 int32_t classicHits = 0;
 int32_t hostBotTarget = 0;

@@ -12,6 +12,10 @@ extern int32_t timeLimitTicks;    // host: match length in ticks
 extern std::atomic<int32_t> announceOn;  // host: announced on the public lobby
 extern char serverTitle[64];      // host: name announced on the lobby
 extern char lobbyHost[128];       // lobby web server, "host" or "host:port"
+extern char lobbyPath[128];       // the lobby script's path on it
+// Host: the port announced on the lobby, 0 for the one it listens on (behind
+// a port mapping players reach it at another).
+extern int32_t publicPort;
 extern int32_t hostBotTarget;     // host: people plus bots kept at this many, 0 no bots
 extern int32_t hostBotSkill;      // host: the skill of its bots, 1..5
 extern int32_t joinTeamWish;      // client: team wish sent on joining, 0 none, 1 RED, 2 BLUE

@@ -17,8 +17,6 @@
 #include "lobby/network_dialog.h"
 #include "net/host_state.h"
 
-const char lobbyScriptPath[] = "/~quillon/velmora/slsv.cgi";
-
 namespace {
 
 constexpr int32_t lineMax = 1024;
@@ -134,6 +132,18 @@ bool exchangeRequest(LobbyConnection& c) {
     return headersDone;
 }
 
+// "GET <path><query> HTTP/1.0" with the Host header a virtual host or a
+// proxy in front of the lobby needs ("host:port" when not the usual 80).
+int32_t formatRequest(char* dst, int32_t size, const char* query) {
+    char host[128];
+    char port[8];
+    splitLobbyHost(host, sizeof host, port, sizeof port);
+    bool usualPort = strcmp(port, "80") == 0;
+    int32_t n = snprintf(dst, (size_t)size, "GET %s%s HTTP/1.0\r\nHost: %s%s%s\r\n\r\n", lobbyPath, query, host,
+                         usualPort ? "" : ":", usualPort ? "" : port);
+    return n < size ? n : -1;
+}
+
 bool openLobby(LobbyConnection& c) {
     char host[128];
     char port[8];
@@ -194,6 +204,18 @@ void splitLobbyHost(char* host, int32_t hostSize, char* port, int32_t portSize) 
     }
 }
 
+bool setLobbyAddress(const char* text) {
+    const char* slash = strchr(text, '/');
+    size_t hostLength = slash ? (size_t)(slash - text) : strlen(text);
+    if (hostLength == 0 || hostLength >= sizeof lobbyHost) return false;
+    if (slash && (strlen(slash) >= sizeof lobbyPath || strpbrk(slash, " ?#\r\n"))) return false;
+    copyText(lobbyHost, sizeof lobbyHost, text, (int32_t)hostLength);
+    if (slash) copyText(lobbyPath, sizeof lobbyPath, slash, (int32_t)strlen(slash));
+    return true;
+}
+
+int32_t announcedPort() { return publicPort > 0 ? publicPort : serverPort(); }
+
 void startLobbyThread(void (*body)(), bool lowPriority) {
     pthread_t thread;
     if (pthread_create(&thread, nullptr, lowPriority ? runLowPriorityBody : runThreadBody,
@@ -201,7 +223,7 @@ void startLobbyThread(void (*body)(), bool lowPriority) {
         pthread_detach(thread);
 }
 
-void fetchServerList() {
+void fetchServerList(int32_t page) {
     {
         std::lock_guard<std::mutex> hold(dialogLock);
         copyText(networkDialog.message, dialogTextSize, "<WAIT>", 6);
@@ -214,9 +236,17 @@ void fetchServerList() {
         fetchCountdown = errorWaitSeconds;
         return;
     }
-    char request[256];
-    int32_t length = snprintf(request, sizeof request, "GET %s HTTP/1.0\r\n\r\n", lobbyScriptPath);
-    lobbyQueue(c, request, length);
+    // The first page is asked for as older lobbies understand it.
+    char query[32] = "";
+    if (page > 0) snprintf(query, sizeof query, "?page&%d", (int)page);
+    char request[512];
+    int32_t length = formatRequest(request, sizeof request, query);
+    if (length < 0 || !lobbyQueue(c, request, length)) {
+        lobbyClose(c);
+        showMessage("<ERROR>");
+        fetchCountdown = errorWaitSeconds;
+        return;
+    }
 
     char line[lineMax + 1];
     int32_t phase = 0;
@@ -286,23 +316,28 @@ void countdownLoop() {
 bool announceServer() {
     LobbyConnection& c = announceConnection;
     if (!openLobby(c)) return false;
-    int32_t maximum = maxPlayers.load();
-    char text[128];
-    snprintf(text, sizeof text, "%s (%c/%d)", serverTitle,
-             fillLetter(connectedPlayers.load(), maximum), (int)maximum);
-    char encoded[3 * sizeof text + 1];
-    percentEncode(text, encoded, sizeof encoded);
-    // The port the host listens on, as a number: the typed text may hold anything.
-    char request[3 * sizeof text + 128];
-    int32_t length = snprintf(request, sizeof request, "GET %s?%s&%d HTTP/1.0\r\n\r\n",
-                              lobbyScriptPath, encoded, (int)serverPort());
-    bool answered = lobbyQueue(c, request, length) && exchangeRequest(c);
+    char encoded[3 * sizeof serverTitle + 1];
+    percentEncode(serverTitle, encoded, sizeof encoded);
+    // How full the host is goes in fields of its own, for the lobby to put
+    // the servers with room first. The port is a number: the typed text may
+    // hold anything.
+    char query[3 * sizeof serverTitle + 64];
+    snprintf(query, sizeof query, "?%s&%d&%d&%d", encoded, (int)announcedPort(), (int)connectedPlayers.load(),
+             (int)maxPlayers.load());
+    char request[sizeof query + 512];
+    int32_t length = formatRequest(request, sizeof request, query);
+    bool answered = length > 0 && lobbyQueue(c, request, length) && exchangeRequest(c);
     lobbyClose(c);
     return answered;
 }
 
 void announceLoop() {
-    if (seenNetState.load() == NetDown) return;
+    // The lobby lists a new entry only when its port accepts a connection:
+    // the first announcement waits until the host listens.
+    while (announceOn.load() == 1 && seenNetState.load() != NetUp) {
+        if (seenNetState.load() == NetDown) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     while (announceOn.load() == 1) {
         announceServer();
         int64_t closedAt = nowMs();
@@ -318,9 +353,12 @@ void announceLoop() {
 void withdrawServer() {
     LobbyConnection& c = withdrawConnection;
     if (!openLobby(c)) return;
-    char request[256];
-    int32_t length = snprintf(request, sizeof request, "GET %s?del HTTP/1.0\r\n\r\n", lobbyScriptPath);
-    if (lobbyQueue(c, request, length)) exchangeRequest(c);
+    // Only this host's entry: the address may hold other servers' too.
+    char query[32];
+    snprintf(query, sizeof query, "?del&%d", (int)announcedPort());
+    char request[512];
+    int32_t length = formatRequest(request, sizeof request, query);
+    if (length > 0 && lobbyQueue(c, request, length)) exchangeRequest(c);
     lobbyClose(c);
 }
 

@@ -7,12 +7,11 @@ void removeFromLobby();
 // A host started with the public option: announce serverTitle for the whole run.
 void startAnnouncer();
 
-// The lobby script on the lobby host (lobbyHost, "host" or "host:port", port 80 by default).
-extern const char lobbyScriptPath[];
 constexpr int32_t lobbyExchangeMs = 10000;  // longest one request may take
 
-// Fetches the list into the dialog's server list and list.dat; sets fetchCountdown.
-void fetchServerList();
+// Fetches a page of the list (0 the first) into the dialog's server list and
+// list.dat; sets fetchCountdown.
+void fetchServerList(int32_t page = 0);
 // Counts fetchCountdown down once a second on the button, then enables it.
 void countdownLoop();
 // One announcement of serverTitle with the fill of the host; true when the lobby answered.
@@ -28,5 +27,10 @@ char fillLetter(int32_t players, int32_t maximum);
 void percentEncode(const char* text, char* dst, int32_t size);
 // Splits lobbyHost into a host name and a port text ("80" when none is given).
 void splitLobbyHost(char* host, int32_t hostSize, char* port, int32_t portSize);
+// Splits "HOST[:PORT][/PATH]" into lobbyHost and, when a path is given, lobbyPath.
+// False (nothing changed) when a part does not fit.
+bool setLobbyAddress(const char* text);
+// The port the lobby is told: publicPort, else the one the host listens on.
+int32_t announcedPort();
 // Starts a detached lobby thread; below-normal priority when lowPriority.
 void startLobbyThread(void (*body)(), bool lowPriority);

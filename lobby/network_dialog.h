@@ -7,7 +7,7 @@
 void saveFetchCountdown();
 
 constexpr int32_t dialogTextSize = 256;  // edit buffers; values are read with smaller maxima
-constexpr int32_t serverListSize = 10;
+constexpr int32_t serverListSize = 50;  // one page of the lobby's list
 constexpr int32_t serverNameMax = 511;
 
 // One server of the lobby's list; name is what the list box shows at its index.

@@ -3,7 +3,7 @@
 //   1  list.dat as the dialog reads it at start-up
 //   2  a request to the lobby script (method, Accept, requester, query
 //      string) against a SQLite file, followed by a list request whose
-//      answer must still be one line per server
+//      answer must still be one line per server, at most a page of them
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -19,13 +19,15 @@
 #include "common/network_settings.h"
 #include "lobby/lobby_client.h"
 #include "lobby/network_dialog.h"
-
-int lobbyScriptMain();
+#include "tools/lobby/lobby_database.h"
+#include "tools/lobby/lobby_requests.h"
 
 namespace {
 
 char workDir[] = "/tmp/korvane_fuzz_lobby_XXXXXX";
 int listener = -1;
+LobbyDatabase* lobbyDb = nullptr;
+LobbySettings lobbySettings;
 
 void removeWorkDir() {
     const char* names[] = {"list.dat", "list.dat.tmp", "lobby.sqlite", "lobby.sqlite-wal",
@@ -85,41 +87,29 @@ void readListFile(const uint8_t* data, size_t size) {
     checkServerList();
 }
 
-std::string runScript() {
-    fflush(stdout);
-    if (!freopen("answer.txt", "w", stdout)) abort();
-    lobbyScriptMain();
-    fflush(stdout);
-    if (!freopen("/dev/null", "w", stdout)) abort();
-    std::string answer;
-    FILE* f = fopen("answer.txt", "rb");
-    if (!f) abort();
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) answer.append(buffer, n);
-    fclose(f);
-    return answer;
+// One request as the lobby program answers it, the HEAD case included.
+std::string runScript(const LobbyRequest& request) {
+    ParsedRequest parsed = parseLobbyRequest(request);
+    if (parsed.kind == UnusableRequest) return answerStatus(400, "Bad Request", parsed.why + "\n");
+    bool changed = false;
+    std::string whole = parsed.kind == ListRequest ? answerList(lobbyDb, lobbySettings, parsed.page, parsed.html)
+                                                   : answerWrite(lobbyDb, lobbySettings, parsed, changed);
+    return parsed.headOnly ? headOf(whole) : whole;
 }
 
 void scriptRequest(const uint8_t* data, size_t size) {
     if (size < 1) return;
     static const char* const methods[] = {"GET", "HEAD", "POST", ""};
-    static const char* const addresses[] = {"127.0.0.1", "::ffff:10.1.2.3", "", "192.168.0.7"};
+    // Announcements are checked by connecting back: loopback addresses only.
+    static const char* const addresses[] = {"127.0.0.1", "::ffff:127.0.0.2", "", "::1"};
     uint8_t how = data[0];
     std::string query((const char*)data + 1, size - 1);
     query = query.substr(0, query.find('\0'));
-    setenv("REQUEST_METHOD", methods[how & 3], 1);
-    setenv("REMOTE_ADDR", addresses[(how >> 2) & 3], 1);
-    if (how & 16) setenv("HTTP_ACCEPT", "text/html", 1);
-    else unsetenv("HTTP_ACCEPT");
-    setenv("QUERY_STRING", query.c_str(), 1);
-    std::string answer = runScript();
+    LobbyRequest request{methods[how & 3], query, addresses[(how >> 2) & 3], how & 16 ? "text/html" : ""};
+    std::string answer = runScript(request);
     if (answer.compare(0, 8, "Status: ") != 0) __builtin_trap();
 
-    setenv("REQUEST_METHOD", "GET", 1);
-    unsetenv("HTTP_ACCEPT");
-    setenv("QUERY_STRING", "", 1);
-    answer = runScript();
+    answer = runScript(LobbyRequest{"GET", "", "127.0.0.1", ""});
     if (answer.compare(0, 15, "Status: 200 OK\r") != 0) __builtin_trap();
     size_t body = answer.find("\r\n\r\n");
     if (body == std::string::npos) __builtin_trap();
@@ -138,6 +128,7 @@ void scriptRequest(const uint8_t* data, size_t size) {
                 __builtin_trap();
         }
         at = end + 1;
+        if (line >= 2 + lobbyPageSize) __builtin_trap();
     }
 }
 
@@ -156,6 +147,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         abort();
     snprintf(lobbyHost, sizeof lobbyHost, "127.0.0.1:%d", (int)ntohs(a.sin_port));
     setenv("KORVANE_LOBBY_DB", "lobby.sqlite", 1);
+    setenv("KORVANE_LOBBY_PROBE_MS", "50", 1);
+    lobbySettings = readLobbySettings();
+    std::string error;
+    lobbyDb = openLobbyDatabase(lobbySettings.database.c_str(), error);
+    if (!lobbyDb) abort();
     return 0;
 }
 

@@ -16,7 +16,11 @@
 
 namespace {
 
-const std::string listRequest = "GET /~quillon/velmora/slsv.cgi HTTP/1.0\r\n\r\n";
+// The request bytes of the lobby at lobbyHost "127.0.0.1:port".
+std::string lobbyRequest(const std::string& query, int port) {
+    return "GET /~quillon/velmora/slsv.cgi" + query + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
+           "\r\n\r\n";
+}
 
 std::string okHeaders() { return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n"; }
 
@@ -38,6 +42,8 @@ protected:
         fetchCountdown = 0;
         announceOn = 0;
         seenNetState = 0;
+        publicPort = 0;
+        snprintf(lobbyPath, sizeof lobbyPath, "/~quillon/velmora/slsv.cgi");
     }
     void fetchFrom(const std::string& response) {
         lobby.start({response});
@@ -62,7 +68,7 @@ TEST_P(FetchResponses, FillMessageCountdownAndList) {
     const FetchCase& c = GetParam();
     fetchFrom(c.response);
     ASSERT_EQ(lobby.requests.size(), 1u);
-    EXPECT_EQ(lobby.requests[0], listRequest);
+    EXPECT_EQ(lobby.requests[0], lobbyRequest("", lobby.port));
     EXPECT_STREQ(networkDialog.message, c.message);
     EXPECT_EQ(fetchCountdown.load(), c.countdown);
     EXPECT_EQ(listCount, c.count);
@@ -77,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         FetchCase{"not found", "HTTP/1.1 404 Not Found\r\n\r\nWELCOME\n30\n" + servers(3), "<ERROR>", 20, 0},
         FetchCase{"server error", "HTTP/1.0 503 Busy\r\nX: y\r\n\r\n", "<ERROR>", 20, 0},
         FetchCase{"three servers", okHeaders() + "WELCOME\n30\n" + servers(3), "WELCOME", 30, 3},
-        FetchCase{"eleven servers", okHeaders() + "FULL\n5\n" + servers(11), "FULL", 5, 10},
+        FetchCase{"fifty-one servers", okHeaders() + "FULL\n5\n" + servers(51), "FULL", 5, 50},
         FetchCase{"malformed line ends the list",
                   okHeaders() + "M\n7\n" + servers(1) + "1.1.1.1&99\n" + servers(2), "M", 7, 1},
         FetchCase{"carriage returns in the body", okHeaders() + "CR\r\n4\r\n1.2.3.4&5&n\r\n", "CR", 4, 1},
@@ -106,11 +112,61 @@ TEST_F(LobbyClient, ServerLinesFillEntriesInOrder) {
     EXPECT_FALSE(std::filesystem::exists("list.dat.tmp"));
 }
 
-TEST_F(LobbyClient, ElevenServersKeepTheFirstTen) {
-    fetchFrom(okHeaders() + "HI\n30\n" + servers(11));
-    ASSERT_EQ(listCount, 10);
-    EXPECT_STREQ(serverList[9].address, "10.0.0.10");
-    EXPECT_EQ(readFile("list.dat").find("10.0.0.11"), std::string::npos);
+TEST_F(LobbyClient, FiftyOneServersKeepTheFirstFifty) {
+    fetchFrom(okHeaders() + "HI\n30\n" + servers(51));
+    ASSERT_EQ(listCount, 50);
+    EXPECT_STREQ(serverList[49].address, "10.0.0.50");
+    EXPECT_EQ(readFile("list.dat").find("10.0.0.51&"), std::string::npos);
+    loadListFile();
+    EXPECT_EQ(listCount, 50);
+}
+
+TEST_F(LobbyClient, ALaterPageIsAskedForByNumber) {
+    lobby.start({okHeaders() + "HI\n30\n" + servers(2)});
+    snprintf(lobbyHost, sizeof lobbyHost, "%s", lobby.hostSetting().c_str());
+    fetchServerList(3);
+    lobby.join();
+    ASSERT_EQ(lobby.requests.size(), 1u);
+    EXPECT_EQ(lobby.requests[0], lobbyRequest("?page&3", lobby.port));
+    EXPECT_EQ(listCount, 2);
+}
+
+TEST_F(LobbyClient, TheLobbysPathIsASetting) {
+    lobby.start({okHeaders() + "HI\n30\n" + servers(1)});
+    ASSERT_TRUE(setLobbyAddress((lobby.hostSetting() + "/games/korvane/list.cgi").c_str()));
+    EXPECT_EQ(std::string(lobbyHost), lobby.hostSetting());
+    fetchServerList();
+    lobby.join();
+    ASSERT_EQ(lobby.requests.size(), 1u);
+    EXPECT_EQ(lobby.requests[0], "GET /games/korvane/list.cgi HTTP/1.0\r\nHost: " + lobby.hostSetting() + "\r\n\r\n");
+    EXPECT_EQ(listCount, 1);
+}
+
+TEST(LobbyAddress, HostPortAndPathAreSplit) {
+    struct {
+        const char* text;
+        bool ok;
+        const char* host;
+        const char* path;
+    } cases[] = {
+        {"lobby.example.org", true, "lobby.example.org", "/old/path.cgi"},
+        {"lobby.example.org:8080/k/slsv.cgi", true, "lobby.example.org:8080", "/k/slsv.cgi"},
+        {"10.1.2.3/x", true, "10.1.2.3", "/x"},
+        {"/only/a/path", false, "before", "/old/path.cgi"},
+        {"host/with space", false, "before", "/old/path.cgi"},
+        {"host/with?query", false, "before", "/old/path.cgi"},
+        {"", false, "before", "/old/path.cgi"},
+    };
+    for (const auto& c : cases) {
+        snprintf(lobbyHost, sizeof lobbyHost, "before");
+        snprintf(lobbyPath, sizeof lobbyPath, "/old/path.cgi");
+        EXPECT_EQ(setLobbyAddress(c.text), c.ok) << c.text;
+        EXPECT_STREQ(lobbyHost, c.host) << c.text;
+        EXPECT_STREQ(lobbyPath, c.path) << c.text;
+    }
+    std::string tooLong = "h/" + std::string(200, 'p');
+    EXPECT_FALSE(setLobbyAddress(tooLong.c_str()));
+    snprintf(lobbyPath, sizeof lobbyPath, "/~quillon/velmora/slsv.cgi");
 }
 
 TEST_F(LobbyClient, UnreachableLobbyShowsErrorAndWaits) {
@@ -144,16 +200,6 @@ TEST_F(LobbyClient, FetchButtonCountsDownFromTheLobbysSeconds) {
     EXPECT_EQ(listCount, 1);
 }
 
-TEST(LobbyFill, LetterFollowsHowFullTheHostIs) {
-    struct {
-        int32_t players, maximum;
-        char letter;
-    } cases[] = {{12, 12, 'F'}, {8, 12, 'F'}, {4, 12, 'H'}, {3, 12, 'E'}, {0, 12, 'E'},
-                 {1, 2, 'H'},   {2, 2, 'F'},  {5, 0, 'E'}};
-    for (const auto& c : cases)
-        EXPECT_EQ(fillLetter(c.players, c.maximum), c.letter) << c.players << "/" << c.maximum;
-}
-
 TEST(LobbyEncoding, EveryByteBecomesLowerCaseHex) {
     char out[64];
     percentEncode("A (E/8)", out, sizeof out);
@@ -165,18 +211,33 @@ TEST(LobbyEncoding, EveryByteBecomesLowerCaseHex) {
     EXPECT_STREQ(out, "%41%42");
 }
 
-TEST_F(LobbyClient, AnnouncementSendsEncodedTitleFillAndPort) {
+struct AnnounceCase {
+    int32_t players, maximum, publicPort;
+    const char* query;
+};
+
+class Announcements : public LobbyClient, public ::testing::WithParamInterface<AnnounceCase> {};
+
+// The title encoded, the port players reach, then how full the host is.
+TEST_P(Announcements, SendTheEncodedTitlePortPlayersAndMaximum) {
+    const AnnounceCase& c = GetParam();
     lobby.start({okHeaders() + "OK\n"});
     snprintf(lobbyHost, sizeof lobbyHost, "%s", lobby.hostSetting().c_str());
-    snprintf(serverTitle, sizeof serverTitle, "A");
+    snprintf(serverTitle, sizeof serverTitle, "A (E/8)");
     snprintf(serverPortText, sizeof serverPortText, "1092");
-    maxPlayers = 8;
-    connectedPlayers = 0;
+    maxPlayers = c.maximum;
+    connectedPlayers = c.players;
+    publicPort = c.publicPort;
     EXPECT_TRUE(announceServer());
     lobby.join();
     ASSERT_EQ(lobby.requests.size(), 1u);
-    EXPECT_EQ(lobby.requests[0], "GET /~quillon/velmora/slsv.cgi?%41%20%28%45%2f%38%29&1092 HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(lobby.requests[0], lobbyRequest(c.query, lobby.port));
 }
+
+INSTANTIATE_TEST_SUITE_P(Lobby, Announcements,
+                         ::testing::Values(AnnounceCase{0, 8, 0, "?%41%20%28%45%2f%38%29&1092&0&8"},
+                                           AnnounceCase{12, 12, 0, "?%41%20%28%45%2f%38%29&1092&12&12"},
+                                           AnnounceCase{3, 12, 27015, "?%41%20%28%45%2f%38%29&27015&3&12"}));
 
 TEST_F(LobbyClient, AnnouncementToAnErrorPageIsNotAnswered) {
     lobby.start({"HTTP/1.1 500 Oops\r\n"});
@@ -190,8 +251,13 @@ TEST_F(LobbyClient, ShutdownWithdrawsAfterTheLastAnnouncement) {
     snprintf(serverTitle, sizeof serverTitle, "Mine & yours");
     maxPlayers = 12;
     connectedPlayers = 12;
+    snprintf(serverPortText, sizeof serverPortText, "1092");
     startAnnouncer();
     EXPECT_EQ(announceOn, 1);
+    // The first announcement waits until the host listens.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(lobby.requestCount.load(), 0);
+    seenNetState = NetUp;
     for (int i = 0; i < 100 && lobby.requestCount.load() == 0; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     removeFromLobby();
@@ -199,9 +265,10 @@ TEST_F(LobbyClient, ShutdownWithdrawsAfterTheLastAnnouncement) {
     lobby.join();
     ASSERT_EQ(lobby.requests.size(), 2u);
     char encoded[128];
-    percentEncode("Mine   yours (F/12)", encoded, sizeof encoded);
-    EXPECT_NE(lobby.requests[0].find(encoded), std::string::npos) << lobby.requests[0];
-    EXPECT_EQ(lobby.requests[1], "GET /~quillon/velmora/slsv.cgi?del HTTP/1.0\r\n\r\n");
+    percentEncode("Mine   yours", encoded, sizeof encoded);
+    EXPECT_EQ(lobby.requests[0], lobbyRequest("?" + std::string(encoded) + "&1092&12&12", lobby.port));
+    // Only this host's entry: its address may hold others.
+    EXPECT_EQ(lobby.requests[1], lobbyRequest("?del&1092", lobby.port));
 }
 
 TEST_F(LobbyClient, RemovalWithoutAnnouncementSendsNothing) {
@@ -228,10 +295,10 @@ TEST_F(LobbyClient, ListFileSkipsLinesWithoutTwoSeparators) {
     EXPECT_STREQ(serverList[1].name, "second & more");
 }
 
-TEST_F(LobbyClient, ListFileStopsAfterTenAndKeepsALastLineWithoutNewline) {
-    writeFile("list.dat", servers(12));
+TEST_F(LobbyClient, ListFileStopsAfterFiftyAndKeepsALastLineWithoutNewline) {
+    writeFile("list.dat", servers(52));
     loadListFile();
-    EXPECT_EQ(listCount, 10);
+    EXPECT_EQ(listCount, 50);
     writeFile("list.dat", "1.1.1.1&80&last");
     loadListFile();
     ASSERT_EQ(listCount, 1);
