@@ -15,10 +15,10 @@
 #include "replay/replay_file.h"
 #include "sim/characters.h"
 #include "sim/human.h"
-#include "sim/weapon_table.h"
 #include "world/articles.h"
 #include "world/ground_weapon_table.h"
 #include "world/mission_table.h"
+#include "world/weapon_table.h"
 
 namespace {
 

@@ -44,8 +44,8 @@
 #include "platform/window.h"
 #include "sim/cameras.h"
 #include "sim/human.h"
-#include "sim/weapon_table.h"
 #include "world/mission_list.h"
+#include "world/weapon_table.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // playback without an own human), with the match tick after it.
 #include "fuzz_match.h"
 #include "net/transport.h"
-#include "sim/weapon_table.h"
+#include "world/weapon_table.h"
 
 namespace {
 

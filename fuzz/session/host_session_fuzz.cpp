@@ -12,7 +12,7 @@
 
 #include "fuzz_match.h"
 #include "net/transport.h"
-#include "sim/weapon_table.h"
+#include "world/weapon_table.h"
 
 namespace {
 

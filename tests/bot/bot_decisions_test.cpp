@@ -9,9 +9,9 @@
 #include "common/input_state.h"
 #include "sim/human.h"
 #include "sim/humans.h"
-#include "sim/weapon_table.h"
 #include "tests/sim/test_level.h"
 #include "world/ground_weapon_table.h"
+#include "world/weapon_table.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/weapon_table.h"
 #include "tools/mapc/map_files.h"
+#include "world/weapon_table.h"
 
 static const std::string dataDir = std::string(KORVANE_RUN_DIR) + "/data/";
 static const char* const missionDirs[13] = {"map1", "map3", "map5", "map9", "map2", "map14", "map10",

@@ -8,8 +8,8 @@
 
 #include "render/image_files.h"
 #include "render/models.h"
+#include "world/weapon_table.h"
 #include "world/x_mesh_file.h"
-#include "sim/weapon_table.h"
 
 namespace {
 

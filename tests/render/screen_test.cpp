@@ -31,13 +31,13 @@
 #include "sim/characters.h"
 #include "sim/human.h"
 #include "sim/mission_start.h"
-#include "sim/weapon_table.h"
 #include "world/block_geometry.h"
 #include "world/briefing.h"
 #include "world/mission_resources.h"
 #include "world/mission_table.h"
 #include "test_files.h"
 #include "tests/support/block_box.h"
+#include "world/weapon_table.h"
 #include "xvfb_display.h"
 
 namespace {

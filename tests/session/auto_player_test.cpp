@@ -10,9 +10,9 @@
 #include "sim/auto_player.h"
 #include "sim/bullets.h"
 #include "sim/human.h"
-#include "sim/weapon_table.h"
 #include "world/block_geometry.h"
 #include "world/ground_weapon_table.h"
+#include "world/weapon_table.h"
 
 namespace {
 

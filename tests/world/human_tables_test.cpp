@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "sim/characters.h"
-#include "sim/weapon_table.h"
 #include "world/mission_table.h"
+#include "world/weapon_table.h"
 
 namespace {
 

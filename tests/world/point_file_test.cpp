@@ -9,13 +9,13 @@
 #include "sim/characters.h"
 #include "sim/human.h"
 #include "sim/mission_start.h"
-#include "sim/weapon_table.h"
 #include "world/articles.h"
 #include "world/briefing.h"
 #include "world/collision.h"
 #include "world/ground_weapon_table.h"
 #include "world/points.h"
 #include "world/seat_table.h"
+#include "world/weapon_table.h"
 
 namespace {
 
