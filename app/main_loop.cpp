@@ -124,7 +124,7 @@ static void chooseSpectatorSlot() {
     if (!spectateRandom || frameCount % 133 != 0) return;
     for (int draw = 1; draw <= 26; draw++) {
         localSlot = gameRand() % 13;
-        if (draw == 26 || humanIsActive(localSlot)) break;
+        if (draw == 26 || humanIsAliveOrDying(localSlot)) break;
     }
 }
 

@@ -14,11 +14,11 @@ static constexpr float degree = 0.017453289f;
 static constexpr int dyingTicks = 15;  // the timer value at which the body lies still
 static constexpr int emptyHandsPose = 27;  // hold pose of an empty hand
 
-bool humanIsActive(int slot) {
+bool humanIsAliveOrDying(int slot) {
     return validHumanSlot(slot) && humans[slot].state != Empty && humans[slot].state != Dead;
 }
 
-bool humanIsGone(int slot) { return !humanIsActive(slot); }
+bool humanIsGone(int slot) { return !humanIsAliveOrDying(slot); }
 
 static void fallDown(Human& h) {
     h.bodyYaw = h.yaw;

@@ -2,7 +2,8 @@
 // The 13 human slots and their update.
 
 void updateHumans();
-// Host spectator: true when slot holds a human that is neither Empty nor Dead.
-bool humanIsActive(int slot);
+// True when slot holds a human that is alive or still falling (Dying):
+// neither Empty nor lying Dead. The host's spectator camera watches these.
+bool humanIsAliveOrDying(int slot);
 // True when the slot is Empty or Dead.
 bool humanIsGone(int slot);
