@@ -78,43 +78,43 @@ void seatOnce() {
     rebuildControllers();
 }
 
-void creditDeath(int32_t i) {
-    Human& victim = humans[i];
-    int32_t p = victim.controller;
-    if (p < 0 || p >= sessionCount) return;
-    hostConnections[p].inMatch = 0;
-    SessionEntry& pe = sessionTable[p];
-    pe.deaths += 1;
-    pe.listColour = (pe.listColour & 0x00FFFFFF) | 0x78000000;
+void creditDeath(int32_t victimHuman) {
+    Human& victim = humans[victimHuman];
+    int32_t victimEntry = victim.controller;
+    if (victimEntry < 0 || victimEntry >= sessionCount) return;
+    hostConnections[victimEntry].inMatch = 0;
+    SessionEntry& victimSession = sessionTable[victimEntry];
+    victimSession.deaths += 1;
+    victimSession.listColour = (victimSession.listColour & 0x00FFFFFF) | 0x78000000;
     uint32_t colour = teamColour(victim.team == 0 ? 1 : 0);
     char text[160];
-    int32_t k = victim.lastAttacker;
-    int32_t q = validHumanSlot(k) ? humans[k].controller : -1;
-    if (k == i || q < 0 || q >= sessionCount) {
+    int32_t killerHuman = victim.lastAttacker;
+    int32_t killerEntry = validHumanSlot(killerHuman) ? humans[killerHuman].controller : -1;
+    if (killerHuman == victimHuman || killerEntry < 0 || killerEntry >= sessionCount) {
         // A fall, a grenade of one's own, or a killer nobody controls.
-        snprintf(text, sizeof text, "%s died", pe.name);
+        snprintf(text, sizeof text, "%s died", victimSession.name);
     } else {
-        SessionEntry& qe = sessionTable[q];
+        SessionEntry& killerSession = sessionTable[killerEntry];
         // A killer whose player has left gets no credit and no blame: the
         // slot may already belong to somebody else.
-        bool present = qe.active != 0;
-        if (humans[k].team != victim.team) {
-            if (present) qe.kills += 1;
-            snprintf(text, sizeof text, "%s killed %s", qe.name, pe.name);
+        bool present = killerSession.active != 0;
+        if (humans[killerHuman].team != victim.team) {
+            if (present) killerSession.kills += 1;
+            snprintf(text, sizeof text, "%s killed %s", killerSession.name, victimSession.name);
         } else {
             char label[64];
             if (present) {
-                snprintf(label, sizeof label, "%s", qe.name);
+                snprintf(label, sizeof label, "%s", killerSession.name);
             } else {
-                const uint8_t* id = hostConnections[q].envIdOf;
-                snprintf(label, sizeof label, "%s(%02X-%02X-%02X)", qe.name, id[0], id[1], id[2]);
+                const uint8_t* id = hostConnections[killerEntry].envIdOf;
+                snprintf(label, sizeof label, "%s(%02X-%02X-%02X)", killerSession.name, id[0], id[1], id[2]);
             }
             if (present) {
-                qe.kills -= 1;
-                hostConnections[q].suspicion += teamKillSuspicion;
-                hostConnections[q].lastReason = KickTeamKiller;
+                killerSession.kills -= 1;
+                hostConnections[killerEntry].suspicion += teamKillSuspicion;
+                hostConnections[killerEntry].lastReason = KickTeamKiller;
             }
-            snprintf(text, sizeof text, "%s killed %s (TK)", label, pe.name);
+            snprintf(text, sizeof text, "%s killed %s (TK)", label, victimSession.name);
         }
     }
     announce(text, colour);
