@@ -3,12 +3,12 @@
 #include "app/options_view.h"
 #include "app/score_file.h"
 #include "fx/sound_calls.h"
+#include "hud/screens.h"
 #include "net/session.h"
 #include "net/sim_messages.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "render/scene.h"
-#include "hud/screens.h"
 #include "replay/replay.h"
 #include "sound/sound.h"
 #include "world/mission_resources.h"
@@ -19,12 +19,22 @@ void showFileError(const char* text) { errorBox("error", "%s", text); }
 
 void connectRoomHooks() {
     missionResources = MissionResources{
-        releaseLevelResources, loadLevelTextures, uploadLevelVertices, releaseSkyTexture,
-        loadSkyTexture,        releaseSkinTextures, loadSkinTexture,   centreMouseCursor,
-        showFileError,
+        .releaseLevelResources = releaseLevelResources,
+        .loadLevelTextures = loadLevelTextures,
+        .uploadLevelVertices = uploadLevelVertices,
+        .releaseSkyTexture = releaseSkyTexture,
+        .loadSkyTexture = loadSkyTexture,
+        .releaseSkinTextures = releaseSkinTextures,
+        .loadSkinTexture = loadSkinTexture,
+        .centreCursor = centreMouseCursor,
+        .showFileError = showFileError,
     };
-    soundCalls = SoundCalls{playSoundAt};
-    screenHooks = ScreenHooks{drawOptionsScreen};
-    sessionHooks = SessionHooks{writeScoreFile, recordSessionTable, playbackStep};
+    soundCalls = SoundCalls{.playAt = playSoundAt};
+    screenHooks = ScreenHooks{.drawOverScreens = drawOptionsScreen};
+    sessionHooks = SessionHooks{
+        .clientSessionEnded = writeScoreFile,
+        .recordSessionTable = recordSessionTable,
+        .playbackStep = playbackStep,
+    };
     connectSimMessages();
 }

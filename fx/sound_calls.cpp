@@ -2,6 +2,8 @@
 
 namespace {
 void playNowhere(float, float, float, int, int) {}
+constexpr SoundCalls nowhere = {.playAt = playNowhere};
 }  // namespace
 
-SoundCalls soundCalls = {playNowhere};
+const SoundCalls noSoundCalls = nowhere;
+SoundCalls soundCalls = nowhere;

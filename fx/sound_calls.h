@@ -10,3 +10,5 @@ struct SoundCalls {
 };
 
 extern SoundCalls soundCalls;
+// The table as it is before start-up: a sound plays nowhere.
+extern const SoundCalls noSoundCalls;

@@ -414,9 +414,11 @@ void drawPlaybackLine() {
 
 namespace {
 void drawNothing() {}
+constexpr ScreenHooks drawingNothing = {.drawOverScreens = drawNothing};
 }  // namespace
 
-ScreenHooks screenHooks = {drawNothing};
+const ScreenHooks noScreenHooks = drawingNothing;
+ScreenHooks screenHooks = drawingNothing;
 
 void drawScreen() {
     if (gameState == Waiting) {

@@ -16,3 +16,5 @@ struct ScreenHooks {
     void (*drawOverScreens)();
 };
 extern ScreenHooks screenHooks;
+// The table as it is before start-up: nothing is drawn over the screens.
+extern const ScreenHooks noScreenHooks;

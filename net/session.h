@@ -18,6 +18,8 @@ struct SessionHooks {
     void (*playbackStep)();
 };
 extern SessionHooks sessionHooks;
+// The table as it is before start-up: every entry does nothing.
+extern const SessionHooks noSessionHooks;
 
 void resetSession();
 // The start of each network step: follows a change of netState (the

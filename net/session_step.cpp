@@ -51,9 +51,15 @@ void resetSession() {
 
 namespace {
 void nothing() {}
+constexpr SessionHooks doingNothing = {
+    .clientSessionEnded = nothing,
+    .recordSessionTable = nothing,
+    .playbackStep = nothing,
+};
 }  // namespace
 
-SessionHooks sessionHooks = {nothing, nothing, nothing};
+const SessionHooks noSessionHooks = doingNothing;
+SessionHooks sessionHooks = doingNothing;
 
 int32_t followNetState() {
     int32_t now = netState;

@@ -671,7 +671,7 @@ void joinConnectThread() {
 
 }  // namespace
 
-TransportHooks transportHooks = {nullptr};
+TransportHooks transportHooks = {.broadcastTap = nullptr};
 
 void resetNetwork() {
     createWakeFds();

@@ -12,7 +12,15 @@ void printError(const char* text) { fprintf(stderr, "error: %s\n", text); }
 }  // namespace
 
 const MissionResources noMissionResources = {
-    nothing, nothingFrom, nothing, nothing, nothingFor, nothing, nothingForFile, nothing, printError,
+    .releaseLevelResources = nothing,
+    .loadLevelTextures = nothingFrom,
+    .uploadLevelVertices = nothing,
+    .releaseSkyTexture = nothing,
+    .loadSkyTexture = nothingFor,
+    .releaseSkinTextures = nothing,
+    .loadSkinTexture = nothingForFile,
+    .centreCursor = nothing,
+    .showFileError = printError,
 };
 
 MissionResources missionResources = noMissionResources;

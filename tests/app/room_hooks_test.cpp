@@ -1,47 +1,116 @@
-// The start-up fills every hook table, entry by entry, with the functions of
-// the rooms above: none is left at its do-nothing stand-in.
+// The start-up fills the tables through which the lower rooms call up.
 #include <gtest/gtest.h>
 
-#include "app/options_view.h"
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
 #include "app/room_hooks.h"
-#include "app/score_file.h"
 #include "fx/sent_messages.h"
 #include "fx/sound_calls.h"
-#include "net/session.h"
-#include "platform/window.h"
-#include "render/scene.h"
 #include "hud/screens.h"
-#include "replay/replay.h"
-#include "sound/sound.h"
+#include "net/session.h"
 #include "world/mission_resources.h"
 
 namespace {
 
-TEST(RoomHooks, StartUpFillsEveryEntryWithTheRoomsAbove) {
-    const MissionResources before = missionResources;
+// The entries of a hook table, walked as the function pointers it holds, so
+// that an entry added to a table is checked without a word changed here.
+template <typename Table>
+std::vector<uintptr_t> entriesOf(const Table& table) {
+    static_assert(std::is_trivially_copyable_v<Table> && std::is_standard_layout_v<Table>);
+    static_assert(sizeof(Table) % sizeof(void (*)()) == 0, "a hook table holds function pointers only");
+    std::vector<uintptr_t> entries(sizeof(Table) / sizeof(void (*)()));
+    memcpy(entries.data(), &table, sizeof(Table));
+    return entries;
+}
+
+// The entries of `table` that are empty or still the stand-in's.
+template <typename Table>
+std::vector<size_t> entriesLeftOver(const Table& table, const Table& standIn) {
+    std::vector<uintptr_t> now = entriesOf(table), before = entriesOf(standIn);
+    std::vector<size_t> left;
+    for (size_t i = 0; i < now.size(); i++)
+        if (now[i] == 0 || now[i] == before[i]) left.push_back(i);
+    return left;
+}
+
+std::string listed(const std::vector<size_t>& entries) {
+    std::string text;
+    for (size_t e : entries) text += " " + std::to_string(e);
+    return text;
+}
+
+// Every table the game's rooms give a do-nothing stand-in ("extern const T
+// noX;" in a header), by type name. Build trees, tests, fuzzers and
+// benchmarks are not the game's.
+std::set<std::string> tablesWithStandIns() {
+    namespace fs = std::filesystem;
+    std::set<std::string> types;
+    const std::regex standIn(R"(extern\s+const\s+(\w+)\s+no\w+\s*;)");
+    const std::set<std::string> notRooms = {"tests", "fuzz", "bench", "docs", "scripts", "cmake", "maps"};
+    for (const fs::directory_entry& top : fs::directory_iterator(KORVANE_SOURCE_DIR)) {
+        const std::string name = top.path().filename().string();
+        if (!top.is_directory() || name[0] == '.' || name.rfind("build", 0) == 0 || notRooms.count(name)) continue;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top.path())) {
+            if (entry.path().extension() != ".h") continue;
+            std::ifstream file(entry.path());
+            std::stringstream text;
+            text << file.rdbuf();
+            const std::string source = text.str();
+            for (std::sregex_iterator m(source.begin(), source.end(), standIn), end; m != end; ++m)
+                types.insert((*m)[1]);
+        }
+    }
+    return types;
+}
+
+TEST(RoomHooks, AfterStartUpNoEntryOfAnyTableIsEmptyOrItsStandIn) {
+    const MissionResources resourcesBefore = missionResources;
     const SoundCalls soundsBefore = soundCalls;
     const ScreenHooks screensBefore = screenHooks;
     const SessionHooks sessionBefore = sessionHooks;
+    const SentMessages sentBefore = sentMessages;
     connectRoomHooks();
-    const MissionResources& m = missionResources;
-    EXPECT_EQ(m.releaseLevelResources, &releaseLevelResources);
-    EXPECT_EQ(m.loadLevelTextures, &loadLevelTextures);
-    EXPECT_EQ(m.uploadLevelVertices, &uploadLevelVertices);
-    EXPECT_EQ(m.releaseSkyTexture, &releaseSkyTexture);
-    EXPECT_EQ(m.loadSkyTexture, &loadSkyTexture);
-    EXPECT_EQ(m.releaseSkinTextures, &releaseSkinTextures);
-    EXPECT_EQ(m.loadSkinTexture, &loadSkinTexture);
-    EXPECT_EQ(m.centreCursor, &centreMouseCursor);
-    EXPECT_NE(m.showFileError, noMissionResources.showFileError);
-    EXPECT_EQ(soundCalls.playAt, &playSoundAt);
-    EXPECT_EQ(screenHooks.drawOverScreens, &drawOptionsScreen);
-    EXPECT_EQ(sessionHooks.clientSessionEnded, &writeScoreFile);
-    EXPECT_EQ(sessionHooks.recordSessionTable, &recordSessionTable);
-    EXPECT_EQ(sessionHooks.playbackStep, &playbackStep);
-    missionResources = before;
+    EXPECT_EQ(listed(entriesLeftOver(missionResources, noMissionResources)), "") << "missionResources";
+    EXPECT_EQ(listed(entriesLeftOver(soundCalls, noSoundCalls)), "") << "soundCalls";
+    EXPECT_EQ(listed(entriesLeftOver(screenHooks, noScreenHooks)), "") << "screenHooks";
+    EXPECT_EQ(listed(entriesLeftOver(sessionHooks, noSessionHooks)), "") << "sessionHooks";
+    EXPECT_EQ(listed(entriesLeftOver(sentMessages, noSentMessages)), "") << "sentMessages";
+    missionResources = resourcesBefore;
     soundCalls = soundsBefore;
     screenHooks = screensBefore;
     sessionHooks = sessionBefore;
+    sentMessages = sentBefore;
+}
+
+TEST(RoomHooks, EveryTableWithAStandInIsCheckedAfterStartUp) {
+    // The tables the test above walks; a table given a stand-in elsewhere
+    // in the tree must be walked there too.
+    const std::set<std::string> checked = {"MissionResources", "SoundCalls", "ScreenHooks", "SessionHooks",
+                                           "SentMessages"};
+    const std::set<std::string> found = tablesWithStandIns();
+    EXPECT_EQ(found, checked);
+}
+
+TEST(RoomHooks, AnEntryLeftAtItsStandInIsFound) {
+    // The walk itself: a table with its second entry copied from the
+    // stand-in and its third empty is reported at those two entries.
+    const SessionHooks saved = sessionHooks;
+    connectRoomHooks();
+    SessionHooks partial = sessionHooks;
+    sessionHooks = saved;
+    partial.recordSessionTable = noSessionHooks.recordSessionTable;
+    partial.playbackStep = nullptr;
+    EXPECT_EQ(listed(entriesLeftOver(partial, noSessionHooks)), " 1 2");
+    EXPECT_EQ(listed(entriesLeftOver(noSessionHooks, noSessionHooks)), " 0 1 2");
 }
 
 TEST(RoomHooks, StartUpPutsTheNetworkSendersIntoTheSimulationsTable) {
