@@ -13,6 +13,7 @@
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/network_settings.h"
+#include "lobby/lobby_client.h"
 #include "lobby/network_dialog.h"
 #include "dialog/network_dialog_window.h"
 #include "tests/lobby/lobby_test_support.h"
@@ -45,13 +46,15 @@ protected:
     // the frames after that hand it to the dialog, pointer move, press and
     // release one frame each. A loaded machine may take seconds to start the
     // tool, hence the long limit.
+    // button "5" is the wheel turned down, repeated `times`.
     template <typename Done>
-    bool clickUntil(int x, int y, Done done) {
+    bool clickUntil(int x, int y, Done done, const char* button = "1", int times = 1) {
         pid_t tool = fork();
         if (tool == 0) {
-            std::string sx = std::to_string(x), sy = std::to_string(y);
+            std::string sx = std::to_string(x), sy = std::to_string(y), repeat = std::to_string(times);
             execl("/usr/bin/xdotool", "xdotool", "search", "--sync", "--name", "NETWORK DIALOG",
-                  "mousemove", "--window", "%1", sx.c_str(), sy.c_str(), "click", "1", (char*)nullptr);
+                  "mousemove", "--window", "%1", sx.c_str(), sy.c_str(), "click", "--repeat", repeat.c_str(),
+                  "--delay", "20", button, (char*)nullptr);
             _exit(127);
         }
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -103,6 +106,21 @@ TEST_F(DialogWindow, ClickingAServerThenExit) {
     EXPECT_STREQ(networkDialog.port, "2000");
     EXPECT_TRUE(clickUntil((185 + 30) * 2, (60 + 10) * 2, [] { return networkDialog.closed == 1; }));
     EXPECT_EQ(netRole, -1);
+}
+
+TEST_F(DialogWindow, AFullPageOfServersScrollsToItsLast) {
+    std::string page;
+    for (int i = 0; i < 50; i++)
+        page += "10.0.1." + std::to_string(i + 1) + "&" + std::to_string(2000 + i) + "&server " + std::to_string(i) + "\n";
+    writeFile("list.dat", page);
+    loadListFile();
+    ASSERT_EQ(listCount, 50);
+    // The wheel over the list, then the lowest row it shows.
+    clickUntil(60, (105 + 40) * 2, [] { return false; }, "5", 40);
+    EXPECT_TRUE(clickUntil(60, (105 + 85) * 2 - 12, [] { return networkDialog.selected == 49; }))
+        << "selected " << networkDialog.selected;
+    EXPECT_STREQ(networkDialog.address, "10.0.1.50");
+    EXPECT_STREQ(networkDialog.port, "2049");
 }
 
 TEST_F(DialogWindow, ClickingStartJoinsTheTypedServer) {
