@@ -241,6 +241,14 @@ bool slideAgainstBlocks(Vec3 q, float& x, float& y, float& z, float ox, float oy
     float angle = angleBetween(v, n);
     // Straight into the face gives t = 0 (stay put), a grazing move t near 1.
     float t = angle != 0.0f ? halfTurnSixPlaces / angle - 1.0f : 0.0f;
+    // A move that leads out through the remembered face (angle under a right
+    // angle: the probe came in through another face, as a side probe does
+    // when the body turns) would give t above 1, up to tens as the angle
+    // nears 0, and carry the body many times its own move, across the level.
+    // The movement rules put such a body back every tick while the fall
+    // speed of each tick stays with it, so that it hung in a corner and
+    // landed dead. A slide never goes farther than the move itself.
+    if (t > 1.0f) t = 1.0f;
     Vec3 w = add3(v, n);
     normalize3(w);
     Vec3 u = add3(scale3(w, 1.0f - t), scale3(v, t));

@@ -4,6 +4,16 @@
 // exactly as they are. The expected numbers were produced by the simulation
 // before any speed work was done on it; a changed number means a changed
 // result, not a test to update.
+//
+// They were pinned again once, for a change of the rules and nothing else:
+// a slide against a block (slideAgainstBlocks) no longer carries a body
+// farther than its own move when the move leads out through the face its
+// probe remembered. Before, such a slide threw bodies up to tens of units;
+// the movement rules put them back each tick but kept each tick's fall
+// speed, so that a body pressed into some corners hung there and then landed
+// dead with nobody as its killer (tests/sim/corner_fall_test.cpp replays
+// the recorded inputs). The numbers below are the same simulation with that
+// one limit; the queries' other answers and the speed work are unchanged.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -277,8 +287,9 @@ uint64_t runOddQueries(float farOut) {
 }
 
 TEST(SimulationDigest, ScriptedMatchKeepsItsResults) {
-    // Digest of 400 ticks as computed by the simulation before its speed work.
-    EXPECT_EQ(runScriptedMatch(400), 13637730092820872861ull);
+    // Digest of 400 ticks as computed by the simulation before its speed
+    // work, with the slide limited to the move (above).
+    EXPECT_EQ(runScriptedMatch(400), 11245564825246523670ull);
     // Something really happened: bodies fell, bullets and grenades flew.
     int hurt = 0;
     for (const Human& h : humans) hurt += h.health < 100 || h.state == Dead || h.state == Dying;
@@ -286,15 +297,17 @@ TEST(SimulationDigest, ScriptedMatchKeepsItsResults) {
 }
 
 TEST(SimulationDigest, CollisionQueriesKeepTheirResults) {
-    // Digest of the query answers as computed before the speed work.
-    EXPECT_EQ(runQueries(), 15276925391170868373ull);
+    // Digest of the query answers as computed before the speed work, with
+    // the slide limited to the move.
+    EXPECT_EQ(runQueries(), 9944578660753220398ull);
 }
 
 TEST(SimulationDigest, OddBlocksKeepTheirResults) {
     // Digests of the query answers as computed before the speed work, with
-    // the far block 2000 units out and 7000 units out.
-    EXPECT_EQ(runOddQueries(2000.0f), 7062012568333928853ull);
-    EXPECT_EQ(runOddQueries(7000.0f), 5798338512615869256ull);
+    // the far block 2000 units out and 7000 units out, with the slide
+    // limited to the move.
+    EXPECT_EQ(runOddQueries(2000.0f), 15859397291627072671ull);
+    EXPECT_EQ(runOddQueries(7000.0f), 300113667113284397ull);
 }
 
 TEST(SimulationDigest, QueriesFollowABlockCountChangedWithoutARebuild) {

@@ -146,6 +146,26 @@ TEST_F(CollisionTest, GrazingSlideMovesAlongTheFace) {
     EXPECT_GT(z, 0.45f);  // kept most of its motion along the face
 }
 
+TEST_F(CollisionTest, ASlideOutThroughTheRememberedFaceGoesNoFartherThanTheMove) {
+    // A side probe that swings into the block (it reaches out from the body
+    // in the direction of the move) while the body itself moves away from
+    // the face the probe last saw: the move leads out through that face, at
+    // 10, 45 and 80 degrees from its normal. The slide may not carry the
+    // body beyond its own move (it once went up to tens of times as far).
+    int slot = 55;
+    for (float degrees : {10.0f, 45.0f, 80.0f}) {
+        findBlockAt(Vec3{1.5f, 0.5f, 0.5f}, slot, nullptr);  // in front of the +x face
+        float a = degrees * 0.017453293f, step = 0.1f;
+        const float ox = 1.6f, oy = 0.5f, oz = 0.5f;
+        float x = ox + step * cosf(a), y = oy, z = oz + step * sinf(a);
+        ASSERT_TRUE(slideAgainstBlocks(Vec3{0.9f, 0.5f, 0.5f}, x, y, z, ox, oy, oz, slot, 0));
+        float moved = sqrtf((x - ox) * (x - ox) + (y - oy) * (y - oy) + (z - oz) * (z - oz));
+        EXPECT_LE(moved, step * 1.0001f) << degrees << " degrees";
+        EXPECT_FALSE(pointInBlocks(x, y, z));
+        slot++;
+    }
+}
+
 TEST_F(CollisionTest, VerticalModesTreatTheMovedHeight) {
     // A diagonal move into the +x face slides back out to x 1.1015, changing
     // the height by 0.0387 along the way.
