@@ -65,12 +65,6 @@ void sendText(const char* text, uint8_t kind) {
     sendMessage(out, n, kind, 0);
 }
 
-void sendNumber(uint8_t kind, int32_t (*encode)(uint8_t*, int32_t), int32_t value) {
-    uint8_t out[16];
-    int32_t n = encode(out, value);
-    sendMessage(out, n, kind, 0);
-}
-
 // Announces "<name><what>" in yellow and lets the connection go once its
 // last messages are out, so the player still reads why.
 void removePlayer(int32_t n, const char* what) {
@@ -184,12 +178,12 @@ void retryCommand(const char*) {
 }
 
 void wishRedCommand(const char*) {
-    sendNumber(TeamWish, encodeTeamWish, 1);
+    sendRecord(0, TeamWishMessage{.team = 1});
     logWhite("...RED");
 }
 
 void wishBlueCommand(const char*) {
-    sendNumber(TeamWish, encodeTeamWish, 2);
+    sendRecord(0, TeamWishMessage{.team = 2});
     logWhite("...BLUE");
 }
 
@@ -197,7 +191,7 @@ void envIdCommand(const char* argument) {
     int32_t n = playerNumber(argument);
     if (!playerNumberValid(n)) return playerNumberError();
     if (netRole == RoleClient) {
-        sendNumber(EnvIdQuery, encodeEnvIdQuery, n);
+        sendRecord(0, EnvIdQueryMessage{.sessionIndex = n});
         return;
     }
     if (!sessionTable[n].active) {
@@ -233,9 +227,7 @@ void recCommand(const char*) {
 }
 
 void debugQueryCommand(const char*) {
-    uint8_t out[debugQueryLength];
-    int32_t n = encodeDebugQuery(out);
-    sendMessage(out, n, DebugQuery, 0);
+    sendRecord(0, DebugQueryMessage{});
 }
 
 void botCommand(const char*) {

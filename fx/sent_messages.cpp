@@ -1,22 +1,23 @@
 #include "fx/sent_messages.h"
 
 namespace {
-void shotNowhere(Vec3, float, float, int, int, int, int, int, int, int32_t) {}
-void blastNowhere(Vec3, float, float, int32_t, int) {}
-void throwNowhere(Vec3, float, float, float, int, int, int, int32_t) {}
-void dropNowhere(Vec3, float, int, int, int, float, float, float, int32_t) {}
-void inHandNowhere(int, int) {}
-void fallNowhere(int32_t) {}
-void hitNowhere(Vec3, int, int32_t, int, bool) {}
-void articleNowhere(int) {}
-void wallMarkNowhere(Vec3, Vec3) {}
-void burstNowhere(Vec3, int32_t) {}
-void pickUpNowhere(int, int32_t) {}
-constexpr SentMessages nowhere = {
-    shotNowhere, blastNowhere,   throwNowhere,    dropNowhere,  inHandNowhere, fallNowhere,
-    hitNowhere,  articleNowhere, wallMarkNowhere, burstNowhere, pickUpNowhere,
+// Each record type is its own, so a stand-in set into the wrong entry does not compile.
+template <typename Record>
+void nowhere(const Record&) {}
+constexpr SentMessages toNowhere = {
+    .shot = nowhere<ShotMessage>,
+    .shotgunBlast = nowhere<ShotgunBlastMessage>,
+    .grenadeThrown = nowhere<GrenadeThrownMessage>,
+    .weaponDropped = nowhere<WeaponDroppedMessage>,
+    .weaponInHand = nowhere<WeaponInHandMessage>,
+    .fallDamage = nowhere<FallDamageMessage>,
+    .hitReport = nowhere<HitReportMessage>,
+    .articleBroken = nowhere<ArticleBrokenMessage>,
+    .wallMarkMade = nowhere<WallMarkMadeMessage>,
+    .grenadeBurst = nowhere<GrenadeBurstMessage>,
+    .weaponPickedUp = nowhere<WeaponPickedUpMessage>,
 };
 }  // namespace
 
-const SentMessages noSentMessages = nowhere;
-SentMessages sentMessages = nowhere;
+const SentMessages noSentMessages = toNowhere;
+SentMessages sentMessages = toNowhere;

@@ -17,7 +17,7 @@ void addWallMark(Vec3 p, const Vec3* drift, Vec3 n, float rotation, float size, 
             break;
         }
     if (!m) return;
-    if (netRole == RoleHost) sentMessages.wallMarkMade(p, n);
+    if (netRole == RoleHost) sentMessages.wallMarkMade({.x = p.x, .y = p.y, .z = p.z, .dirX = n.x, .dirY = n.y, .dirZ = n.z});
     m->x = p.x;
     m->y = p.y;
     m->z = p.z;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/byte_packer.h"
 #include "common/config_image.h"
 #include "common/data_path.h"
 #include "common/game_state.h"
@@ -76,10 +77,8 @@ void loadFetchCountdown() {
     int32_t value = 10;
     FILE* f = openDataFile(countdownFile, "rb");
     if (f) {
-        unsigned char bytes[4];
-        if (fread(bytes, 1, 4, f) == 4)
-            value = (int32_t)((uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 |
-                              (uint32_t)bytes[3] << 24);
+        uint8_t bytes[4];
+        if (fread(bytes, 1, 4, f) == 4) value = (int32_t)getU32(bytes);
         fclose(f);
     }
     if (value < 0) value = 0;
@@ -90,9 +89,8 @@ void loadFetchCountdown() {
 void saveFetchCountdown() {
     FILE* f = openDataFile(countdownFile, "wb");
     if (!f) return;
-    uint32_t value = (uint32_t)fetchCountdown.load();
-    unsigned char bytes[4] = {(unsigned char)value, (unsigned char)(value >> 8),
-                              (unsigned char)(value >> 16), (unsigned char)(value >> 24)};
+    uint8_t bytes[4];
+    putU32(bytes, (uint32_t)fetchCountdown.load());
     fwrite(bytes, 1, 4, f);
     fclose(f);
 }

@@ -205,8 +205,7 @@ void startMatch() {
     uint8_t out[sessionTableLength];
     int32_t n = encodeSessionTable(out, sessionTable);
     broadcastMessage(out, n, SessionTable, -1);
-    n = encodeMissionStart(out, currentMission);
-    broadcastMessage(out, n, MissionStart, -1);
+    broadcastRecord(MissionStartMessage{.mission = currentMission}, -1);
     char text[128];
     snprintf(text, sizeof text, "START - %s", missionTable[currentMission].title);
     logLine(text, colourMagenta);
@@ -253,9 +252,7 @@ void handleDeaths() {
             h.lastAttacker = i;
         }
         if (h.health > 0) continue;
-        uint8_t out[deathLength];
-        int32_t n = encodeDeath(out, (int16_t)i, h.hitDirection);
-        broadcastMessage(out, n, Death, -1);
+        broadcastRecord(DeathMessage{.humanSlot = (int16_t)i, .hitDirection = h.hitDirection}, -1);
         h.state = Dying;
         h.stateTimer = 0;
         creditDeath(i);

@@ -33,14 +33,13 @@ int32_t payloadLength;
 uint8_t kind;
 
 void sendModelExtents() {
-    uint8_t out[modelExtentsLength];
-    int32_t n = encodeModelExtents(out, modelExtents);
-    sendMessage(out, n, ModelExtents, 0);
+    ModelExtentsMessage m;
+    memcpy(m.extents, modelExtents, sizeof m.extents);
+    sendRecord(0, m);
 }
 
 void giveUpWeapons(int32_t h) {
     Human& me = humans[h];
-    uint8_t out[weaponDroppedLength];
     for (int32_t s = 0; s < 2; s++) {
         if (me.weapon[s] == 0) continue;
         float yaw = (float)gameRandMod(360) * 0.017453289f;
@@ -48,34 +47,32 @@ void giveUpWeapons(int32_t h) {
         float speed = (float)gameRandMod(10) * 0.01f + 0.03f;
         float velY = (float)gameRandMod(20) * 0.01f;
         int32_t itemId = randomTag();
-        int32_t n = encodeWeaponDropped(out, me.x, me.y + 1.6f, me.z, yaw, (uint8_t)me.weapon[s],
-                                        me.magazine[s], me.reserve[s], moveYaw, speed, velY, itemId);
-        sendMessage(out, n, WeaponDropped, 0);
+        sendRecord(0, WeaponDroppedMessage{.x = me.x, .y = me.y + 1.6f, .z = me.z, .yaw = yaw,
+                                           .weapon = (uint8_t)me.weapon[s], .magazine = me.magazine[s],
+                                           .reserve = me.reserve[s], .moveYaw = moveYaw, .speed = speed,
+                                           .velY = velY, .itemId = itemId});
         me.weapon[s] = 0;
     }
     takeSelfCheckReference(h);
-    int32_t n = encodeWeaponInHand(out, 0, (uint8_t)h);
-    sendMessage(out, n, WeaponInHand, 0);
+    sendRecord(0, WeaponInHandMessage{.weapon = 0, .humanSlot = (uint8_t)h});
 }
 
 void handleClientMessage() {
     switch (kind) {
     case Welcome: {
-        WelcomeMessage m = decodeWelcome(payload, payloadLength);
+        WelcomeMessage m = decodeMessage<WelcomeMessage>(payload, payloadLength);
         if (m.sessionIndex < 0 || m.sessionIndex >= sessionCount) return;
         if (m.maxPlayers < 1 || m.maxPlayers > sessionCount) return;
         sessionIndex = m.sessionIndex;
         maxPlayers = m.maxPlayers;
         sendModelExtents();
         if (joinTeamWish == 1 || joinTeamWish == 2) {
-            uint8_t out[16];
-            int32_t n = encodeTeamWish(out, joinTeamWish);
-            sendMessage(out, n, TeamWish, 0);
+            sendRecord(0, TeamWishMessage{.team = joinTeamWish});
         }
         return;
     }
     case Notice: {
-        NoticeMessage m = decodeNotice(payload, payloadLength);
+        NoticeMessage m = decodeMessage<NoticeMessage>(payload, payloadLength);
         logLine(m.text, m.colour);
         readClockNotice(m.text);
         return;
@@ -84,15 +81,15 @@ void handleClientMessage() {
         decodeSessionEntries(payload, payloadLength, sessionTable);
         return;
     case Chat:
-    case TeamChat:
-        logWhite(decodeChat(payload, payloadLength).text);
+    case TeamChat:  // laid out as a Chat
+        logWhite(decodeMessage<ChatMessage>(payload, payloadLength).text);
         return;
     case Ping:
         sendMessage(nullptr, 0, Pong, 0);
         decodeSessionEntries(payload, payloadLength, sessionTable);
         return;
     case MissionStart: {
-        MissionStartMessage m = decodeMissionStart(payload, payloadLength);
+        MissionStartMessage m = decodeMessage<MissionStartMessage>(payload, payloadLength);
         if (validMission(m.mission)) {
             startClientMatch(m.mission);
         } else {
@@ -114,14 +111,16 @@ void handleClientMessage() {
     int32_t own = ownHuman();
     switch (kind) {
     case PlayerState: {
-        PlayerStateMessage m = decodePlayerState(payload, payloadLength);
+        PlayerStateMessage m = decodeMessage<PlayerStateMessage>(payload, payloadLength);
         if (m.sessionIndex >= sessionCount || (int32_t)m.sessionIndex == sessionIndex) return;
         storeMovementTarget(m.sessionIndex, m);
         return;
     }
     case WeaponInHand: {
         // Our own hand is ours to say; an echo would undo a newer change.
-        if (payloadLength >= weaponInHandLength && decodeWeaponInHand(payload, payloadLength).humanSlot == own) return;
+        if (payloadLength >= messageLength(WeaponInHand) &&
+            decodeMessage<WeaponInHandMessage>(payload, payloadLength).humanSlot == own)
+            return;
         receiveWeaponInHand(payload, payloadLength);
         return;
     }
@@ -156,10 +155,7 @@ int32_t ownHuman() {
 }
 
 void sendJoinRequest() {
-    uint8_t out[joinRequestLength];
-    const uint8_t* id = computeEnvId();
-    int32_t n = encodeJoinRequest(out, protocolVersion, configPlayerName(), ownWeaponChecksum(), id);
-    sendMessage(out, n, JoinRequest, 0);
+    sendRecord(0, joinRequestMessage(configPlayerName(), ownWeaponChecksum(), computeEnvId()));
 }
 
 void clientStep() {
@@ -173,15 +169,11 @@ void clientStep() {
     if (gameState == Playing && replayMode != ReplayPlayback) {
         int32_t own = ownHuman();
         if (own >= 0 && !selfCheckHolds(own)) {
-            uint8_t out[selfCheckFailedLength];
-            int32_t n = encodeSelfCheckFailed(out, KickMemory);
-            sendMessage(out, n, SelfCheckFailed, 0);
+            sendRecord(0, SelfCheckFailedMessage{.reason = KickMemory});
         }
         if (frameCount % 2000 == 0) {
             uint16_t seed = (uint16_t)gameRandMod(10000);
-            uint8_t out[weaponTableCheckLength];
-            int32_t n = encodeWeaponTableCheck(out, seed, ownSeededWeaponChecksum(seed));
-            postMessage(out, n, WeaponTableCheck, 0);
+            postRecord(0, WeaponTableCheckMessage{.seed = seed, .checksum = ownSeededWeaponChecksum(seed)});
         }
     }
 }
@@ -206,9 +198,7 @@ void startClientMatch(int32_t mission) {
         else logLine("you are BLUE team", colourBlue);
     }
     if (own >= 0) takeSelfCheckReference(own);
-    uint8_t out[mapCheckLength];
-    int32_t n = encodeMapCheck(out, (uint16_t)computeMapChecksum());
-    sendMessage(out, n, MapCheck, 0);
+    sendRecord(0, MapCheckMessage{.checksum = (uint16_t)computeMapChecksum()});
 }
 
 void reportOwnHuman() {
@@ -217,9 +207,10 @@ void reportOwnHuman() {
     if (own < 0 || own != localSlot) return;
     const Human& h = humans[own];
     if (h.state == Dead || h.state == Empty) return;
-    uint8_t out[playerStateLength];
-    int32_t n = encodePlayerState(out, h.x, h.y, h.z, h.yaw, h.pitch, h.bodyYaw,
-                                  h.state == Reloading, h.animKind, h.animStep,
-                                  (uint8_t)sessionIndex);
-    sendMessage(out, n, PlayerState, 0);
+    PlayerStateMessage state{.x = h.x, .y = h.y, .z = h.z, .yaw = h.yaw, .pitch = h.pitch,
+                             .bodyYaw = h.bodyYaw, .animKind = h.animKind, .animStep = h.animStep,
+                             .steps = 0,  // encodePlayerState sends its own
+                             .sessionIndex = (uint8_t)sessionIndex};
+    uint8_t out[messageLength(PlayerState)];
+    sendMessage(out, encodePlayerState(out, state, h.state == Reloading), PlayerState, 0);
 }

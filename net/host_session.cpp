@@ -76,7 +76,7 @@ int32_t sendersHuman(int32_t c) {
 }
 
 void admit(int32_t c) {
-    JoinRequestMessage m = decodeJoinRequest(payload, payloadLength);
+    JoinRequestMessage m = decodeMessage<JoinRequestMessage>(payload, payloadLength);
     HostConnection& hc = hostConnections[c];
     char text[128];
     uint32_t address = peerAddress(c);
@@ -128,11 +128,9 @@ void admit(int32_t c) {
     hc.teamWish = 0;
     hc.quitReason[0] = 0;
 
+    sendRecord(c, WelcomeMessage{.sessionIndex = c, .maxPlayers = maxPlayers});
     uint8_t out[sessionTableLength];
-    int32_t n = encodeWelcome(out, c, maxPlayers);
-    sendMessage(out, n, Welcome, c);
-    n = encodeSessionTable(out, sessionTable);
-    sendMessage(out, n, SessionTable, c);
+    sendMessage(out, encodeSessionTable(out, sessionTable), SessionTable, c);
     snprintf(text, sizeof text, "%s join", e.name);
     announce(text, colourGreen);
     formatLimitsNotice(text, sizeof text, maxPlayers.load(), timeLimitSeconds());
@@ -160,7 +158,7 @@ void routeTeamChat(int32_t c) {
 }
 
 void answerEnvIdQuery(int32_t c) {
-    EnvIdQueryMessage m = decodeEnvIdQuery(payload, payloadLength);
+    EnvIdQueryMessage m = decodeMessage<EnvIdQueryMessage>(payload, payloadLength);
     int32_t d = m.sessionIndex;
     if (d >= 0 && d < sessionCount && sessionTable[d].active) {
         char text[64];
@@ -193,9 +191,8 @@ void handleMessage(int32_t c) {
         // Only admitted players speak: a connection that never joined (or
         // was refused) is not relayed to anyone.
         if (!sessionTable[c].active) return;
-        ChatMessage m = decodeChat(payload, payloadLength);
-        int32_t n = encodeChat(payload, m.text);
-        payloadLength = n;
+        ChatMessage m = decodeMessage<ChatMessage>(payload, payloadLength);
+        payloadLength = encodeMessage(payload, m);
         relayToOthers(c);
         logWhite(m.text);
         return;
@@ -208,11 +205,11 @@ void handleMessage(int32_t c) {
     case PlayerState: {
         int32_t h = sendersHuman(c);
         if (h < 0) return;
-        padTo(playerStateLength);
-        setMessageField(payload, PlayerState, "sessionIndex", c);
+        padTo(messageLength(PlayerState));
+        stampField<&PlayerStateMessage::sessionIndex>(payload, c);
         hc.paceBalance += tickRateRatio;
         relayToOthers(c);
-        storeMovementTarget(c, decodePlayerState(payload, payloadLength));
+        storeMovementTarget(c, decodeMessage<PlayerStateMessage>(payload, payloadLength));
         return;
     }
     case FallDamage: {
@@ -224,24 +221,24 @@ void handleMessage(int32_t c) {
     case WeaponInHand: {
         int32_t h = sendersHuman(c);
         if (h < 0) return;
-        padTo(weaponInHandLength);
-        setMessageField(payload, WeaponInHand, "humanSlot", h);
+        padTo(messageLength(WeaponInHand));
+        stampField<&WeaponInHandMessage::humanSlot>(payload, h);
         relayToOthers(c);
         receiveWeaponInHand(payload, payloadLength);
         return;
     }
     case WeaponDropped:
         if (sendersHuman(c) < 0) return;
-        padTo(weaponDroppedLength);
+        padTo(messageLength(WeaponDropped));
         relayToAll();
         receiveWeaponDropped(payload, payloadLength);
         return;
     case Shot: {
         int32_t h = sendersHuman(c);
         if (h < 0 || humans[h].state == Dead) return;
-        padTo(shotLength);
-        setMessageField(payload, Shot, "team", humans[h].team);
-        setMessageField(payload, Shot, "shooter", h);
+        padTo(messageLength(Shot));
+        stampField<&ShotMessage::team>(payload, humans[h].team);
+        stampField<&ShotMessage::shooter>(payload, h);
         relayToAll();
         receiveShot(payload, payloadLength, -1);
         return;
@@ -249,8 +246,8 @@ void handleMessage(int32_t c) {
     case ShotgunBlast: {
         int32_t h = sendersHuman(c);
         if (h < 0 || humans[h].state == Dead) return;
-        padTo(shotgunBlastLength);
-        setMessageField(payload, ShotgunBlast, "shooter", h);
+        padTo(messageLength(ShotgunBlast));
+        stampField<&ShotgunBlastMessage::shooter>(payload, h);
         relayToAll();
         receiveShotgunBlast(payload, payloadLength, -1);
         return;
@@ -258,14 +255,14 @@ void handleMessage(int32_t c) {
     case GrenadeThrown: {
         int32_t h = sendersHuman(c);
         if (h < 0 || humans[h].state == Dead) return;
-        padTo(grenadeThrownLength);
-        setMessageField(payload, GrenadeThrown, "thrower", h);
+        padTo(messageLength(GrenadeThrown));
+        stampField<&GrenadeThrownMessage::thrower>(payload, h);
         relayToAll();
         receiveGrenadeThrown(payload, payloadLength, -1);
         return;
     }
     case MapCheck:
-        if ((int16_t)decodeMapCheck(payload, payloadLength).checksum != hostMapChecksum) {
+        if ((int16_t)decodeMessage<MapCheckMessage>(payload, payloadLength).checksum != hostMapChecksum) {
             // Said first, so that a player with other files knows why the kick follows.
             char text[128];
             snprintf(text, sizeof text, "your files of %s differ from the host's",
@@ -277,7 +274,7 @@ void handleMessage(int32_t c) {
         }
         return;
     case WeaponTableCheck: {
-        WeaponTableCheckMessage m = decodeWeaponTableCheck(payload, payloadLength);
+        WeaponTableCheckMessage m = decodeMessage<WeaponTableCheckMessage>(payload, payloadLength);
         if (ownSeededWeaponChecksum(m.seed) != m.checksum) {
             hc.suspicion += wrongFilesSuspicion;
             hc.lastReason = KickDataParam;
@@ -286,21 +283,21 @@ void handleMessage(int32_t c) {
     }
     case SelfCheckFailed:
         hc.suspicion += wrongFilesSuspicion;
-        hc.lastReason = decodeSelfCheckFailed(payload, payloadLength).reason;
+        hc.lastReason = decodeMessage<SelfCheckFailedMessage>(payload, payloadLength).reason;
         return;
     case ModelExtents:
         checkModelExtents(c);
         return;
     case TeamChat: {
         if (!sessionTable[c].active) return;
-        ChatMessage m = decodeChat(payload, payloadLength);
-        payloadLength = encodeChat(payload, m.text);
+        TeamChatMessage m = decodeMessage<TeamChatMessage>(payload, payloadLength);
+        payloadLength = encodeMessage(payload, m);
         routeTeamChat(c);
         logWhite(m.text);
         return;
     }
     case TeamWish:
-        hc.teamWish = decodeTeamWish(payload, payloadLength).team;
+        hc.teamWish = decodeMessage<TeamWishMessage>(payload, payloadLength).team;
         return;
     case EnvIdQuery:
         answerEnvIdQuery(c);
@@ -316,7 +313,7 @@ void handleMessage(int32_t c) {
 // The host's own model sizes; a client whose meshes are more than twice as
 // large somewhere sees through walls or is hit where there is nothing.
 void checkModelExtents(int32_t c) {
-    ModelExtentsMessage m = decodeModelExtents(payload, payloadLength);
+    ModelExtentsMessage m = decodeMessage<ModelExtentsMessage>(payload, payloadLength);
     float largest = 0.0f;
     for (int32_t i = 0; i < modelExtentCount; i++) {
         for (int32_t k = 0; k < 3; k++) {
@@ -385,9 +382,7 @@ void announceLeave(int32_t c) {
     int32_t h = entryHuman(c);
     if (h >= 0 && humans[h].controller == c) {
         humans[h].state = Empty;
-        uint8_t out[playerLeftLength];
-        int32_t n = encodePlayerLeft(out, (int16_t)h);
-        broadcastMessage(out, n, PlayerLeft, c);
+        broadcastRecord(PlayerLeftMessage{.humanSlot = (int16_t)h}, c);
     }
     memset(e.name, 0, sizeof e.name);
     strcpy(e.name, "<none>");

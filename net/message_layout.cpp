@@ -3,19 +3,10 @@
 
 #include <cstring>
 
+#include "common/byte_packer.h"
 #include "net/protocol.h"
 
 namespace {
-
-void putLittle(uint8_t* out, int32_t bytes, uint32_t v) {
-    for (int32_t i = 0; i < bytes; i++) out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint32_t getLittle(const uint8_t* in, int32_t bytes) {
-    uint32_t v = 0;
-    for (int32_t i = 0; i < bytes; i++) v |= static_cast<uint32_t>(in[i]) << (8 * i);
-    return v;
-}
 
 int16_t encodeScaled(FieldScale scale, float value) {
     switch (scale) {
@@ -53,6 +44,27 @@ uint32_t memberValue(const FieldLayout& f, const uint8_t* member) {
     }
 }
 
+// A member's bytes as the type it has.
+template <typename T>
+double numberAt(const uint8_t* member) {
+    T v;
+    memcpy(&v, member, sizeof v);
+    return v;
+}
+
+// The record member's element e as a number, for the range check.
+double memberNumber(const FieldLayout& f, const uint8_t* member, int32_t e) {
+    switch (f.type) {
+        case FieldU8: return numberAt<uint8_t>(member);
+        case FieldI8: return numberAt<int8_t>(member);
+        case FieldU16: return numberAt<uint16_t>(member);
+        case FieldI16: return numberAt<int16_t>(member);
+        case FieldU32: return numberAt<uint32_t>(member);
+        case FieldI32: return numberAt<int32_t>(member);
+        default: return numberAt<float>(member + 4 * e);
+    }
+}
+
 }  // namespace
 
 int32_t encodeFields(const MessageLayout& layout, const void* record, uint8_t* out) {
@@ -86,7 +98,7 @@ int32_t encodeFields(const MessageLayout& layout, const void* record, uint8_t* o
 
 void decodeFields(const MessageLayout& layout, const uint8_t* payload, int32_t length, void* record) {
     // A payload of the layout's size: missing bytes read as 0.
-    uint8_t bytes[modelExtentsLength];
+    uint8_t bytes[maxFixedPayload];
     int32_t size = layout.length < static_cast<int32_t>(sizeof bytes) ? layout.length : static_cast<int32_t>(sizeof bytes);
     memset(bytes, 0, static_cast<size_t>(size));
     if (payload && length > 0) memcpy(bytes, payload, static_cast<size_t>(length < size ? length : size));
@@ -135,6 +147,20 @@ const FieldLayout* findField(const MessageLayout& layout, const char* name) {
     for (int32_t i = 0; i < layout.fieldCount; i++)
         if (strcmp(layout.fields[i].name, name) == 0) return &layout.fields[i];
     return nullptr;
+}
+
+bool fieldsWithinRange(const MessageLayout& layout, const void* record) {
+    const uint8_t* base = static_cast<const uint8_t*>(record);
+    for (int32_t i = 0; i < layout.fieldCount; i++) {
+        const FieldLayout& f = layout.fields[i];
+        if (f.type == FieldText || f.type == FieldBytes) continue;
+        int32_t elements = f.type == FieldFloat ? f.count : 1;
+        for (int32_t e = 0; e < elements; e++) {
+            double v = memberNumber(f, base + f.member, e);
+            if (!(v >= f.low && v <= f.high)) return false;
+        }
+    }
+    return true;
 }
 
 void putFieldValue(uint8_t* payload, const FieldLayout& field, int32_t value) {

@@ -1,4 +1,5 @@
-// Payload encoders and decoders of every message kind, from one layout table.
+// The wire's scales and checksums, and the layouts and encoders of every
+// message kind, made from its one description.
 #include "net/protocol.h"
 
 #include <cmath>
@@ -7,6 +8,8 @@
 #include "common/byte_checksum.h"
 #include "net/message_layout.h"
 #include "net/session_table.h"
+#include "sim/human.h"
+#include "world/articles.h"
 #include "world/weapon_table.h"
 
 namespace {
@@ -29,13 +32,6 @@ int16_t truncateToInt16(float product) {
     if (!(product > -2147483648.0f && product < 2147483648.0f)) return 0;
     int32_t whole = static_cast<int32_t>(product);
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(whole) & 0xFFFFu));
-}
-
-// Copies a text into a record's fixed field, cut to leave room for its
-// terminator; the rest of the field is zeroed so nothing stale leaves the machine.
-void copyText(char* field, size_t size, const char* text) {
-    memset(field, 0, size);
-    if (text) memcpy(field, text, strnlen(text, size - 1));
 }
 
 }  // namespace
@@ -93,223 +89,55 @@ uint8_t identityCheckByte(const uint8_t envId[3]) {
 }
 
 // ---- layouts ---------------------------------------------------------------
-// One table per kind: field, type on the wire, offset, scale (or row length).
 
 namespace {
 
-#define FIELD(R, m, type, at) KORVANE_FIELD(R, m, type, at, ScaleNone, 1)
-#define SCALED(R, m, scale, at) KORVANE_FIELD(R, m, FieldScaled, at, scale, 1)
-#define ROW(R, m, type, at, n) KORVANE_FIELD(R, m, type, at, ScaleNone, n)
-// The runs several kinds share: a point as float32 or as positions, an aim.
-#define FLOAT_POINT(R) FIELD(R, x, FieldFloat, 0), FIELD(R, y, FieldFloat, 4), FIELD(R, z, FieldFloat, 8)
-#define FLOAT_AIM(R) FIELD(R, yaw, FieldFloat, 12), FIELD(R, pitch, FieldFloat, 16)
-#define SCALED_POINT(R) \
-    SCALED(R, x, ScalePosition, 0), SCALED(R, y, ScalePosition, 2), SCALED(R, z, ScalePosition, 4)
-
-constexpr FieldLayout joinRequestFields[] = {
-    ROW(JoinRequestMessage, version, FieldText, 0, 31),
-    ROW(JoinRequestMessage, name, FieldText, 31, 21),
-    FIELD(JoinRequestMessage, weaponChecksum, FieldU16, 52),
-    ROW(JoinRequestMessage, envId, FieldBytes, 54, 3),
-    FIELD(JoinRequestMessage, checkByte, FieldU8, 57),
-};
-constexpr FieldLayout welcomeFields[] = {
-    FIELD(WelcomeMessage, sessionIndex, FieldI32, 0),
-    FIELD(WelcomeMessage, maxPlayers, FieldI32, 4),
-};
-constexpr FieldLayout noticeFields[] = {
-    ROW(NoticeMessage, text, FieldText, 0, 100),
-    FIELD(NoticeMessage, colour, FieldU32, 100),
-};
-constexpr FieldLayout sessionEntryFields[] = {
-    ROW(SessionEntry, name, FieldText, 0, 21),
-    ROW(SessionEntry, unused, FieldBytes, 21, 3),
-    FIELD(SessionEntry, ping, FieldI32, 24),
-    FIELD(SessionEntry, active, FieldI32, 28),
-    FIELD(SessionEntry, listColour, FieldU32, 32),
-    FIELD(SessionEntry, score, FieldI16, 36),
-    FIELD(SessionEntry, kills, FieldI16, 38),
-    FIELD(SessionEntry, deaths, FieldI16, 40),
-    FIELD(SessionEntry, humanSlot, FieldI16, 42),
-};
-constexpr FieldLayout missionStartFields[] = {
-    FIELD(MissionStartMessage, mission, FieldI32, 0),
-};
-constexpr FieldLayout playerStateFields[] = {
-    SCALED_POINT(PlayerStateMessage),
-    SCALED(PlayerStateMessage, yaw, ScaleAngle, 6),
-    SCALED(PlayerStateMessage, pitch, ScaleAngle, 8),
-    SCALED(PlayerStateMessage, bodyYaw, ScaleAngle, 10),
-    FIELD(PlayerStateMessage, animKind, FieldU8, 12),
-    FIELD(PlayerStateMessage, animStep, FieldI8, 13),
-    FIELD(PlayerStateMessage, steps, FieldI8, 14),
-    FIELD(PlayerStateMessage, sessionIndex, FieldU8, 15),
-};
-constexpr FieldLayout fallDamageFields[] = {
-    FIELD(FallDamageMessage, damage, FieldI32, 0),
-};
-constexpr FieldLayout weaponInHandFields[] = {
-    FIELD(WeaponInHandMessage, weapon, FieldU8, 0),
-    FIELD(WeaponInHandMessage, humanSlot, FieldU8, 1),
-};
-constexpr FieldLayout weaponDroppedFields[] = {
-    SCALED_POINT(WeaponDroppedMessage),
-    SCALED(WeaponDroppedMessage, yaw, ScaleAngle, 6),
-    FIELD(WeaponDroppedMessage, weapon, FieldU8, 8),
-    FIELD(WeaponDroppedMessage, magazine, FieldU8, 9),
-    FIELD(WeaponDroppedMessage, reserve, FieldU8, 10),
-    SCALED(WeaponDroppedMessage, moveYaw, ScaleAngle, 12),
-    SCALED(WeaponDroppedMessage, speed, ScaleSpeed, 14),
-    SCALED(WeaponDroppedMessage, velY, ScaleSpeed, 16),
-    FIELD(WeaponDroppedMessage, itemId, FieldI32, 20),
-};
-constexpr FieldLayout weaponPickedUpFields[] = {
-    FIELD(WeaponPickedUpMessage, humanSlot, FieldI32, 0),
-    FIELD(WeaponPickedUpMessage, itemId, FieldI32, 4),
-};
-constexpr FieldLayout shotFields[] = {
-    FLOAT_POINT(ShotMessage),
-    FLOAT_AIM(ShotMessage),
-    FIELD(ShotMessage, speed, FieldU8, 20),
-    FIELD(ShotMessage, penetration, FieldU8, 21),
-    FIELD(ShotMessage, team, FieldU8, 22),
-    FIELD(ShotMessage, life, FieldU8, 23),
-    FIELD(ShotMessage, power, FieldU8, 24),
-    FIELD(ShotMessage, shooter, FieldU8, 25),
-    FIELD(ShotMessage, bulletId, FieldI32, 28),
-};
-constexpr FieldLayout hitReportFields[] = {
-    SCALED_POINT(HitReportMessage),
-    FIELD(HitReportMessage, damage, FieldI16, 6),
-    FIELD(HitReportMessage, bulletId, FieldI32, 8),
-    FIELD(HitReportMessage, victim, FieldU8, 12),
-    FIELD(HitReportMessage, stops, FieldU8, 13),
-};
-constexpr FieldLayout grenadeThrownFields[] = {
-    FLOAT_POINT(GrenadeThrownMessage),
-    FLOAT_AIM(GrenadeThrownMessage),
-    FIELD(GrenadeThrownMessage, speed, FieldFloat, 20),
-    FIELD(GrenadeThrownMessage, fuse, FieldU8, 24),
-    FIELD(GrenadeThrownMessage, active, FieldU8, 25),
-    FIELD(GrenadeThrownMessage, thrower, FieldU8, 26),
-    FIELD(GrenadeThrownMessage, grenadeId, FieldI32, 28),
-};
-constexpr FieldLayout grenadeBurstFields[] = {
-    FLOAT_POINT(GrenadeBurstMessage),
-    FIELD(GrenadeBurstMessage, grenadeId, FieldI32, 12),
-};
-constexpr FieldLayout deathFields[] = {
-    FIELD(DeathMessage, humanSlot, FieldI16, 0),
-    FIELD(DeathMessage, hitDirection, FieldI16, 2),
-};
-constexpr FieldLayout articleBrokenFields[] = {
-    FIELD(ArticleBrokenMessage, article, FieldI32, 0),
-};
-constexpr FieldLayout playerLeftFields[] = {
-    FIELD(PlayerLeftMessage, humanSlot, FieldI16, 0),
-};
-constexpr FieldLayout mapCheckFields[] = {
-    FIELD(MapCheckMessage, checksum, FieldU16, 0),
-};
-constexpr FieldLayout weaponTableCheckFields[] = {
-    FIELD(WeaponTableCheckMessage, seed, FieldU16, 0),
-    FIELD(WeaponTableCheckMessage, checksum, FieldU16, 2),
-};
-constexpr FieldLayout selfCheckFailedFields[] = {
-    FIELD(SelfCheckFailedMessage, reason, FieldI32, 0),
-};
-constexpr FieldLayout teamWishFields[] = {
-    FIELD(TeamWishMessage, team, FieldI32, 0),
-};
-constexpr FieldLayout envIdQueryFields[] = {
-    FIELD(EnvIdQueryMessage, sessionIndex, FieldI32, 0),
-};
-constexpr FieldLayout shotgunBlastFields[] = {
-    FLOAT_POINT(ShotgunBlastMessage),
-    FLOAT_AIM(ShotgunBlastMessage),
-    FIELD(ShotgunBlastMessage, seed, FieldI32, 20),
-    FIELD(ShotgunBlastMessage, shooter, FieldU8, 24),
-};
-constexpr FieldLayout modelExtentsFields[] = {
-    ROW(ModelExtentsMessage, extents, FieldFloat, 0, modelExtentCount * 3),
-};
-constexpr FieldLayout wallMarkMadeFields[] = {
-    FLOAT_POINT(WallMarkMadeMessage),
-    FIELD(WallMarkMadeMessage, dirX, FieldFloat, 12),
-    FIELD(WallMarkMadeMessage, dirY, FieldFloat, 16),
-    FIELD(WallMarkMadeMessage, dirZ, FieldFloat, 20),
-};
-
-#undef FIELD
-#undef SCALED
-#undef ROW
-#undef FLOAT_POINT
-#undef FLOAT_AIM
-#undef SCALED_POINT
-
-template <size_t N>
-constexpr MessageLayout layout(uint8_t kind, const char* name, int32_t length, const FieldLayout (&fields)[N]) {
-    return {kind, name, length, fields, static_cast<int32_t>(N)};
-}
-
 // Every kind with a fixed payload.
 constexpr MessageLayout fixedLayouts[] = {
-    layout(JoinRequest, "JoinRequest", joinRequestLength, joinRequestFields),
-    layout(Welcome, "Welcome", welcomeLength, welcomeFields),
-    layout(Notice, "Notice", noticeLength, noticeFields),
-    layout(MissionStart, "MissionStart", missionStartLength, missionStartFields),
-    layout(PlayerState, "PlayerState", playerStateLength, playerStateFields),
-    layout(FallDamage, "FallDamage", fallDamageLength, fallDamageFields),
-    layout(WeaponInHand, "WeaponInHand", weaponInHandLength, weaponInHandFields),
-    layout(WeaponDropped, "WeaponDropped", weaponDroppedLength, weaponDroppedFields),
-    layout(WeaponPickedUp, "WeaponPickedUp", weaponPickedUpLength, weaponPickedUpFields),
-    layout(Shot, "Shot", shotLength, shotFields),
-    layout(HitReport, "HitReport", hitReportLength, hitReportFields),
-    layout(GrenadeThrown, "GrenadeThrown", grenadeThrownLength, grenadeThrownFields),
-    layout(GrenadeBurst, "GrenadeBurst", grenadeBurstLength, grenadeBurstFields),
-    layout(Death, "Death", deathLength, deathFields),
-    layout(ArticleBroken, "ArticleBroken", articleBrokenLength, articleBrokenFields),
-    layout(PlayerLeft, "PlayerLeft", playerLeftLength, playerLeftFields),
-    layout(MapCheck, "MapCheck", mapCheckLength, mapCheckFields),
-    layout(WeaponTableCheck, "WeaponTableCheck", weaponTableCheckLength, weaponTableCheckFields),
-    layout(SelfCheckFailed, "SelfCheckFailed", selfCheckFailedLength, selfCheckFailedFields),
-    layout(TeamWish, "TeamWish", teamWishLength, teamWishFields),
-    layout(EnvIdQuery, "EnvIdQuery", envIdQueryLength, envIdQueryFields),
-    layout(ShotgunBlast, "ShotgunBlast", shotgunBlastLength, shotgunBlastFields),
-    layout(ModelExtents, "ModelExtents", modelExtentsLength, modelExtentsFields),
-    layout(WallMarkMade, "WallMarkMade", wallMarkMadeLength, wallMarkMadeFields),
-    {DebugQuery, "DebugQuery", debugQueryLength, nullptr, 0},  // four bytes that mean nothing
+#define KORVANE_FIXED_FormFixed(Record) RecordDescription<Record>::layout,
+#define KORVANE_FIXED_FormText(Record)
+#define KIND(Name, code, direction, form, length)
+#define MESSAGE(Name, code, direction, form, length) KORVANE_FIXED_Form##form(Name##Message)
+#define RECORD(Name)
+#define FIELD(type, member, wire, offset, low, high)
+#define ROW(type, member, dims, wire, offset, low, high)
+#define END
+#include "common/message_list.h"
+#include "common/message_list_done.h"
+#undef KORVANE_FIXED_FormFixed
+#undef KORVANE_FIXED_FormText
 };
 
-// A SessionTable or Ping is a row of these.
-constexpr MessageLayout entryLayout =
-    layout(SessionTable, "SessionEntry", sessionEntryLength, sessionEntryFields);
-
-// The bounds check of every table, at compile time.
-constexpr bool allLayoutsHold() {
-    for (const MessageLayout& l : fixedLayouts)
-        if (!layoutHolds(l) || l.length > maxFixedPayload) return false;
-    return layoutHolds(entryLayout);
-}
-static_assert(allLayoutsHold(), "a message layout reaches past its payload or overlaps itself");
-
+// The bounds check of every description, at compile time: each record as
+// the list describes it, its length as the kind's, within the largest payload.
 template <typename Record>
-Record decodeRecord(uint8_t kind, const uint8_t* payload, int32_t length) {
-    Record r{};
-    decodeFields(*messageLayout(kind), payload, length, &r);
-    return r;
+constexpr bool describedRecordHolds() {
+    using D = RecordDescription<Record>;
+    if (!layoutHolds(D::layout)) return false;
+    if (D::kind != 0 && messageLength(D::kind) != D::length) return false;
+    return D::form != FormFixed || D::length <= maxFixedPayload;
 }
+#define KIND(Name, code, direction, form, length)
+#define MESSAGE(Name, code, direction, form, length) \
+    static_assert(describedRecordHolds<Name##Message>(), #Name " reaches past its payload or overlaps itself");
+#define RECORD(Name) static_assert(describedRecordHolds<Name>(), #Name " reaches past its bytes or overlaps itself");
+#define FIELD(type, member, wire, offset, low, high)
+#define ROW(type, member, dims, wire, offset, low, high)
+#define END
+#include "common/message_list.h"
+#include "common/message_list_done.h"
 
-template <typename Record>
-int32_t encodeRecord(uint8_t* out, uint8_t kind, const Record& r) {
-    return encodeFields(*messageLayout(kind), &r, out);
-}
+// The ranges the list names are the tables' own.
+static_assert(lastWeapon + 1 == weaponCount, "the weapon range is the weapon table's");
+static_assert(lastHumanSlot + 1 == humanCount, "the human slot range is the human table's");
+static_assert(lastArticle + 1 == articleCount, "the article range is the article table's");
+static_assert(lastSessionIndex + 1 == sessionCount, "the session range is the session table's");
 
 }  // namespace
 
 const MessageLayout* const messageLayouts = fixedLayouts;
 const int32_t messageLayoutCount = sizeof fixedLayouts / sizeof fixedLayouts[0];
-const MessageLayout& sessionEntryLayout = entryLayout;
+const MessageLayout& sessionEntryLayout = RecordDescription<SessionEntry>::layout;
 
 const MessageLayout* messageLayout(uint8_t kind) {
     for (const MessageLayout& l : fixedLayouts)
@@ -317,40 +145,29 @@ const MessageLayout* messageLayout(uint8_t kind) {
     return nullptr;
 }
 
-void setMessageField(uint8_t* payload, uint8_t kind, const char* name, int32_t value) {
-    const MessageLayout* l = messageLayout(kind);
-    const FieldLayout* f = l ? findField(*l, name) : nullptr;
-    if (f) putFieldValue(payload, *f, value);
-}
-
 // ---- encoders --------------------------------------------------------------
 
-int32_t encodeJoinRequest(uint8_t* out, const char* version, const char* name,
-                          uint16_t weaponChecksum, const uint8_t envId[3]) {
+NoticeMessage noticeMessage(const char* text, uint32_t colour) {
+    NoticeMessage m;
+    fillTextField(m.text, text);
+    m.colour = colour;
+    return m;
+}
+
+JoinRequestMessage joinRequestMessage(const char* name, uint16_t weaponChecksum, const uint8_t envId[3]) {
     JoinRequestMessage m;
-    copyText(m.version, sizeof m.version, version);
-    copyText(m.name, sizeof m.name, name);
+    fillTextField(m.version, protocolVersion);
+    fillTextField(m.name, name);
     m.weaponChecksum = weaponChecksum;
     memcpy(m.envId, envId, 3);
     m.checkByte = identityCheckByte(envId);
-    return encodeRecord(out, JoinRequest, m);
-}
-
-int32_t encodeWelcome(uint8_t* out, int32_t sessionIndex, int32_t maxPlayers) {
-    return encodeRecord(out, Welcome, WelcomeMessage{sessionIndex, maxPlayers});
-}
-
-int32_t encodeNotice(uint8_t* out, const char* text, uint32_t colour) {
-    NoticeMessage m;
-    copyText(m.text, sizeof m.text, text);
-    m.colour = colour;
-    return encodeRecord(out, Notice, m);
+    return m;
 }
 
 int32_t encodePing(uint8_t* out, const SessionEntry* entries, int32_t count) {
     if (count < 0) count = 0;
     if (count > sessionCount) count = sessionCount;
-    for (int32_t i = 0; i < count; i++) encodeFields(sessionEntryLayout, &entries[i], out + i * sessionEntryLength);
+    for (int32_t i = 0; i < count; i++) encodeRecord(out + i * sessionEntryLength, entries[i]);
     return count * sessionEntryLength;
 }
 
@@ -365,111 +182,11 @@ int32_t encodeChat(uint8_t* out, const char* text) {
     return static_cast<int32_t>(n) + 1;
 }
 
-int32_t encodeMissionStart(uint8_t* out, int32_t mission) {
-    return encodeRecord(out, MissionStart, MissionStartMessage{mission});
-}
-
-int32_t encodePlayerState(uint8_t* out, float x, float y, float z, float yaw, float pitch,
-                          float bodyYaw, bool reloading, uint8_t animKind, int8_t animStep,
-                          uint8_t sessionIndex) {
-    PlayerStateMessage m{x, y, z, yaw, pitch, bodyYaw, animKind, animStep, playerStateSteps, sessionIndex};
-    int32_t n = encodeRecord(out, PlayerState, m);
-    if (reloading) setMessageField(out, PlayerState, "pitch", encodeAngle(pitch) - reloadPitchSteps);
+int32_t encodePlayerState(uint8_t* out, PlayerStateMessage state, bool reloading) {
+    state.steps = playerStateSteps;
+    int32_t n = encodeRecord(out, state);
+    if (reloading) stampField<&PlayerStateMessage::pitch>(out, encodeAngle(state.pitch) - reloadPitchSteps);
     return n;
-}
-
-int32_t encodeFallDamage(uint8_t* out, int32_t damage) {
-    return encodeRecord(out, FallDamage, FallDamageMessage{damage});
-}
-
-int32_t encodeWeaponInHand(uint8_t* out, uint8_t weapon, uint8_t humanSlot) {
-    return encodeRecord(out, WeaponInHand, WeaponInHandMessage{weapon, humanSlot});
-}
-
-int32_t encodeWeaponDropped(uint8_t* out, float x, float y, float z, float yaw, uint8_t weapon,
-                            uint8_t magazine, uint8_t reserve, float moveYaw, float speed,
-                            float velY, int32_t itemId) {
-    WeaponDroppedMessage m{x, y, z, yaw, weapon, magazine, reserve, moveYaw, speed, velY, itemId};
-    return encodeRecord(out, WeaponDropped, m);
-}
-
-int32_t encodeWeaponPickedUp(uint8_t* out, int32_t humanSlot, int32_t itemId) {
-    return encodeRecord(out, WeaponPickedUp, WeaponPickedUpMessage{humanSlot, itemId});
-}
-
-int32_t encodeShot(uint8_t* out, float x, float y, float z, float yaw, float pitch, uint8_t speed,
-                   uint8_t penetration, uint8_t team, uint8_t life, uint8_t power,
-                   uint8_t shooter, int32_t bulletId) {
-    ShotMessage m{x, y, z, yaw, pitch, speed, penetration, team, life, power, shooter, bulletId};
-    return encodeRecord(out, Shot, m);
-}
-
-int32_t encodeHitReport(uint8_t* out, float x, float y, float z, int16_t damage,
-                        int32_t bulletId, uint8_t victim, uint8_t stops) {
-    return encodeRecord(out, HitReport, HitReportMessage{x, y, z, damage, bulletId, victim, stops});
-}
-
-int32_t encodeGrenadeThrown(uint8_t* out, float x, float y, float z, float yaw, float pitch,
-                            float speed, uint8_t fuse, uint8_t active, uint8_t thrower,
-                            int32_t grenadeId) {
-    GrenadeThrownMessage m{x, y, z, yaw, pitch, speed, fuse, active, thrower, grenadeId};
-    return encodeRecord(out, GrenadeThrown, m);
-}
-
-int32_t encodeGrenadeBurst(uint8_t* out, float x, float y, float z, int32_t grenadeId) {
-    return encodeRecord(out, GrenadeBurst, GrenadeBurstMessage{x, y, z, grenadeId});
-}
-
-int32_t encodeDeath(uint8_t* out, int16_t humanSlot, int16_t hitDirection) {
-    return encodeRecord(out, Death, DeathMessage{humanSlot, hitDirection});
-}
-
-int32_t encodeArticleBroken(uint8_t* out, int32_t article) {
-    return encodeRecord(out, ArticleBroken, ArticleBrokenMessage{article});
-}
-
-int32_t encodePlayerLeft(uint8_t* out, int16_t humanSlot) {
-    return encodeRecord(out, PlayerLeft, PlayerLeftMessage{humanSlot});
-}
-
-int32_t encodeMapCheck(uint8_t* out, uint16_t checksum) {
-    return encodeRecord(out, MapCheck, MapCheckMessage{checksum});
-}
-
-int32_t encodeWeaponTableCheck(uint8_t* out, uint16_t seed, uint16_t checksum) {
-    return encodeRecord(out, WeaponTableCheck, WeaponTableCheckMessage{seed, checksum});
-}
-
-int32_t encodeSelfCheckFailed(uint8_t* out, int32_t reason) {
-    return encodeRecord(out, SelfCheckFailed, SelfCheckFailedMessage{reason});
-}
-
-int32_t encodeTeamWish(uint8_t* out, int32_t team) {
-    return encodeRecord(out, TeamWish, TeamWishMessage{team});
-}
-
-int32_t encodeEnvIdQuery(uint8_t* out, int32_t sessionIndex) {
-    return encodeRecord(out, EnvIdQuery, EnvIdQueryMessage{sessionIndex});
-}
-
-int32_t encodeShotgunBlast(uint8_t* out, float x, float y, float z, float yaw, float pitch,
-                           int32_t seed, uint8_t shooter) {
-    return encodeRecord(out, ShotgunBlast, ShotgunBlastMessage{x, y, z, yaw, pitch, seed, shooter});
-}
-
-int32_t encodeModelExtents(uint8_t* out, const float extents[][3]) {
-    ModelExtentsMessage m;
-    memcpy(m.extents, extents, sizeof m.extents);
-    return encodeRecord(out, ModelExtents, m);
-}
-
-int32_t encodeWallMarkMade(uint8_t* out, float x, float y, float z, float dirX, float dirY,
-                           float dirZ) {
-    return encodeRecord(out, WallMarkMade, WallMarkMadeMessage{x, y, z, dirX, dirY, dirZ});
-}
-
-int32_t encodeDebugQuery(uint8_t* out) {
-    return encodeFields(*messageLayout(DebugQuery), nullptr, out);
 }
 
 // ---- decoders --------------------------------------------------------------
@@ -482,7 +199,7 @@ int32_t decodeSessionEntries(const uint8_t* payload, int32_t length, SessionEntr
         // Lay the payload's bytes over the entry's own wire image, so a cut
         // entry keeps the fields the payload does not reach.
         uint8_t image[sessionEntryLength];
-        encodeFields(sessionEntryLayout, &table[i], image);
+        encodeRecord(image, table[i]);
         int32_t n = length - i * sessionEntryLength;
         if (n > sessionEntryLength) n = sessionEntryLength;
         memcpy(image, payload + i * sessionEntryLength, static_cast<size_t>(n));
@@ -492,26 +209,9 @@ int32_t decodeSessionEntries(const uint8_t* payload, int32_t length, SessionEntr
     return touched;
 }
 
-ChatMessage decodeChat(const uint8_t* payload, int32_t length) {
-    ChatMessage m;
+void decodeText(const uint8_t* payload, int32_t length, char (&text)[maxTextLength]) {
     int32_t n = payload && length > 0 ? length : 0;
     if (n > maxTextLength - 1) n = maxTextLength - 1;
-    if (n) memcpy(m.text, payload, static_cast<size_t>(n));
-    m.text[n] = 0;
-    return m;
+    if (n) memcpy(text, payload, static_cast<size_t>(n));
+    text[n] = 0;
 }
-
-// Every other decoder reads its kind's table into its record.
-#define KORVANE_DECODER(Kind) \
-    Kind##Message decode##Kind(const uint8_t* payload, int32_t length) { \
-        return decodeRecord<Kind##Message>(Kind, payload, length); \
-    }
-KORVANE_DECODER(JoinRequest) KORVANE_DECODER(Welcome) KORVANE_DECODER(Notice)
-KORVANE_DECODER(MissionStart) KORVANE_DECODER(PlayerState) KORVANE_DECODER(FallDamage)
-KORVANE_DECODER(WeaponInHand) KORVANE_DECODER(WeaponDropped) KORVANE_DECODER(WeaponPickedUp)
-KORVANE_DECODER(Shot) KORVANE_DECODER(HitReport) KORVANE_DECODER(GrenadeThrown)
-KORVANE_DECODER(GrenadeBurst) KORVANE_DECODER(Death) KORVANE_DECODER(ArticleBroken)
-KORVANE_DECODER(PlayerLeft) KORVANE_DECODER(MapCheck) KORVANE_DECODER(WeaponTableCheck)
-KORVANE_DECODER(SelfCheckFailed) KORVANE_DECODER(TeamWish) KORVANE_DECODER(EnvIdQuery)
-KORVANE_DECODER(ShotgunBlast) KORVANE_DECODER(ModelExtents) KORVANE_DECODER(WallMarkMade)
-#undef KORVANE_DECODER

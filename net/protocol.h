@@ -1,55 +1,23 @@
 #pragma once
 // Message kinds and their payloads, byte for byte.
 //
-// Every encoder writes the payload into `out` (room for maxPayload bytes) and
-// returns its length. Every decoder reads at most `length` bytes (a payload
-// shorter than its kind reads the missing bytes as 0), terminates every text
-// inside its field, and hands back the raw values: slot numbers, weapon rows
-// and indexes are NOT checked here, the code that applies them checks them
-// against its own tables.
+// Each kind and its record are described once, in common/message_list.h;
+// the records themselves are in common/messages.h, and their field layouts,
+// made here from the same list, drive every encoder and decoder. A decoder
+// reads at most `length` bytes (a payload shorter than its kind reads the
+// missing bytes as 0), terminates every text inside its field, and hands back
+// the raw values: slot numbers, weapon rows and indexes are NOT checked
+// here, the code that applies them checks them against its own tables.
 //
 // Integers are little-endian. Positions travel as int16 of world units x 50,
 // angles as int16 of radians x 100/pi, thrown speeds as int16 of speed x 400;
 // each product is rounded to float32 before it is truncated toward zero, and
 // the int16 keeps the low 16 bits of the truncated value.
 #include <cstdint>
+#include <type_traits>
 
-struct SessionEntry;  // net/session_table.h
-
-enum MessageKind : uint8_t {
-    JoinRequest = 1,
-    Welcome = 2,
-    Notice = 3,
-    SessionTable = 4,
-    Chat = 5,
-    Ping = 6,
-    Pong = 7,
-    KeepAlive = 8,
-    MissionStart = 10,
-    MissionEnd = 11,
-    PlayerState = 12,
-    FallDamage = 13,
-    WeaponInHand = 14,
-    WeaponDropped = 15,
-    WeaponPickedUp = 16,
-    Shot = 17,
-    HitReport = 18,
-    GrenadeThrown = 19,
-    GrenadeBurst = 20,
-    Death = 21,
-    ArticleBroken = 22,
-    PlayerLeft = 23,
-    MapCheck = 24,
-    WeaponTableCheck = 25,
-    SelfCheckFailed = 26,
-    TeamChat = 27,
-    TeamWish = 28,
-    EnvIdQuery = 29,
-    ShotgunBlast = 30,
-    ModelExtents = 32,
-    WallMarkMade = 33,
-    DebugQuery = 40,
-};
+#include "common/messages.h"
+#include "net/message_layout.h"
 
 // Why the host's suspicion of a connection grew; a client reports its own
 // failed checks with a SelfCheckFailed. The host's log names them.
@@ -66,37 +34,16 @@ enum KickReason : int32_t {
     KickModel = 9,
 };
 
-// Payload lengths as this program sends them.
-constexpr int32_t joinRequestLength = 58;
-constexpr int32_t welcomeLength = 8;
-constexpr int32_t noticeLength = 104;
-constexpr int32_t sessionEntryLength = 44;
-constexpr int32_t sessionTableLength = 528;  // 12 entries
-constexpr int32_t missionStartLength = 4;
-constexpr int32_t playerStateLength = 16;
-constexpr int32_t fallDamageLength = 4;
-constexpr int32_t weaponInHandLength = 2;
-constexpr int32_t weaponDroppedLength = 24;
-constexpr int32_t weaponPickedUpLength = 8;
-constexpr int32_t shotLength = 32;
-constexpr int32_t hitReportLength = 16;
-constexpr int32_t grenadeThrownLength = 32;
-constexpr int32_t grenadeBurstLength = 16;
-constexpr int32_t deathLength = 4;
-constexpr int32_t articleBrokenLength = 4;
-constexpr int32_t playerLeftLength = 2;
-constexpr int32_t mapCheckLength = 2;
-constexpr int32_t weaponTableCheckLength = 4;
-constexpr int32_t selfCheckFailedLength = 4;
-constexpr int32_t teamWishLength = 4;
-constexpr int32_t envIdQueryLength = 4;
-constexpr int32_t shotgunBlastLength = 28;
-constexpr int32_t modelExtentCount = 62;
-constexpr int32_t modelExtentsLength = 744;  // 62 x 3 float32
-constexpr int32_t wallMarkMadeLength = 24;
-constexpr int32_t debugQueryLength = 4;
-constexpr int32_t maxTextLength = 2048;     // Chat and TeamChat, NUL included
-constexpr int32_t maxFixedPayload = modelExtentsLength;  // the longest fixed layout
+// The longest payload of a kind with fixed fields.
+constexpr int32_t longestFixedPayload() {
+    int32_t most = 0;
+    for (int32_t kind = 0; kind < 256; kind++) {
+        MessageKindFacts facts = messageKindFacts(static_cast<uint8_t>(kind));
+        if (facts.form == FormFixed && facts.length > most) most = facts.length;
+    }
+    return most;
+}
+constexpr int32_t maxFixedPayload = longestFixedPayload();
 
 constexpr const char* protocolVersion = "1.8";
 
@@ -123,166 +70,79 @@ uint16_t ownSeededWeaponChecksum(uint16_t seed);
 // Byte 57 of a JoinRequest: (envId[0] + envId[1] + envId[2] + addend) mod 256.
 uint8_t identityCheckByte(const uint8_t envId[3]);
 
-// ---- records a decoder fills ---------------------------------------------
+// ---- descriptions ------------------------------------------------------
 
-struct JoinRequestMessage {
-    char version[31];
-    char name[21];
-    uint16_t weaponChecksum;
-    uint8_t envId[3];
-    uint8_t checkByte;
-};
-struct WelcomeMessage { int32_t sessionIndex; int32_t maxPlayers; };
-struct NoticeMessage { char text[100]; uint32_t colour; };
-struct ChatMessage { char text[maxTextLength]; };  // Chat and TeamChat
-struct MissionStartMessage { int32_t mission; };
-struct PlayerStateMessage {
-    float x, y, z;
-    float yaw, pitch, bodyYaw;  // pitch as sent: 11 steps lower while reloading
-    uint8_t animKind;
-    int8_t animStep;
-    int8_t steps;
-    uint8_t sessionIndex;
-};
-struct FallDamageMessage { int32_t damage; };
-struct WeaponInHandMessage { uint8_t weapon; uint8_t humanSlot; };
-struct WeaponDroppedMessage {
-    float x, y, z;
-    float yaw;       // angle A, the item's facing
-    uint8_t weapon, magazine, reserve;
-    float moveYaw;   // angle B, direction of the throw
-    float speed;     // speed A, horizontal
-    float velY;      // speed B, vertical
-    int32_t itemId;
-};
-struct WeaponPickedUpMessage { int32_t humanSlot; int32_t itemId; };
-struct ShotMessage {
-    float x, y, z;  // muzzle: y already includes the eye height
-    float yaw, pitch;
-    uint8_t speed, penetration, team, life, power, shooter;
-    int32_t bulletId;
-};
-struct HitReportMessage {
-    float x, y, z;
-    int16_t damage;
-    int32_t bulletId;
-    uint8_t victim;
-    uint8_t stops;  // 1: the bullet ends here
-};
-struct GrenadeThrownMessage {
-    float x, y, z, yaw, pitch, speed;
-    uint8_t fuse, active, thrower;
-    int32_t grenadeId;
-};
-struct GrenadeBurstMessage { float x, y, z; int32_t grenadeId; };
-struct DeathMessage { int16_t humanSlot; int16_t hitDirection; };
-struct ArticleBrokenMessage { int32_t article; };
-struct PlayerLeftMessage { int16_t humanSlot; };
-struct MapCheckMessage { uint16_t checksum; };
-struct WeaponTableCheckMessage { uint16_t seed; uint16_t checksum; };
-struct SelfCheckFailedMessage { int32_t reason; };
-struct TeamWishMessage { int32_t team; };
-struct EnvIdQueryMessage { int32_t sessionIndex; };
-struct ShotgunBlastMessage {
-    float x, y, z, yaw, pitch;
-    int32_t seed;
-    uint8_t shooter;
-};
-struct ModelExtentsMessage { float extents[modelExtentCount][3]; };
-struct WallMarkMadeMessage { float x, y, z, dirX, dirY, dirZ; };
+#define KORVANE_DESCRIPTION "common/message_list.h"
+#include "net/describe_layouts.h"
+#undef KORVANE_DESCRIPTION
+
+constexpr int32_t sessionEntryLength = RecordDescription<SessionEntry>::length;
+constexpr int32_t sessionTableLength = messageLength(SessionTable);  // 12 entries
+
+// Calls visit(static_cast<Record*>(nullptr)) for every record the list
+// describes, the kinds' records and the rows alike.
+template <typename Visit>
+void visitDescribedRecords(Visit&& visit) {
+#define KIND(Name, code, direction, form, length)
+#define MESSAGE(Name, code, direction, form, length) visit(static_cast<Name##Message*>(nullptr));
+#define RECORD(Name) visit(static_cast<Name*>(nullptr));
+#define FIELD(type, member, wire, offset, low, high)
+#define ROW(type, member, dims, wire, offset, low, high)
+#define END
+#include "common/message_list.h"
+#include "common/message_list_done.h"
+}
 
 // ---- layouts -------------------------------------------------------------
-// Each kind with a fixed payload has one table of its fields (net/message_layout.h);
-// the encoders and decoders below run from it. Chat and TeamChat are a text
-// of any length; SessionTable and Ping are rows of sessionEntryLayout.
+// Chat and TeamChat are a text of any length; SessionTable and Ping are rows
+// of sessionEntryLayout; every other kind has one fixed layout.
 
-struct MessageLayout;
-extern const MessageLayout* const messageLayouts;
+extern const MessageLayout* const messageLayouts;  // the fixed ones
 extern const int32_t messageLayoutCount;
 extern const MessageLayout& sessionEntryLayout;
-// The layout of a kind, or null when its payload has none.
+// The fixed layout of a kind, or null when its payload has none.
 const MessageLayout* messageLayout(uint8_t kind);
-// Stores an integer into the field of that name of a payload of that kind
-// (the host stamps the sender into what it relays); an unknown name changes nothing.
-void setMessageField(uint8_t* payload, uint8_t kind, const char* name, int32_t value);
 
-// ---- encoders ------------------------------------------------------------
+// ---- encoders and decoders -------------------------------------------------
 // Pong, KeepAlive and MissionEnd carry no payload: send them with length 0.
 
-int32_t encodeJoinRequest(uint8_t* out, const char* version, const char* name,
-                          uint16_t weaponChecksum, const uint8_t envId[3]);
-int32_t encodeWelcome(uint8_t* out, int32_t sessionIndex, int32_t maxPlayers);
-int32_t encodeNotice(uint8_t* out, const char* text, uint32_t colour);
+// Chat and TeamChat: the text with its NUL, cut to maxTextLength bytes.
+int32_t encodeChat(uint8_t* out, const char* text);
+// The record of a kind into out (room for messageLength(kind) bytes); returns its length.
+template <typename Record>
+int32_t encodeMessage(uint8_t* out, const Record& record) {
+    if constexpr (RecordDescription<Record>::form == FormText) return encodeChat(out, record.text);
+    else return encodeRecord(out, record);
+}
+
+// A text of `length` bytes into a field of maxTextLength, always terminated.
+void decodeText(const uint8_t* payload, int32_t length, char (&text)[maxTextLength]);
+template <typename Record>
+Record decodeMessage(const uint8_t* payload, int32_t length) {
+    if constexpr (RecordDescription<Record>::form == FormText) {
+        Record record;
+        decodeText(payload, length, record.text);
+        return record;
+    } else {
+        return decodeRecord<Record>(payload, length);
+    }
+}
+
+// The records with texts, their texts cut to their fields.
+NoticeMessage noticeMessage(const char* text, uint32_t colour);
+// This program's version and the check byte of envId.
+JoinRequestMessage joinRequestMessage(const char* name, uint16_t weaponChecksum, const uint8_t envId[3]);
+
+// A client's own PlayerState: always 6 interpolation steps, and while
+// reloading the pitch 11 steps lower than the record's.
+int32_t encodePlayerState(uint8_t* out, PlayerStateMessage state, bool reloading);
+
 // All 12 entries.
 int32_t encodeSessionTable(uint8_t* out, const SessionEntry* entries);
 // The first `count` entries (count is cut to 0..12).
 int32_t encodePing(uint8_t* out, const SessionEntry* entries, int32_t count);
-// Chat and TeamChat: the text with its NUL, cut to maxTextLength bytes.
-int32_t encodeChat(uint8_t* out, const char* text);
-int32_t encodeMissionStart(uint8_t* out, int32_t mission);
-int32_t encodePlayerState(uint8_t* out, float x, float y, float z, float yaw, float pitch,
-                          float bodyYaw, bool reloading, uint8_t animKind, int8_t animStep,
-                          uint8_t sessionIndex);
-int32_t encodeFallDamage(uint8_t* out, int32_t damage);
-int32_t encodeWeaponInHand(uint8_t* out, uint8_t weapon, uint8_t humanSlot);
-int32_t encodeWeaponDropped(uint8_t* out, float x, float y, float z, float yaw, uint8_t weapon,
-                            uint8_t magazine, uint8_t reserve, float moveYaw, float speed,
-                            float velY, int32_t itemId);
-int32_t encodeWeaponPickedUp(uint8_t* out, int32_t humanSlot, int32_t itemId);
-int32_t encodeShot(uint8_t* out, float x, float y, float z, float yaw, float pitch, uint8_t speed,
-                   uint8_t penetration, uint8_t team, uint8_t life, uint8_t power,
-                   uint8_t shooter, int32_t bulletId);
-int32_t encodeHitReport(uint8_t* out, float x, float y, float z, int16_t damage,
-                        int32_t bulletId, uint8_t victim, uint8_t stops);
-int32_t encodeGrenadeThrown(uint8_t* out, float x, float y, float z, float yaw, float pitch,
-                            float speed, uint8_t fuse, uint8_t active, uint8_t thrower,
-                            int32_t grenadeId);
-int32_t encodeGrenadeBurst(uint8_t* out, float x, float y, float z, int32_t grenadeId);
-int32_t encodeDeath(uint8_t* out, int16_t humanSlot, int16_t hitDirection);
-int32_t encodeArticleBroken(uint8_t* out, int32_t article);
-int32_t encodePlayerLeft(uint8_t* out, int16_t humanSlot);
-int32_t encodeMapCheck(uint8_t* out, uint16_t checksum);
-int32_t encodeWeaponTableCheck(uint8_t* out, uint16_t seed, uint16_t checksum);
-int32_t encodeSelfCheckFailed(uint8_t* out, int32_t reason);
-int32_t encodeTeamWish(uint8_t* out, int32_t team);
-int32_t encodeEnvIdQuery(uint8_t* out, int32_t sessionIndex);
-int32_t encodeShotgunBlast(uint8_t* out, float x, float y, float z, float yaw, float pitch,
-                           int32_t seed, uint8_t shooter);
-int32_t encodeModelExtents(uint8_t* out, const float extents[][3]);
-int32_t encodeWallMarkMade(uint8_t* out, float x, float y, float z, float dirX, float dirY,
-                           float dirZ);
-// Four zero bytes: the content means nothing.
-int32_t encodeDebugQuery(uint8_t* out);
-
-// ---- decoders ------------------------------------------------------------
-
-JoinRequestMessage decodeJoinRequest(const uint8_t* payload, int32_t length);
-WelcomeMessage decodeWelcome(const uint8_t* payload, int32_t length);
-NoticeMessage decodeNotice(const uint8_t* payload, int32_t length);
 // SessionTable and Ping: copies the payload's bytes (at most 12 entries) over
 // the start of `table` as the wire layout, field by field, so a short payload
 // changes only the entries and fields it covers; every name stays terminated.
 // Returns the number of entries touched.
 int32_t decodeSessionEntries(const uint8_t* payload, int32_t length, SessionEntry* table);
-ChatMessage decodeChat(const uint8_t* payload, int32_t length);
-MissionStartMessage decodeMissionStart(const uint8_t* payload, int32_t length);
-PlayerStateMessage decodePlayerState(const uint8_t* payload, int32_t length);
-FallDamageMessage decodeFallDamage(const uint8_t* payload, int32_t length);
-WeaponInHandMessage decodeWeaponInHand(const uint8_t* payload, int32_t length);
-WeaponDroppedMessage decodeWeaponDropped(const uint8_t* payload, int32_t length);
-WeaponPickedUpMessage decodeWeaponPickedUp(const uint8_t* payload, int32_t length);
-ShotMessage decodeShot(const uint8_t* payload, int32_t length);
-HitReportMessage decodeHitReport(const uint8_t* payload, int32_t length);
-GrenadeThrownMessage decodeGrenadeThrown(const uint8_t* payload, int32_t length);
-GrenadeBurstMessage decodeGrenadeBurst(const uint8_t* payload, int32_t length);
-DeathMessage decodeDeath(const uint8_t* payload, int32_t length);
-ArticleBrokenMessage decodeArticleBroken(const uint8_t* payload, int32_t length);
-PlayerLeftMessage decodePlayerLeft(const uint8_t* payload, int32_t length);
-MapCheckMessage decodeMapCheck(const uint8_t* payload, int32_t length);
-WeaponTableCheckMessage decodeWeaponTableCheck(const uint8_t* payload, int32_t length);
-SelfCheckFailedMessage decodeSelfCheckFailed(const uint8_t* payload, int32_t length);
-TeamWishMessage decodeTeamWish(const uint8_t* payload, int32_t length);
-EnvIdQueryMessage decodeEnvIdQuery(const uint8_t* payload, int32_t length);
-ShotgunBlastMessage decodeShotgunBlast(const uint8_t* payload, int32_t length);
-ModelExtentsMessage decodeModelExtents(const uint8_t* payload, int32_t length);
-WallMarkMadeMessage decodeWallMarkMade(const uint8_t* payload, int32_t length);

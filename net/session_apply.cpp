@@ -8,59 +8,47 @@
 #include "world/articles.h"
 
 void receiveWeaponInHand(const uint8_t* payload, int32_t length) {
-    WeaponInHandMessage m = decodeWeaponInHand(payload, length);
-    applyWeaponInHand(m.weapon, m.humanSlot);
+    applyWeaponInHand(decodeMessage<WeaponInHandMessage>(payload, length));
 }
 
 void receiveWeaponDropped(const uint8_t* payload, int32_t length) {
-    WeaponDroppedMessage m = decodeWeaponDropped(payload, length);
-    applyWeaponDropped(m.x, m.y, m.z, m.yaw, m.weapon, m.magazine, m.reserve, m.moveYaw, m.speed,
-                       m.velY, m.itemId);
+    applyWeaponDropped(decodeMessage<WeaponDroppedMessage>(payload, length));
 }
 
 void receiveWeaponPickedUp(const uint8_t* payload, int32_t length, int32_t ownHuman) {
-    WeaponPickedUpMessage m = decodeWeaponPickedUp(payload, length);
-    applyWeaponPickedUp(m.humanSlot, m.itemId, ownHuman);
+    applyWeaponPickedUp(decodeMessage<WeaponPickedUpMessage>(payload, length), ownHuman);
 }
 
 void receiveShot(const uint8_t* payload, int32_t length, int32_t ownHuman) {
-    ShotMessage m = decodeShot(payload, length);
-    applyShot(m.x, m.y, m.z, m.yaw, m.pitch, m.speed, m.penetration, m.team, m.life, m.power,
-              m.shooter, m.bulletId, ownHuman);
+    applyShot(decodeMessage<ShotMessage>(payload, length), ownHuman);
 }
 
 void receiveShotgunBlast(const uint8_t* payload, int32_t length, int32_t ownHuman) {
-    ShotgunBlastMessage m = decodeShotgunBlast(payload, length);
-    applyShotgunBlast(m.x, m.y, m.z, m.yaw, m.pitch, m.seed, m.shooter, ownHuman);
+    applyShotgunBlast(decodeMessage<ShotgunBlastMessage>(payload, length), ownHuman);
 }
 
 void receiveGrenadeThrown(const uint8_t* payload, int32_t length, int32_t ownHuman) {
-    GrenadeThrownMessage m = decodeGrenadeThrown(payload, length);
-    applyGrenadeThrown(m.x, m.y, m.z, m.yaw, m.pitch, m.speed, m.fuse, m.active, m.thrower,
-                       m.grenadeId, ownHuman);
+    applyGrenadeThrown(decodeMessage<GrenadeThrownMessage>(payload, length), ownHuman);
 }
 
 void receiveFallDamage(const uint8_t* payload, int32_t length, int32_t humanSlot) {
-    applyFallDamage(humanSlot, decodeFallDamage(payload, length).damage);
+    applyFallDamage(humanSlot, decodeMessage<FallDamageMessage>(payload, length));
 }
 
 void receiveHitReport(const uint8_t* payload, int32_t length) {
-    HitReportMessage m = decodeHitReport(payload, length);
-    applyHitReport(m.x, m.y, m.z, m.damage, m.bulletId, m.victim, m.stops);
+    applyHitReport(decodeMessage<HitReportMessage>(payload, length));
 }
 
 void receiveGrenadeBurst(const uint8_t* payload, int32_t length) {
-    GrenadeBurstMessage m = decodeGrenadeBurst(payload, length);
-    applyGrenadeBurst(m.x, m.y, m.z, m.grenadeId);
+    applyGrenadeBurst(decodeMessage<GrenadeBurstMessage>(payload, length));
 }
 
 void receiveWallMarkMade(const uint8_t* payload, int32_t length) {
-    WallMarkMadeMessage m = decodeWallMarkMade(payload, length);
-    applyWallMarkMade(m.x, m.y, m.z, m.dirX, m.dirY, m.dirZ);
+    applyWallMarkMade(decodeMessage<WallMarkMadeMessage>(payload, length));
 }
 
 int32_t applyDeath(const uint8_t* payload, int32_t length) {
-    DeathMessage m = decodeDeath(payload, length);
+    DeathMessage m = decodeMessage<DeathMessage>(payload, length);
     if (!presentHuman(m.humanSlot)) return -1;
     Human& h = humans[m.humanSlot];
     h.state = Dying;
@@ -71,13 +59,13 @@ int32_t applyDeath(const uint8_t* payload, int32_t length) {
 }
 
 void applyArticleBroken(const uint8_t* payload, int32_t length) {
-    ArticleBrokenMessage m = decodeArticleBroken(payload, length);
+    ArticleBrokenMessage m = decodeMessage<ArticleBrokenMessage>(payload, length);
     if (m.article < 0 || m.article >= articleCount) return;
     articles[m.article].health = articleBreakHealth;
 }
 
 void applyPlayerLeft(const uint8_t* payload, int32_t length) {
-    PlayerLeftMessage m = decodePlayerLeft(payload, length);
+    PlayerLeftMessage m = decodeMessage<PlayerLeftMessage>(payload, length);
     if (!presentHuman(m.humanSlot)) return;
     humans[m.humanSlot].state = Empty;
 }

@@ -6,7 +6,7 @@
 // value changes nothing.
 #include <cstdint>
 
-struct PlayerStateMessage;
+#include "common/messages.h"
 
 // ownHuman: the receiving machine's own human (its effects were played when
 // it acted), -1 on the host and without one.

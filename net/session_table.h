@@ -3,21 +3,12 @@
 // player, indexed by the player's connection slot on the host.
 #include <cstdint>
 
+#include "common/messages.h"
+
 const int32_t sessionCount = 12;
 const int32_t noHumanSlot = 12;  // humanSlot of an entry without a human in the match
 
-// Sent as it is in SessionTable and Ping: 44 bytes, little-endian.
-struct SessionEntry {
-    char name[21];        // NUL-terminated, "<none>" when free
-    uint8_t unused[3];
-    int32_t ping;         // milliseconds, -1 unknown
-    int32_t active;       // 1 while a player holds the entry
-    uint32_t listColour;  // ARGB colour in the score list
-    int16_t score;
-    int16_t kills;
-    int16_t deaths;
-    int16_t humanSlot;    // 0..12, 12 none; -1 when the match had no seat for it
-};
+// SessionEntry (common/messages.h) is sent as it is in SessionTable and Ping.
 static_assert(sizeof(SessionEntry) == 44, "SessionEntry travels as 44 bytes");
 
 // Where an entry's human is being moved to, from its latest PlayerState.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/byte_packer.h"
+
 void clearQueue(MessageQueue& queue) {
     queue.head = 0;
     queue.count = 0;
@@ -40,8 +42,7 @@ int32_t packFrames(MessageQueue& queue, uint8_t* buffer, int32_t capacity) {
         const QueuedMessage& entry = queue.entries[queue.head];
         int32_t frame = entry.length + frameHeaderSize;
         if (offset + frame > capacity) break;
-        buffer[offset] = static_cast<uint8_t>(entry.length & 0xFF);
-        buffer[offset + 1] = static_cast<uint8_t>(entry.length >> 8);
+        putU16(buffer + offset, entry.length);
         buffer[offset + 2] = entry.kind;
         memcpy(buffer + offset + frameHeaderSize, entry.payload, entry.length);
         offset += frame;
@@ -57,7 +58,7 @@ void clearFrameReader(FrameReader& reader) {
 }
 
 static int32_t announcedLength(const FrameReader& reader) {
-    return reader.buffer[0] | (reader.buffer[1] << 8);
+    return getU16(reader.buffer);
 }
 
 int32_t frameBytesWanted(const FrameReader& reader) {

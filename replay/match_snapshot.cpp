@@ -1,6 +1,5 @@
 #include "replay/match_snapshot.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -22,158 +21,94 @@
 
 namespace {
 
-// Little-endian fields one after the other, never past the room.
-struct Writer {
+// A snapshot payload: a count byte, then that many rows of one record.
+// Writes nothing past the room; ok is false when the rows do not fit.
+struct SnapshotWriter {
     uint8_t* out;
     int32_t room;
     int32_t at = 0;
     bool ok = true;
-    void bytes(const void* p, int32_t n) {
-        if (at + n > room) {
+    void count(int32_t rows) {
+        if (room < 1) {
             ok = false;
             return;
         }
-        memcpy(out + at, p, (size_t)n);
-        at += n;
+        out[0] = (uint8_t)rows;
+        at = 1;
     }
-    void u8(uint8_t v) { bytes(&v, 1); }
-    void i8(int8_t v) { bytes(&v, 1); }
-    void i16(int16_t v) {
-        uint8_t b[2] = {(uint8_t)v, (uint8_t)((uint16_t)v >> 8)};
-        bytes(b, 2);
-    }
-    void i32(int32_t v) {
-        uint32_t u = (uint32_t)v;
-        uint8_t b[4] = {(uint8_t)u, (uint8_t)(u >> 8), (uint8_t)(u >> 16), (uint8_t)(u >> 24)};
-        bytes(b, 4);
-    }
-    void f32(float v) {
-        uint32_t u;
-        memcpy(&u, &v, 4);
-        i32((int32_t)u);
-    }
-};
-
-struct Reader {
-    const uint8_t* in;
-    int32_t length;
-    int32_t at = 0;
-    bool ok = true;
-    bool take(void* p, int32_t n) {
-        if (!ok || at + n > length) {
+    template <typename Record>
+    void row(const Record& record) {
+        constexpr int32_t length = RecordDescription<Record>::length;
+        if (!ok || at + length > room) {
             ok = false;
-            memset(p, 0, (size_t)n);
-            return false;
+            return;
         }
-        memcpy(p, in + at, (size_t)n);
-        at += n;
-        return true;
+        at += encodeRecord(out + at, record);
     }
-    uint8_t u8() {
-        uint8_t v;
-        take(&v, 1);
-        return v;
-    }
-    int8_t i8() { return (int8_t)u8(); }
-    int16_t i16() {
-        uint8_t b[2];
-        take(b, 2);
-        return (int16_t)(b[0] | b[1] << 8);
-    }
-    int32_t i32() {
-        uint8_t b[4];
-        take(b, 4);
-        return (int32_t)((uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24);
-    }
-    // A position or an angle: finite and within the world's reach.
-    float f32() {
-        uint32_t u = (uint32_t)i32();
-        float v;
-        memcpy(&v, &u, 4);
-        if (!std::isfinite(v) || fabsf(v) > 100000.0f) ok = false;
-        return v;
-    }
+    int32_t written() const { return ok ? at : 0; }
 };
 
-// The record count a snapshot payload starts with: -1 unless it is at most
-// `most` and the payload holds exactly that many records of recordBytes.
-int32_t snapshotCount(Reader& r, int32_t length, int32_t most, int32_t recordBytes) {
-    int32_t count = r.u8();
-    if (!r.ok || count > most || length != 1 + count * recordBytes) return -1;
+// The row count a snapshot payload starts with: -1 unless it is at most
+// `most` and the payload holds exactly that many rows.
+template <typename Record>
+int32_t snapshotCount(const uint8_t* payload, int32_t length, int32_t most) {
+    if (!payload || length < 1) return -1;
+    int32_t count = payload[0];
+    if (count > most || length != 1 + count * RecordDescription<Record>::length) return -1;
     return count;
 }
 
-constexpr int32_t humanRecordBytes = 1 + 1 + 1 + 1 + 1 + 2 + 2 + 2 + 2 + 1 + 1 + 4 * 7 + 1;
+// Row i of a payload snapshotCount accepted; false when a float of it is
+// not a number or out of the world's reach.
+template <typename Record>
+bool readSnapshotRow(const uint8_t* payload, int32_t i, Record& row) {
+    constexpr int32_t length = RecordDescription<Record>::length;
+    row = decodeRecord<Record>(payload + 1 + i * length, length);
+    return fieldsWithinRange(RecordDescription<Record>::layout, &row);
+}
 
-void writeHuman(Writer& w, int32_t slot, const Human& h) {
-    w.u8((uint8_t)slot);
-    w.u8(h.state);
-    w.u8(h.team);
-    w.i8(h.character);
-    w.i8(h.activeSlot);
-    w.i16(h.health);
-    w.i8(h.weapon[0]);
-    w.i8(h.weapon[1]);
-    w.u8(h.magazine[0]);
-    w.u8(h.magazine[1]);
-    w.u8(h.reserve[0]);
-    w.u8(h.reserve[1]);
-    w.u8(h.animKind);
-    w.u8(h.stateTimer);
-    w.f32(h.x);
-    w.f32(h.y);
-    w.f32(h.z);
-    w.f32(h.yaw);
-    w.f32(h.pitch);
-    w.f32(h.bodyYaw);
-    w.f32(h.deathTilt);
-    w.i8((int8_t)(h.controller >= 0 && h.controller < 128 ? h.controller : -1));
+HumanSnapshot humanSnapshot(int32_t slot, const Human& h) {
+    HumanSnapshot s{};
+    s.slot = (uint8_t)slot;
+    s.state = h.state;
+    s.team = h.team;
+    s.character = h.character;
+    s.activeSlot = h.activeSlot;
+    s.health = h.health;
+    memcpy(s.weapon, h.weapon, sizeof s.weapon);
+    memcpy(s.magazine, h.magazine, sizeof s.magazine);
+    memcpy(s.reserve, h.reserve, sizeof s.reserve);
+    s.animKind = h.animKind;
+    s.stateTimer = h.stateTimer;
+    s.x = h.x;
+    s.y = h.y;
+    s.z = h.z;
+    s.yaw = h.yaw;
+    s.pitch = h.pitch;
+    s.bodyYaw = h.bodyYaw;
+    s.deathTilt = h.deathTilt;
+    s.controller = (int8_t)(h.controller >= 0 && h.controller < 128 ? h.controller : -1);
+    return s;
 }
 
 bool applyHumans(const uint8_t* payload, int32_t length) {
-    Reader r{payload, length};
-    int32_t count = snapshotCount(r, length, humanCount, humanRecordBytes);
+    int32_t count = snapshotCount<HumanSnapshot>(payload, length, humanCount);
     if (count < 0) return false;
-    Human read[humanCount];
-    int32_t slots[humanCount];
+    HumanSnapshot read[humanCount];
     for (int32_t i = 0; i < count; i++) {
-        Human h = humans[0];
-        int32_t slot = r.u8();
-        h.state = (HumanState)r.u8();
-        h.team = r.u8();
-        h.character = r.i8();
-        h.activeSlot = r.i8();
-        h.health = r.i16();
-        h.weapon[0] = r.i8();
-        h.weapon[1] = r.i8();
-        h.magazine[0] = r.u8();
-        h.magazine[1] = r.u8();
-        h.reserve[0] = r.u8();
-        h.reserve[1] = r.u8();
-        h.animKind = r.u8();
-        h.stateTimer = r.u8();
-        h.x = r.f32();
-        h.y = r.f32();
-        h.z = r.f32();
-        h.yaw = r.f32();
-        h.pitch = r.f32();
-        h.bodyYaw = r.f32();
-        h.deathTilt = r.f32();
-        h.controller = r.i8();
-        bool sane = r.ok && validHumanSlot(slot) && h.state <= Changing && h.team <= 1 &&
-                    validCharacter(h.character) && (h.activeSlot == 0 || h.activeSlot == 1) &&
-                    validWeapon(h.weapon[0]) && validWeapon(h.weapon[1]) && h.animKind <= 2 &&
-                    h.controller >= -1 && h.controller < 12;
+        HumanSnapshot& s = read[i];
+        bool sane = readSnapshotRow(payload, i, s) && validHumanSlot(s.slot) && s.state <= Changing &&
+                    s.team <= 1 && validCharacter(s.character) && (s.activeSlot == 0 || s.activeSlot == 1) &&
+                    validWeapon(s.weapon[0]) && validWeapon(s.weapon[1]) && s.animKind <= 2 &&
+                    s.controller >= -1 && s.controller < 12;
         if (!sane) return false;
-        read[i] = h;
-        slots[i] = slot;
     }
     // Everything checked: now the table changes, field by field, so that what
     // the mission start set up for the slot (its animation, its counters) stays.
     for (int32_t i = 0; i < count; i++) {
-        Human& h = humans[slots[i]];
-        const Human& s = read[i];
-        h.state = s.state;
+        const HumanSnapshot& s = read[i];
+        Human& h = humans[s.slot];
+        h.state = (HumanState)s.state;
         h.team = s.team;
         h.character = s.character;
         h.activeSlot = s.activeSlot;
@@ -199,30 +134,24 @@ bool applyHumans(const uint8_t* payload, int32_t length) {
     return true;
 }
 
-constexpr int32_t groundRecordBytes = 1 + 1 + 1 + 1 + 1 + 4 * 7 + 4;
+GroundWeaponSnapshot groundWeaponSnapshot(int32_t slot, const GroundWeapon& g) {
+    return {.slot = (uint8_t)slot, .weapon = g.weapon, .magazine = g.magazine, .spare = g.spare,
+            .falling = (uint8_t)(g.falling ? 1 : 0), .x = g.x, .y = g.y, .z = g.z, .yaw = g.yaw,
+            .velX = g.velX, .velY = g.velY, .velZ = g.velZ, .identifier = g.identifier};
+}
 
 bool applyGroundWeapons(const uint8_t* payload, int32_t length) {
-    Reader r{payload, length};
-    int32_t count = snapshotCount(r, length, groundWeaponCount, groundRecordBytes);
+    int32_t count = snapshotCount<GroundWeaponSnapshot>(payload, length, groundWeaponCount);
     if (count < 0) return false;
     GroundWeapon read[groundWeaponCount];
     for (int32_t i = 0; i < count; i++) {
-        GroundWeapon g{};
-        int32_t slot = r.u8();
-        g.weapon = r.i8();
-        g.magazine = r.u8();
-        g.spare = r.u8();
-        g.falling = r.u8();
-        g.x = r.f32();
-        g.y = r.f32();
-        g.z = r.f32();
-        g.yaw = r.f32();
-        g.velX = r.f32();
-        g.velY = r.f32();
-        g.velZ = r.f32();
-        g.identifier = r.i32();
-        if (!r.ok || slot != i || g.weapon <= WeaponNone || !validWeapon(g.weapon) || g.falling > 1) return false;
-        read[i] = g;
+        GroundWeaponSnapshot s;
+        if (!readSnapshotRow(payload, i, s) || s.slot != i || s.weapon <= WeaponNone || !validWeapon(s.weapon) ||
+            s.falling > 1)
+            return false;
+        read[i] = GroundWeapon{.x = s.x, .y = s.y, .z = s.z, .yaw = s.yaw, .velX = s.velX, .velY = s.velY,
+                               .velZ = s.velZ, .weapon = s.weapon, .magazine = s.magazine, .spare = s.spare,
+                               .falling = s.falling, .identifier = s.identifier};
     }
     // The table as the host had it: the mission start's weapons that were
     // picked up since are gone, and those dropped since are there.
@@ -231,99 +160,64 @@ bool applyGroundWeapons(const uint8_t* payload, int32_t length) {
     return true;
 }
 
-constexpr int32_t articleRecordBytes = 1 + 1 + 1 + 4 * 5 + 5;
+ArticleSnapshot articleSnapshot(int32_t slot, const Article& a) {
+    return {.slot = (uint8_t)slot, .type = a.type, .health = a.health, .x = a.x, .y = a.y, .z = a.z,
+            .tumble = a.tumble, .yaw = a.yaw, .fallX = a.fallX, .fallY = a.fallY, .fallZ = a.fallZ,
+            .tumbleSpeed = a.tumbleSpeed, .yawSpeed = a.yawSpeed};
+}
 
 bool applyArticles(const uint8_t* payload, int32_t length) {
-    Reader r{payload, length};
-    int32_t count = snapshotCount(r, length, articleCount, articleRecordBytes);
+    int32_t count = snapshotCount<ArticleSnapshot>(payload, length, articleCount);
     if (count < 0) return false;
-    Article read[articleCount];
-    int32_t slots[articleCount];
+    ArticleSnapshot read[articleCount];
     for (int32_t i = 0; i < count; i++) {
-        Article a{};
-        int32_t slot = r.u8();
-        a.type = r.i8();
-        a.health = r.i8();
-        a.x = r.f32();
-        a.y = r.f32();
-        a.z = r.f32();
-        a.tumble = r.f32();
-        a.yaw = r.f32();
-        a.fallX = r.i8();
-        a.fallY = r.i8();
-        a.fallZ = r.i8();
-        a.tumbleSpeed = r.i8();
-        a.yawSpeed = r.i8();
-        if (!r.ok || slot >= articleCount || a.type < 0 || a.type >= articleTypeCount) return false;
-        read[i] = a;
-        slots[i] = slot;
+        ArticleSnapshot& s = read[i];
+        if (!readSnapshotRow(payload, i, s) || s.slot >= articleCount || s.type < 0 || s.type >= articleTypeCount)
+            return false;
     }
-    for (int32_t i = 0; i < count; i++) articles[slots[i]] = read[i];
+    for (int32_t i = 0; i < count; i++) {
+        const ArticleSnapshot& s = read[i];
+        articles[s.slot] = Article{.x = s.x, .y = s.y, .z = s.z, .tumble = s.tumble, .yaw = s.yaw,
+                                   .fallX = s.fallX, .fallY = s.fallY, .fallZ = s.fallZ,
+                                   .tumbleSpeed = s.tumbleSpeed, .yawSpeed = s.yawSpeed, .health = s.health,
+                                   .type = s.type};
+    }
     return true;
 }
 
 }  // namespace
 
 int32_t encodeHumansSnapshot(uint8_t* out, int32_t room) {
-    Writer w{out, room};
+    SnapshotWriter w{out, room};
     int32_t count = 0;
     for (int32_t i = 0; i < humanCount; i++) count += humans[i].state != Empty;
-    w.u8((uint8_t)count);
+    w.count(count);
     for (int32_t i = 0; i < humanCount; i++)
-        if (humans[i].state != Empty) writeHuman(w, i, humans[i]);
-    return w.ok ? w.at : 0;
+        if (humans[i].state != Empty) w.row(humanSnapshot(i, humans[i]));
+    return w.written();
 }
 
 int32_t encodeGroundWeaponsSnapshot(uint8_t* out, int32_t room) {
-    Writer w{out, room};
+    SnapshotWriter w{out, room};
     // Lying weapons in slot order, packed: the client's table keeps no gaps
     // that mean anything, only the weapons and their identifiers.
     int32_t count = 0;
     for (const GroundWeapon& g : groundWeapons) count += g.weapon > WeaponNone && validWeapon(g.weapon);
-    w.u8((uint8_t)count);
+    w.count(count);
     int32_t slot = 0;
-    for (const GroundWeapon& g : groundWeapons) {
-        if (!(g.weapon > WeaponNone && validWeapon(g.weapon))) continue;
-        w.u8((uint8_t)slot++);
-        w.i8(g.weapon);
-        w.u8(g.magazine);
-        w.u8(g.spare);
-        w.u8(g.falling ? 1 : 0);
-        w.f32(g.x);
-        w.f32(g.y);
-        w.f32(g.z);
-        w.f32(g.yaw);
-        w.f32(g.velX);
-        w.f32(g.velY);
-        w.f32(g.velZ);
-        w.i32(g.identifier);
-    }
-    return w.ok ? w.at : 0;
+    for (const GroundWeapon& g : groundWeapons)
+        if (g.weapon > WeaponNone && validWeapon(g.weapon)) w.row(groundWeaponSnapshot(slot++, g));
+    return w.written();
 }
 
 int32_t encodeArticlesSnapshot(uint8_t* out, int32_t room) {
-    Writer w{out, room};
+    SnapshotWriter w{out, room};
     int32_t count = 0;
     for (const Article& a : articles) count += a.health != 0;
-    w.u8((uint8_t)count);
-    for (int32_t i = 0; i < articleCount; i++) {
-        const Article& a = articles[i];
-        if (a.health == 0) continue;
-        w.u8((uint8_t)i);
-        w.i8(a.type);
-        w.i8(a.health);
-        w.f32(a.x);
-        w.f32(a.y);
-        w.f32(a.z);
-        w.f32(a.tumble);
-        w.f32(a.yaw);
-        w.i8(a.fallX);
-        w.i8(a.fallY);
-        w.i8(a.fallZ);
-        w.i8(a.tumbleSpeed);
-        w.i8(a.yawSpeed);
-    }
-    return w.ok ? w.at : 0;
+    w.count(count);
+    for (int32_t i = 0; i < articleCount; i++)
+        if (articles[i].health != 0) w.row(articleSnapshot(i, articles[i]));
+    return w.written();
 }
 
 bool applySnapshotRecord(uint8_t kind, const uint8_t* payload, int32_t length) {
@@ -341,15 +235,15 @@ void recordMatchSnapshot() {
     if (replayMode != ReplayRecording || gameState != Playing || !validMission(currentMission)) return;
     recordSessionTable();
     static uint8_t out[replayMaxPayload];
-    int32_t n = encodeMissionStart(out, currentMission);
+    int32_t n = encodeMessage(out, MissionStartMessage{.mission = currentMission});
     recordMessage(out, n, MissionStart);
     // The clock, in the host's own words, so that the viewer's runs from here.
     char text[64];
     formatLimitsNotice(text, sizeof text, maxPlayers.load(), timeLimitSeconds());
-    n = encodeNotice(out, text, colourWhite);
+    n = encodeMessage(out, noticeMessage(text, colourWhite));
     recordMessage(out, n, Notice);
     formatRemainingNotice(text, sizeof text, remainingTicks > 0 ? remainingTicks * tickMs / 1000 : 0);
-    n = encodeNotice(out, text, colourWhite);
+    n = encodeMessage(out, noticeMessage(text, colourWhite));
     recordMessage(out, n, Notice);
     n = encodeHumansSnapshot(out, replayMaxPayload);
     if (n > 0) recordMessage(out, n, ReplayHumans);

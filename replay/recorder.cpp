@@ -273,7 +273,7 @@ void recordMessage(const void* payload, int32_t length, uint8_t kind) {
     ReplayState& r = replayState;
     if (r.position + length + replayRecordHeader > replayBufferSize && !flushRecording()) return;
     if (kind == MissionStart && recordedMission < 0 && payload)
-        recordedMission = decodeMissionStart((const uint8_t*)payload, length).mission;
+        recordedMission = decodeMessage<MissionStartMessage>((const uint8_t*)payload, length).mission;
     writeReplayRecord(r.buffer + r.position, clockMs() - r.startTime, length, kind, payload);
     r.position += replayRecordHeader + length;
 }

@@ -2,16 +2,29 @@
 
 #include <cstring>
 
-#include "net/protocol.h"
-
 ReplayState replayState;
+
+// Every record of the list holds together, at compile time.
+template <typename Record>
+constexpr bool replayRecordHolds() {
+    return layoutHolds(RecordDescription<Record>::layout);
+}
+#define KIND(Name, code, direction, form, length)
+#define MESSAGE(Name, code, direction, form, length)
+#define RECORD(Name) static_assert(replayRecordHolds<Name>(), #Name " overlaps itself");
+#define FIELD(type, member, wire, offset, low, high)
+#define ROW(type, member, dims, wire, offset, low, high)
+#define END
+#include "replay/replay_list.h"
+#include "common/message_list_done.h"
+static_assert(replayRecordHeader == 7, "a record's header is 7 bytes in replay.dat");
 
 RecordCheck readReplayRecord(const uint8_t* bytes, int32_t available, ReplayRecord* out) {
     if (available < replayRecordHeader) return RecordShort;
-    out->time = (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 |
-                (uint32_t)bytes[3] << 24;
-    out->length = (int32_t)((uint32_t)bytes[4] | (uint32_t)bytes[5] << 8);
-    out->kind = bytes[6];
+    ReplayRecordHeader header = decodeRecord<ReplayRecordHeader>(bytes, replayRecordHeader);
+    out->time = header.time;
+    out->length = header.length;
+    out->kind = header.kind;
     out->payload = bytes + replayRecordHeader;
     if (out->length > replayMaxPayload) return RecordTooLong;
     if (available - replayRecordHeader < out->length) return RecordShort;
@@ -19,30 +32,9 @@ RecordCheck readReplayRecord(const uint8_t* bytes, int32_t available, ReplayReco
 }
 
 void writeReplayRecord(uint8_t* out, uint32_t time, int32_t length, uint8_t kind, const void* payload) {
-    out[0] = (uint8_t)time;
-    out[1] = (uint8_t)(time >> 8);
-    out[2] = (uint8_t)(time >> 16);
-    out[3] = (uint8_t)(time >> 24);
-    out[4] = (uint8_t)length;
-    out[5] = (uint8_t)(length >> 8);
-    out[6] = kind;
+    encodeRecord(out, ReplayRecordHeader{.time = time, .length = (uint16_t)length, .kind = kind});
     if (payload)
         memcpy(out + replayRecordHeader, payload, (size_t)length);
     else
         memset(out + replayRecordHeader, 0, (size_t)length);
-}
-
-bool knownMessageKind(uint8_t kind) {
-    switch (kind) {
-    case JoinRequest: case Welcome: case Notice: case SessionTable: case Chat: case Ping:
-    case Pong: case KeepAlive: case MissionStart: case MissionEnd: case PlayerState:
-    case FallDamage: case WeaponInHand: case WeaponDropped: case WeaponPickedUp: case Shot:
-    case HitReport: case GrenadeThrown: case GrenadeBurst: case Death: case ArticleBroken:
-    case PlayerLeft: case MapCheck: case WeaponTableCheck: case SelfCheckFailed: case TeamChat:
-    case TeamWish: case EnvIdQuery: case ShotgunBlast: case ModelExtents: case WallMarkMade:
-    case DebugQuery:
-        return true;
-    default:
-        return false;
-    }
 }

@@ -2,10 +2,13 @@
 // The replay buffer and the record layout of replay.dat, shared by the
 // recorder and the player.
 //
-// A record: uint32 milliseconds since the start of the recording, uint16
-// payload length (0..2048), uint8 message kind, then the payload as it
-// travels on the wire. No file header; records follow each other.
+// A record: its header (ReplayRecordHeader, replay/replay_list.h: uint32
+// milliseconds since the start of the recording, uint16 payload length
+// 0..2048, uint8 message kind), then the payload as it travels on the wire.
+// No file header; records follow each other.
 #include <cstdint>
+
+#include "replay/replay_records.h"
 
 constexpr const char* replayFileName = "./replay.dat";
 // Finished recordings are also kept here, the newest replayKeptCount of them.
@@ -14,8 +17,7 @@ constexpr int32_t replayKeptCount = 200;
 // The file a playback reads: replay.dat unless the command line named one.
 extern char playbackFileName[512];
 constexpr int32_t replayBufferSize = 16384;
-constexpr int32_t replayRecordHeader = 7;
-constexpr int32_t replayMaxPayload = 2048;
+constexpr int32_t replayRecordHeader = RecordDescription<ReplayRecordHeader>::length;
 // Playback refills once fewer bytes than this wait in the buffer, so that a
 // whole record of the largest size is always in memory.
 constexpr int32_t replayReadAhead = replayRecordHeader + replayMaxPayload + 1;
@@ -58,5 +60,3 @@ RecordCheck readReplayRecord(const uint8_t* bytes, int32_t available, ReplayReco
 // Writes a record's header and payload (a null payload writes zeros) at `out`,
 // which has room for replayRecordHeader + length bytes.
 void writeReplayRecord(uint8_t* out, uint32_t time, int32_t length, uint8_t kind, const void* payload);
-// True for the message kinds this program sends.
-bool knownMessageKind(uint8_t kind);

@@ -125,10 +125,12 @@ static bool hitHuman(Bullet& b, int h, int zone, Vec3 step) {
         b.penetration -= 1;
         b.lastHit = (int8_t)h;
         if (blood) spawnBloodExit(p, step);
-        sentMessages.hitReport(p, damage, b.id, h, false);
+        sentMessages.hitReport({.x = p.x, .y = p.y, .z = p.z, .damage = (int16_t)damage, .bulletId = b.id,
+                                .victim = (uint8_t)h, .stops = 0});
         return false;
     }
-    sentMessages.hitReport(p, damage, b.id, h, true);
+    sentMessages.hitReport({.x = p.x, .y = p.y, .z = p.z, .damage = (int16_t)damage, .bulletId = b.id,
+                            .victim = (uint8_t)h, .stops = 1});
     b.life = 0;
     return true;
 }
@@ -249,7 +251,7 @@ static void testArticles(Bullet& b, Vec3 step, const int8_t* near, int nearCount
         if (netRole == RoleHost) {
             a.health = (int8_t)(a.health + (int)((float)b.power * -0.25f));
             if (a.health <= 0) {
-                sentMessages.articleBroken(i);
+                sentMessages.articleBroken({.article = i});
                 a.health = articleBreakHealth;
             }
         }

@@ -73,7 +73,7 @@ void updateGrenades() {
         if (netRole != RoleHost) continue;
         g.fuse -= 1;
         if (g.fuse == 0) {
-            sentMessages.grenadeBurst(vec3(g.x, g.y, g.z), g.id);
+            sentMessages.grenadeBurst({.x = g.x, .y = g.y, .z = g.z, .grenadeId = g.id});
             explodeGrenade(i);
         }
     }

@@ -48,7 +48,7 @@ static void offerToHumans(GroundWeapon& g) {
     for (int i = 0; i < humanCount; i++) {
         Human& h = humans[i];
         if (!canPickUp(h, g)) continue;
-        sentMessages.weaponPickedUp(i, g.identifier);
+        sentMessages.weaponPickedUp({.humanSlot = i, .itemId = g.identifier});
         int hand = handSlot(h);
         h.weapon[hand] = g.weapon;
         h.armAngle = armsLowered;

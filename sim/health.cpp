@@ -77,7 +77,7 @@ void explodeGrenade(int g) {
         if (netRole == RoleHost) {
             a.health = (int8_t)(a.health + (int)((blastRadius - d) * -13.333334f));
             if (a.health <= 0) {
-                sentMessages.articleBroken(i);
+                sentMessages.articleBroken({.article = i});
                 a.health = articleBreakHealth;
             }
         }

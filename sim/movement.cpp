@@ -181,7 +181,7 @@ static void land(Human& h, int slot) {
     if (h.velY < safeLanding) {
         int damage = (int)((float)(gameRand() % 5) + (-h.velY - 0.38f) * 375.0f);
         hurtHuman(slot, damage);
-        sentMessages.fallDamage(damage);
+        sentMessages.fallDamage({.damage = damage});
     }
     h.velY = 0.0f;
     if (held(h, IN_JUMP) && stepCooldown[slot] <= 0) h.velY = jumpSpeed;

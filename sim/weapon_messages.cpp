@@ -20,53 +20,56 @@ static constexpr float armsRaised = 0.34906578f;
 
 bool presentHuman(int slot) { return validHumanSlot(slot) && humans[slot].state != Empty; }
 
-void applyShot(float x, float y, float z, float yaw, float pitch, int speed, int penetration,
-               int team, int life, int power, int shooter, int32_t bulletId, int ownHuman) {
+void applyShot(const ShotMessage& shot, int ownHuman) {
+    int shooter = shot.shooter;
     if (!presentHuman(shooter)) return;
     if (shooter != ownHuman) fireEffects(shooter);
-    int b = spawnBullet(x, y, z, yaw, pitch, speed, life, power, penetration, team);
+    int b = spawnBullet(shot.x, shot.y, shot.z, shot.yaw, shot.pitch, shot.speed, shot.life, shot.power,
+                        shot.penetration, shot.team);
     if (b < 0) return;
-    bullets[b].id = bulletId;
+    bullets[b].id = shot.bulletId;
     bullets[b].shooter = shooter;
 }
 
-void applyShotgunBlast(float x, float y, float z, float yaw, float pitch, int32_t seed,
-                       int shooter, int ownHuman) {
-    if (!presentHuman(shooter) || seed < 0) return;
+void applyShotgunBlast(const ShotgunBlastMessage& blast, int ownHuman) {
+    int shooter = blast.shooter;
+    if (!presentHuman(shooter) || blast.seed < 0) return;
     if (shooter != ownHuman) fireEffects(shooter);
-    spawnPellets(vec3(x, y, z), yaw, pitch, seed, shooter);
+    spawnPellets(vec3(blast.x, blast.y, blast.z), blast.yaw, blast.pitch, blast.seed, shooter);
 }
 
-void applyGrenadeThrown(float x, float y, float z, float yaw, float pitch, float speed, int fuse,
-                        int active, int thrower, int32_t grenadeId, int ownHuman) {
+void applyGrenadeThrown(const GrenadeThrownMessage& grenade, int ownHuman) {
+    int thrower = grenade.thrower;
     if (!presentHuman(thrower)) return;
     if (thrower != ownHuman) humans[thrower].armAngle = armsRaised;
-    int g = spawnGrenade(x, y, z, yaw, pitch, speed, fuse, active);
+    int g = spawnGrenade(grenade.x, grenade.y, grenade.z, grenade.yaw, grenade.pitch, grenade.speed,
+                         grenade.fuse, grenade.active);
     if (g < 0) return;
     grenades[g].thrower = thrower;
-    grenades[g].id = grenadeId;
+    grenades[g].id = grenade.grenadeId;
 }
 
-void applyWeaponDropped(float x, float y, float z, float yaw, int weapon, int magazine,
-                        int reserve, float moveYaw, float speed, float velY, int32_t itemId) {
-    if (!validWeapon(weapon)) return;
-    int g = placeGroundWeapon(x, y, z, yaw, weapon, magazine, reserve, moveYaw, speed, velY);
+void applyWeaponDropped(const WeaponDroppedMessage& drop) {
+    if (!validWeapon(drop.weapon)) return;
+    int g = placeGroundWeapon(drop.x, drop.y, drop.z, drop.yaw, drop.weapon, drop.magazine, drop.reserve,
+                              drop.moveYaw, drop.speed, drop.velY);
     if (g < 0) return;
-    groundWeapons[g].identifier = itemId;
+    groundWeapons[g].identifier = drop.itemId;
 }
 
-void applyWeaponInHand(int weapon, int humanSlot) {
-    if (!validWeapon(weapon) || !presentHuman(humanSlot)) return;
-    Human& h = humans[humanSlot];
-    h.weapon[handSlot(h)] = (int8_t)weapon;
+void applyWeaponInHand(const WeaponInHandMessage& inHand) {
+    if (!validWeapon(inHand.weapon) || !presentHuman(inHand.humanSlot)) return;
+    Human& h = humans[inHand.humanSlot];
+    h.weapon[handSlot(h)] = (int8_t)inHand.weapon;
     h.armAngle = armsLowered;
 }
 
-void applyWeaponPickedUp(int humanSlot, int32_t itemId, int ownHuman) {
+void applyWeaponPickedUp(const WeaponPickedUpMessage& pickUp, int ownHuman) {
+    int humanSlot = pickUp.humanSlot;
     if (!presentHuman(humanSlot)) return;
     GroundWeapon* item = nullptr;
     for (GroundWeapon& g : groundWeapons)
-        if (g.weapon != WeaponNone && g.identifier == itemId) {
+        if (g.weapon != WeaponNone && g.identifier == pickUp.itemId) {
             item = &g;
             break;
         }
@@ -85,41 +88,41 @@ void applyWeaponPickedUp(int humanSlot, int32_t itemId, int ownHuman) {
     item->weapon = WeaponNone;
 }
 
-void applyFallDamage(int humanSlot, int32_t damage) {
-    int16_t lost = (int16_t)damage;
+void applyFallDamage(int humanSlot, const FallDamageMessage& fall) {
+    int16_t lost = (int16_t)fall.damage;
     if (!presentHuman(humanSlot) || lost < 0) return;
     hurtHuman(humanSlot, lost);
     humans[humanSlot].lastAttacker = humanSlot;
 }
 
-void applyHitReport(float x, float y, float z, int damage, int32_t bulletId, int victim,
-                    int stops) {
+void applyHitReport(const HitReportMessage& hit) {
+    int victim = hit.victim;
     if (!presentHuman(victim)) return;
     Human& h = humans[victim];
     bool bleeds = !(validCharacter(h.character) && characterTable[h.character].kind == KindRobot);
-    spawnReportedHit(vec3(x, y, z), configFlag(CfgBlood), bleeds);
-    hurtHuman(victim, damage);
+    spawnReportedHit(vec3(hit.x, hit.y, hit.z), configFlag(CfgBlood), bleeds);
+    hurtHuman(victim, hit.damage);
     h.recoilSpread = 10;
-    soundCalls.playAt(x, y, z, SoundBodyHit, 75);
+    soundCalls.playAt(hit.x, hit.y, hit.z, SoundBodyHit, 75);
     // The host does not say where the shot came from; any direction but "none" will do.
     h.hitDirection = (int16_t)(gameRand() % 359 - 179);
-    if (stops == 0) return;
+    if (hit.stops == 0) return;
     for (Bullet& b : bullets)
-        if (b.life != 0 && b.id == bulletId) {
+        if (b.life != 0 && b.id == hit.bulletId) {
             b.life = 0;
             break;
         }
 }
 
-void applyGrenadeBurst(float x, float y, float z, int32_t grenadeId) {
-    int g = findGrenade(grenadeId);
+void applyGrenadeBurst(const GrenadeBurstMessage& burst) {
+    int g = findGrenade(burst.grenadeId);
     if (g < 0) return;
-    grenades[g].x = x;
-    grenades[g].y = y;
-    grenades[g].z = z;
+    grenades[g].x = burst.x;
+    grenades[g].y = burst.y;
+    grenades[g].z = burst.z;
     explodeGrenade(g);
 }
 
-void applyWallMarkMade(float x, float y, float z, float normalX, float normalY, float normalZ) {
-    addBloodSplash(vec3(x, y, z), vec3(normalX, normalY, normalZ), 0.55f, 165, 160);
+void applyWallMarkMade(const WallMarkMadeMessage& mark) {
+    addBloodSplash(vec3(mark.x, mark.y, mark.z), vec3(mark.dirX, mark.dirY, mark.dirZ), 0.55f, 165, 160);
 }

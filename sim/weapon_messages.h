@@ -1,7 +1,7 @@
 #pragma once
 // What every machine does with the relayed weapon messages and the host's hit
-// announcements. The session code decodes a message and passes its raw values
-// here; this is the one place that checks them: a human slot outside the
+// announcements. The session code decodes a message and passes its record,
+// raw values and all, here; this is the one place that checks them: a human slot outside the
 // table or naming a human not in the match, a weapon row outside the weapon
 // table or an unknown identifier changes nothing.
 //
@@ -9,38 +9,35 @@
 // shown when it acted; -1 on the host and where there is none (playback).
 #include <cstdint>
 
+#include "common/messages.h"
+
 // True when a human slot taken from a message names a human of this match:
 // inside the table and not Empty.
 bool presentHuman(int slot);
 
 // Shot: the shooter's muzzle effects (not for the own human), then the bullet
 // with the message's id.
-void applyShot(float x, float y, float z, float yaw, float pitch, int speed, int penetration,
-               int team, int life, int power, int shooter, int32_t bulletId, int ownHuman);
+void applyShot(const ShotMessage& shot, int ownHuman);
 // ShotgunBlast: muzzle effects as for a shot, then the six pellets of the
 // seed. A negative seed would leave the pellet generator where it was and give
 // every machine a different pattern, so it is ignored.
-void applyShotgunBlast(float x, float y, float z, float yaw, float pitch, int32_t seed,
-                       int shooter, int ownHuman);
+void applyShotgunBlast(const ShotgunBlastMessage& blast, int ownHuman);
 // GrenadeThrown: the thrower's arm swings up (not the own human's), the grenade flies.
-void applyGrenadeThrown(float x, float y, float z, float yaw, float pitch, float speed, int fuse,
-                        int active, int thrower, int32_t grenadeId, int ownHuman);
+void applyGrenadeThrown(const GrenadeThrownMessage& grenade, int ownHuman);
 // WeaponDropped: the item lies in the level under the message's id.
-void applyWeaponDropped(float x, float y, float z, float yaw, int weapon, int magazine,
-                        int reserve, float moveYaw, float speed, float velY, int32_t itemId);
+void applyWeaponDropped(const WeaponDroppedMessage& drop);
 // WeaponInHand: the human's active slot now holds the weapon (0: empty hand).
-void applyWeaponInHand(int weapon, int humanSlot);
+void applyWeaponInHand(const WeaponInHandMessage& inHand);
 // WeaponPickedUp: the item leaves the level; the own human takes its rounds
 // too and changes to it, any other taker only shows it in the hand.
-void applyWeaponPickedUp(int humanSlot, int32_t itemId, int ownHuman);
-// FallDamage on the host: the sender's human loses the low 16 bits of damage
+void applyWeaponPickedUp(const WeaponPickedUpMessage& pickUp, int ownHuman);
+// FallDamage on the host: the sender's human (looked up by the host) loses the low 16 bits of damage
 // and is its own last attacker. A fall never heals: a negative amount is ignored.
-void applyFallDamage(int humanSlot, int32_t damage);
+void applyFallDamage(int humanSlot, const FallDamageMessage& fall);
 // HitReport on a client: sprites, damage, shaken aim, sound, a random hit
 // direction, and the bullet retired when it stops there.
-void applyHitReport(float x, float y, float z, int damage, int32_t bulletId, int victim,
-                    int stops);
+void applyHitReport(const HitReportMessage& hit);
 // GrenadeBurst on a client: the grenade with that id explodes at the position.
-void applyGrenadeBurst(float x, float y, float z, int32_t grenadeId);
+void applyGrenadeBurst(const GrenadeBurstMessage& burst);
 // WallMarkMade on a client: a blood splash at the point on the face with that normal.
-void applyWallMarkMade(float x, float y, float z, float normalX, float normalY, float normalZ);
+void applyWallMarkMade(const WallMarkMadeMessage& mark);

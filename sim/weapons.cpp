@@ -68,7 +68,7 @@ static void emptyHand(Human& h, int slot) {
     h.weapon[hand] = WeaponNone;
     h.magazine[hand] = 0;
     h.reserve[hand] = 0;
-    sentMessages.weaponInHand(WeaponNone, slot);
+    sentMessages.weaponInHand({.weapon = WeaponNone, .humanSlot = (uint8_t)slot});
 }
 
 static void throwWeaponAway(Human& h, int slot) {
@@ -77,8 +77,10 @@ static void throwWeaponAway(Human& h, int slot) {
     int hand = handSlot(h);
     Vec3 at = vec3(h.x + 0.5f * sinf(h.yaw), h.y + shoulderHeight, h.z + 0.5f * cosf(h.yaw));
     int32_t tag = randomTag();
-    sentMessages.weaponDropped(at, h.yaw + halfTurnSixPlaces, w, h.magazine[hand], h.reserve[hand], h.yaw,
-                               weaponThrowSpeed, 0.0f, tag);
+    sentMessages.weaponDropped({.x = at.x, .y = at.y, .z = at.z, .yaw = h.yaw + halfTurnSixPlaces,
+                                .weapon = (uint8_t)w, .magazine = (uint8_t)h.magazine[hand],
+                                .reserve = (uint8_t)h.reserve[hand], .moveYaw = h.yaw,
+                                .speed = weaponThrowSpeed, .velY = 0.0f, .itemId = tag});
     emptyHand(h, slot);
 }
 
@@ -98,11 +100,16 @@ static void fire(Human& h, int slot) {
     aim(h, aimYaw, aimPitch);
     if (w == WeaponShotgun) {
         int32_t seed = gameRand();  // already 0..32767, so its absolute value
-        sentMessages.shotgunBlast(eyePoint(h), aimYaw, aimPitch, seed, slot);
+        Vec3 eye = eyePoint(h);
+        sentMessages.shotgunBlast({.x = eye.x, .y = eye.y, .z = eye.z, .yaw = aimYaw, .pitch = aimPitch,
+                                   .seed = seed, .shooter = (uint8_t)slot});
     } else {
         int32_t tag = randomTag();
-        sentMessages.shot(eyePoint(h), aimYaw, aimPitch, gun.bulletSpeed, gun.penetration, h.team,
-                          shotLifetime, gun.damage, slot, tag);
+        Vec3 eye = eyePoint(h);
+        sentMessages.shot({.x = eye.x, .y = eye.y, .z = eye.z, .yaw = aimYaw, .pitch = aimPitch,
+                           .speed = (uint8_t)gun.bulletSpeed, .penetration = (uint8_t)gun.penetration,
+                           .team = (uint8_t)h.team, .life = (uint8_t)shotLifetime, .power = (uint8_t)gun.damage,
+                           .shooter = (uint8_t)slot, .bulletId = tag});
     }
     // The scoped cases kick the view instead of widening the spread.
     if (gun.scope == 2) {
@@ -125,8 +132,10 @@ static void throwGrenade(Human& h, int slot) {
     float aimYaw, aimPitch;
     aim(h, aimYaw, aimPitch);
     int32_t tag = randomTag();
-    sentMessages.grenadeThrown(eyePoint(h), aimYaw, aimPitch, grenadeThrowSpeed, grenadeFuse, 1,
-                               slot, tag);
+    Vec3 eye = eyePoint(h);
+    sentMessages.grenadeThrown({.x = eye.x, .y = eye.y, .z = eye.z, .yaw = aimYaw, .pitch = aimPitch,
+                                .speed = grenadeThrowSpeed, .fuse = (uint8_t)grenadeFuse, .active = 1,
+                                .thrower = (uint8_t)slot, .grenadeId = tag});
     h.armAngle = armsRaised;
     if (h.reserve[hand] == 0) emptyHand(h, slot);
 }
@@ -159,7 +168,7 @@ static void changeWeapon(Human& h, int slot) {
         h.state = Changing;
         h.stateTimer = 0;
         h.activeSlot = (int8_t)(1 - handSlot(h));
-        sentMessages.weaponInHand(weaponInHand(h), slot);
+        sentMessages.weaponInHand({.weapon = (uint8_t)weaponInHand(h), .humanSlot = (uint8_t)slot});
         if (slot == localSlot) zoomOn = 0;
     }
     if (h.state != Changing) return;

@@ -183,7 +183,7 @@ void joinHost(Player& p) {
     char name[21];
     snprintf(name, sizeof name, "light%d", p.number);
     uint8_t envId[3] = {(uint8_t)(p.host >> 8), (uint8_t)p.host, (uint8_t)p.number};
-    int32_t n = encodeJoinRequest(out, protocolVersion, name, ownWeaponChecksum(), envId);
+    int32_t n = encodeMessage(out, joinRequestMessage(name, ownWeaponChecksum(), envId));
     sendFrame(p, JoinRequest, out, n);
 }
 
@@ -275,9 +275,10 @@ void playPlayers(std::vector<Player>& players, std::atomic<bool>& stop) {
                 flush(p);
                 if (!p.playing || (tick + p.number) % 6 != 0) continue;
                 float t = (float)tick * 0.01f + (float)p.number;
-                uint8_t out[playerStateLength];
-                int32_t n = encodePlayerState(out, 3.0f * sinf(t), 0.0f, 3.0f * cosf(t), t, 0.0f, t, false, 0,
-                                              0, 0);
+                uint8_t out[messageLength(PlayerState)];
+                PlayerStateMessage state{.x = 3.0f * sinf(t), .y = 0.0f, .z = 3.0f * cosf(t), .yaw = t, .pitch = 0.0f,
+                                         .bodyYaw = t, .animKind = 0, .animStep = 0, .steps = 0, .sessionIndex = 0};
+                int32_t n = encodePlayerState(out, state, false);
                 sendFrame(p, PlayerState, out, n);
             }
             continue;

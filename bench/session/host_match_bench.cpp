@@ -73,16 +73,20 @@ void hostMatchWithTwelvePlayers(benchmark::State& state) {
             for (int i = 0; i < players; i++) {
                 ScriptedClient& c = *clients[i];
                 if ((frameCount + i) % 6 == 0) {
-                    uint8_t out[playerStateLength];
+                    uint8_t out[messageLength(PlayerState)];
                     const TestSeat& s = seats[i];
-                    int32_t n = encodePlayerState(out, s.x + (float)(t % 50) * 0.01f, 0, s.z, s.yaw, 0,
-                                                  s.yaw, false, 1, 1, (uint8_t)i);
+                    PlayerStateMessage state{.x = s.x + (float)(t % 50) * 0.01f, .y = 0, .z = s.z, .yaw = s.yaw,
+                                             .pitch = 0, .bodyYaw = s.yaw, .animKind = 1, .animStep = 1,
+                                             .steps = 0, .sessionIndex = (uint8_t)i};
+                    int32_t n = encodePlayerState(out, state, false);
                     c.send(PlayerState, out, n);
                 }
                 if ((frameCount + 3 * i) % 40 == 0) {
-                    uint8_t out[shotLength];
-                    int32_t n = encodeShot(out, seats[i].x, 1.9f, seats[i].z, seats[i].yaw, 0.2f, 20, 0,
-                                           0, 40, 1, 0, frameCount * 16 + i);
+                    uint8_t out[messageLength(Shot)];
+                    ShotMessage shot{.x = seats[i].x, .y = 1.9f, .z = seats[i].z, .yaw = seats[i].yaw, .pitch = 0.2f,
+                                     .speed = 20, .penetration = 0, .team = 0, .life = 40, .power = 1, .shooter = 0,
+                                     .bulletId = frameCount * 16 + i};
+                    int32_t n = encodeMessage(out, shot);
                     c.send(Shot, out, n);
                 }
                 c.poll();

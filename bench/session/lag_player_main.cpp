@@ -194,8 +194,10 @@ void shooterTick(Human& me) {
     float yaw = atan2f(tx, tz);
     float pitch = atan2f(ty, sqrtf(tx * tx + tz * tz));
     int id = 1000 + shotsFired;
-    sentMessages.shot(vec3(eyeX, eyeY, eyeZ), yaw, pitch, roundSpeed, roundPenetration, me.team,
-                      roundLife, roundPower, localSlot, id);
+    sentMessages.shot({.x = eyeX, .y = eyeY, .z = eyeZ, .yaw = yaw, .pitch = pitch, .speed = (uint8_t)roundSpeed,
+                       .penetration = (uint8_t)roundPenetration, .team = (uint8_t)me.team,
+                       .life = (uint8_t)roundLife, .power = (uint8_t)roundPower, .shooter = (uint8_t)localSlot,
+                       .bulletId = id});
     shotsFired++;
     lastShotAt = tickCounter;
     pending.push_back({id, tickCounter});

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (encodeFields(layout, record, out.data()) != layout.length || out[layout.length] != 0xA5) __builtin_trap();
     }
 
-    ChatMessage chat = decodeChat(p, n);
+    ChatMessage chat = decodeMessage<ChatMessage>(p, n);
     mustFit(chat.text, sizeof chat.text);
     static SessionEntry table[sessionCount];
     decodeSessionEntries(p, n, table);

@@ -40,36 +40,58 @@ TEST(MessageLayouts, EveryFixedKindHasOneLayoutOfItsLength) {
 
 struct Stamp {
     uint8_t kind;
-    const char* field;
+    void (*stamp)(uint8_t* payload, int32_t value);
     int32_t offset;
 };
 
 TEST(MessageLayouts, TheHostsStampsLandOnTheirBytesAndNowhereElse) {
     const Stamp cases[] = {
-        {PlayerState, "sessionIndex", 15}, {WeaponInHand, "humanSlot", 1}, {Shot, "team", 22},
-        {Shot, "shooter", 25},             {ShotgunBlast, "shooter", 24},  {GrenadeThrown, "thrower", 26},
+        {PlayerState, stampField<&PlayerStateMessage::sessionIndex>, 15},
+        {WeaponInHand, stampField<&WeaponInHandMessage::humanSlot>, 1},
+        {Shot, stampField<&ShotMessage::team>, 22},
+        {Shot, stampField<&ShotMessage::shooter>, 25},
+        {ShotgunBlast, stampField<&ShotgunBlastMessage::shooter>, 24},
+        {GrenadeThrown, stampField<&GrenadeThrownMessage::thrower>, 26},
     };
     for (const Stamp& c : cases) {
         int32_t length = messageLayout(c.kind)->length;
         std::vector<uint8_t> payload(static_cast<size_t>(length), 0);
-        setMessageField(payload.data(), c.kind, c.field, 0x1AB);  // a byte field keeps 0xAB
+        c.stamp(payload.data(), 0x1AB);  // a byte field keeps 0xAB
         std::vector<uint8_t> expected(static_cast<size_t>(length), 0);
         expected[static_cast<size_t>(c.offset)] = 0xAB;
-        EXPECT_EQ(payload, expected) << c.field;
+        EXPECT_EQ(payload, expected) << int(c.kind) << " at " << c.offset;
     }
 }
 
+// A stamp names its member, so a member the description leaves out, or one
+// that holds no integer, cannot be stamped: it does not compile. What is
+// left to a name at run time is the lookup, and an unknown name finds nothing.
+template <auto member>
+concept Stampable = requires(uint8_t* payload) { stampField<member>(payload, 1); };
+struct NotDescribed {
+    uint8_t team;
+};
+static_assert(Stampable<&ShotMessage::shooter>);
+static_assert(Stampable<&PlayerStateMessage::pitch>);  // a scaled field takes its code
+static_assert(!Stampable<&NotDescribed::team>);
+static_assert(!Stampable<&NoticeMessage::text>);
+static_assert(!Stampable<&ShotMessage::yaw>);  // a float32 is no integer
+
 TEST(MessageLayouts, UnknownFieldOrKindChangesNothing) {
-    std::vector<uint8_t> payload(shotLength, 7);
-    setMessageField(payload.data(), Shot, "no such field", 1);
-    setMessageField(payload.data(), Chat, "team", 1);
-    EXPECT_EQ(payload, std::vector<uint8_t>(shotLength, 7));
+    std::vector<uint8_t> payload(messageLength(Shot), 7);
+    EXPECT_EQ(findField(*messageLayout(Shot), "no such field"), nullptr);
+    EXPECT_EQ(messageLayout(Chat), nullptr);
+    ASSERT_NE(findField(*messageLayout(Shot), "team"), nullptr);
+    EXPECT_EQ(findField(*messageLayout(Shot), "team")->offset, 22);
+    EXPECT_EQ(payload, std::vector<uint8_t>(messageLength(Shot), 7));
 }
 
 TEST(MessageLayouts, AReloadingPitchIsElevenStepsLowerThanTheTableWrites) {
-    uint8_t still[playerStateLength], reloading[playerStateLength];
-    encodePlayerState(still, 0, 0, 0, 0, 0.5f, 0, false, 0, 0, 3);
-    encodePlayerState(reloading, 0, 0, 0, 0, 0.5f, 0, true, 0, 0, 3);
+    uint8_t still[16], reloading[16];
+    PlayerStateMessage state{.x = 0, .y = 0, .z = 0, .yaw = 0, .pitch = 0.5f, .bodyYaw = 0, .animKind = 0,
+                             .animStep = 0, .steps = 0, .sessionIndex = 3};
+    encodePlayerState(still, state, false);
+    encodePlayerState(reloading, state, true);
     int16_t code = encodeAngle(0.5f);
     EXPECT_EQ(still[8] | (still[9] << 8), static_cast<uint16_t>(code));
     EXPECT_EQ(reloading[8] | (reloading[9] << 8), static_cast<uint16_t>(code - 11));

@@ -142,10 +142,10 @@ TEST_F(Replay, ARecordingWithNoClientHoldsEveryBroadcastBetweenItsTextRecords) {
     EXPECT_EQ(replayMode, 1);
     uint8_t out[maxPayload];
     testNow += 50;
-    int32_t n = encodeNotice(out, "alpha join", 0xFF00FF00u);
+    int32_t n = encodeMessage(out, noticeMessage("alpha join", 0xFF00FF00u));
     broadcastMessage(out, n, Notice, -1);
     testNow += 25;
-    n = encodeMissionStart(out, 3);
+    n = encodeMessage(out, MissionStartMessage{.mission = 3});
     broadcastMessage(out, n, MissionStart, -1);
     broadcastMessage(nullptr, 0, MissionEnd, -1);
     testNow += 5;
@@ -159,7 +159,7 @@ TEST_F(Replay, ARecordingWithNoClientHoldsEveryBroadcastBetweenItsTextRecords) {
     EXPECT_EQ(records[1].kind, Notice);
     EXPECT_EQ(records[1].time, 50u);
     EXPECT_EQ(std::string(records[1].payload.c_str()), "alpha join");
-    EXPECT_EQ(records[1].payload.size(), (size_t)noticeLength);
+    EXPECT_EQ(records[1].payload.size(), (size_t)messageLength(Notice));
     EXPECT_EQ(records[2].kind, MissionStart);
     EXPECT_EQ(records[2].time, 75u);
     EXPECT_EQ(records[2].payload, std::string("\3\0\0\0", 4));
@@ -198,7 +198,7 @@ TEST_F(Replay, ALargestRecordThatNoLongerFitsFlushesTheBufferFirst) {
 TEST_F(Replay, WhatWasRecordedReachesTheFileWithinASecond) {
     ASSERT_TRUE(startRecording());
     uint8_t out[maxPayload];
-    int32_t n = encodeNotice(out, "alpha join", 0xFF00FF00u);
+    int32_t n = encodeMessage(out, noticeMessage("alpha join", 0xFF00FF00u));
     broadcastMessage(out, n, Notice, -1);
     testNow += 999;
     serviceRecording();

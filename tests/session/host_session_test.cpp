@@ -120,7 +120,7 @@ TEST_F(HostSession, LongerVersionIsAdmittedWithTheSessionTable) {
     c.sendJoin("alice", "1.8b");
     waitForNotice({&c}, c, "max players:4 / time limit:90sec");
     ASSERT_EQ(c.count(Welcome), 1);
-    WelcomeMessage w = decodeWelcome(c.last(Welcome)->payload.data(), welcomeLength);
+    WelcomeMessage w = decodeMessage<WelcomeMessage>(c.last(Welcome)->payload.data(), messageLength(Welcome));
     EXPECT_EQ(w.sessionIndex, 0);
     EXPECT_EQ(w.maxPlayers, 4);
     ASSERT_EQ(c.count(SessionTable), 1);
@@ -149,8 +149,8 @@ TEST_F(HostSession, HeadShotReportsTheHitTheDeathAndTheKill) {
     int32_t bobHuman = sessionTable[1].humanSlot;
 
     // Straight along +z at head height into bob's head.
-    uint8_t out[shotLength];
-    int32_t n = encodeShot(out, 0, 1.9f, 0, 0, 0, 20, 0, 0, 40, 255, 0, 4242);
+    uint8_t out[messageLength(Shot)];
+    int32_t n = encodeMessage(out, ShotMessage{.x = 0, .y = 1.9f, .z = 0, .yaw = 0, .pitch = 0, .speed = 20, .penetration = 0, .team = 0, .life = 40, .power = 255, .shooter = 0, .bulletId = 4242});
     a.send(Shot, out, n);
     for (int t = 0; t < 40 && humans[bobHuman].state != Dying; t++) {
         hostTick();
@@ -163,11 +163,11 @@ TEST_F(HostSession, HeadShotReportsTheHitTheDeathAndTheKill) {
     for (ScriptedClient* c : {&a, &b}) {
         ASSERT_EQ(c->count(Shot), 1);
         ASSERT_GE(c->count(HitReport), 1);
-        HitReportMessage hit = decodeHitReport(c->last(HitReport)->payload.data(), hitReportLength);
+        HitReportMessage hit = decodeMessage<HitReportMessage>(c->last(HitReport)->payload.data(), messageLength(HitReport));
         EXPECT_EQ(hit.victim, bobHuman);
         EXPECT_EQ(hit.bulletId, 4242);
         ASSERT_EQ(c->count(Death), 1);
-        DeathMessage d = decodeDeath(c->last(Death)->payload.data(), deathLength);
+        DeathMessage d = decodeMessage<DeathMessage>(c->last(Death)->payload.data(), messageLength(Death));
         EXPECT_EQ(d.humanSlot, bobHuman);
         EXPECT_TRUE(c->sawNotice("alice killed bob"));
     }
@@ -229,8 +229,8 @@ TEST_F(HostSession, LoopbackKickedTwiceIsNotBanned) {
     for (int round = 0; round < 2; round++) {
         ScriptedClient cheat;
         join(cheat, "cheat");
-        uint8_t out[selfCheckFailedLength];
-        int32_t n = encodeSelfCheckFailed(out, 5);
+        uint8_t out[messageLength(SelfCheckFailed)];
+        int32_t n = encodeMessage(out, SelfCheckFailedMessage{.reason = 5});
         cheat.send(SelfCheckFailed, out, n);
         const char* expected = "cheat auto kicked (memory) 11-22-33";
         waitForNotice({&watcher, &cheat}, watcher, expected);
@@ -264,9 +264,9 @@ TEST_F(HostSession, OtherMissionFilesAreNamedToThePlayerBeforeTheKick) {
     startDuel(same, "same", other, "other", seats);
     lastMission = 4;  // SNOW BASE
     hostMapChecksum = 1234;
-    uint8_t out[mapCheckLength];
-    same.send(MapCheck, out, encodeMapCheck(out, 1234));
-    other.send(MapCheck, out, encodeMapCheck(out, 1235));
+    uint8_t out[messageLength(MapCheck)];
+    same.send(MapCheck, out, encodeMessage(out, MapCheckMessage{.checksum = 1234}));
+    other.send(MapCheck, out, encodeMessage(out, MapCheckMessage{.checksum = 1235}));
     waitClosed(other);
     ASSERT_TRUE(other.closedByPeer);
     std::vector<std::string> heard = other.notices();
@@ -332,7 +332,7 @@ TEST_F(HostSession, ConnectionThatNeverAsksToJoinIsClosedAfterThreeSeconds) {
     // Its slot is free again for a player.
     ScriptedClient late;
     join(late, "late");
-    EXPECT_EQ(decodeWelcome(late.last(Welcome)->payload.data(), welcomeLength).sessionIndex, 0);
+    EXPECT_EQ(decodeMessage<WelcomeMessage>(late.last(Welcome)->payload.data(), messageLength(Welcome)).sessionIndex, 0);
 }
 
 struct WaitingCase {
@@ -406,16 +406,16 @@ TEST_F(HostSession, ClaimingAnotherPlayersSlotChangesNothingForThatPlayer) {
     int8_t victimWeapon = humans[victimHuman].weapon[humans[victimHuman].activeSlot];
 
     uint8_t out[64];
-    int32_t n = encodePlayerState(out, 50, 0, 50, 1, 0, 1, false, 1, 1, 1);
+    int32_t n = encodePlayerState(out, PlayerStateMessage{.x = 50, .y = 0, .z = 50, .yaw = 1, .pitch = 0, .bodyYaw = 1, .animKind = 1, .animStep = 1, .steps = 0, .sessionIndex = 1}, false);
     a.send(PlayerState, out, n);
-    n = encodeWeaponInHand(out, 0, (uint8_t)victimHuman);
+    n = encodeMessage(out, WeaponInHandMessage{.weapon = 0, .humanSlot = (uint8_t)victimHuman});
     a.send(WeaponInHand, out, n);
-    n = encodeShot(out, 0, 1.9f, 0, 0, 0, 20, 0, 1, 40, 50, (uint8_t)victimHuman, 77);
+    n = encodeMessage(out, ShotMessage{.x = 0, .y = 1.9f, .z = 0, .yaw = 0, .pitch = 0, .speed = 20, .penetration = 0, .team = 1, .life = 40, .power = 50, .shooter = (uint8_t)victimHuman, .bulletId = 77});
     a.send(Shot, out, n);
     runTicks({&a, &b}, 30);
 
     ASSERT_EQ(b.count(PlayerState), 1);
-    PlayerStateMessage ps = decodePlayerState(b.last(PlayerState)->payload.data(), playerStateLength);
+    PlayerStateMessage ps = decodeMessage<PlayerStateMessage>(b.last(PlayerState)->payload.data(), messageLength(PlayerState));
     EXPECT_EQ(ps.sessionIndex, 0);
     EXPECT_FLOAT_EQ(movementTargets[1].x, 10.0f);
     EXPECT_FLOAT_EQ(movementTargets[0].x, 50.0f);
@@ -423,7 +423,7 @@ TEST_F(HostSession, ClaimingAnotherPlayersSlotChangesNothingForThatPlayer) {
     EXPECT_EQ(b.last(WeaponInHand)->payload[1], liarHuman);
     EXPECT_EQ(humans[victimHuman].weapon[humans[victimHuman].activeSlot], victimWeapon);
     ASSERT_EQ(b.count(Shot), 1);
-    ShotMessage shot = decodeShot(b.last(Shot)->payload.data(), shotLength);
+    ShotMessage shot = decodeMessage<ShotMessage>(b.last(Shot)->payload.data(), messageLength(Shot));
     EXPECT_EQ(shot.shooter, liarHuman);
     EXPECT_EQ(shot.team, 0);
 }
@@ -435,9 +435,9 @@ TEST_F(HostSession, PlayerWithoutAHumanCannotActInTheMatch) {
     const TestSeat seats[1] = {{0, 0, 0, 0, 0}};
     startTestMatch(seats, 1);  // the watcher joined late: no human
     uint8_t out[64];
-    int32_t n = encodeShot(out, 0, 1.9f, 0, 0, 0, 20, 0, 1, 40, 50, 0, 5);
+    int32_t n = encodeMessage(out, ShotMessage{.x = 0, .y = 1.9f, .z = 0, .yaw = 0, .pitch = 0, .speed = 20, .penetration = 0, .team = 1, .life = 40, .power = 50, .shooter = 0, .bulletId = 5});
     b.send(Shot, out, n);
-    n = encodePlayerState(out, 9, 0, 9, 0, 0, 0, false, 0, 0, 1);
+    n = encodePlayerState(out, PlayerStateMessage{.x = 9, .y = 0, .z = 9, .yaw = 0, .pitch = 0, .bodyYaw = 0, .animKind = 0, .animStep = 0, .steps = 0, .sessionIndex = 1}, false);
     b.send(PlayerState, out, n);
     runTicks({&a, &b}, 20);
     EXPECT_EQ(a.count(Shot), 0);
@@ -457,8 +457,8 @@ TEST_P(FallDamageOnTheHost, TakesTheLow16BitsAndNeverHeals) {
     int32_t h = sessionTable[0].humanSlot;
     int32_t health = humans[h].health;
     humans[h].lastAttacker = sessionTable[1].humanSlot;
-    uint8_t out[fallDamageLength];
-    int32_t n = encodeFallDamage(out, GetParam().damage);
+    uint8_t out[messageLength(FallDamage)];
+    int32_t n = encodeMessage(out, FallDamageMessage{.damage = GetParam().damage});
     a.send(FallDamage, out, n);
     runTicks({&a, &b}, 10);
     EXPECT_EQ(humans[h].health, health - GetParam().lost);
@@ -487,7 +487,7 @@ TEST_P(PlayerNames, HostMakesEveryNameUniqueWithinTwentyBytes) {
     for (size_t i = 0; i < k.seated.size(); i++) join(seated[i], k.seated[i].c_str());
     ScriptedClient newcomer;
     join(newcomer, k.wanted.c_str());
-    int32_t entry = decodeWelcome(newcomer.last(Welcome)->payload.data(), welcomeLength).sessionIndex;
+    int32_t entry = decodeMessage<WelcomeMessage>(newcomer.last(Welcome)->payload.data(), messageLength(Welcome)).sessionIndex;
     ASSERT_GE(entry, 0);
     EXPECT_EQ(std::string(sessionTable[entry].name), k.given);
     EXPECT_LE(strlen(sessionTable[entry].name), 20u);
@@ -525,7 +525,7 @@ TEST_F(HostSession, LeaveNoticeIsNameQuitAndTheReason) {
     for (int round = 0; round < 2; round++) {
         ScriptedClient leaver;
         join(leaver, "alice", 0x2A);
-        int32_t entry = decodeWelcome(leaver.last(Welcome)->payload.data(), welcomeLength).sessionIndex;
+        int32_t entry = decodeMessage<WelcomeMessage>(leaver.last(Welcome)->payload.data(), messageLength(Welcome)).sessionIndex;
         if (round == 1) hostConnections[entry].suspicion = 2.0f;
         leaver.close();
         const char* expected = round == 0 ? "alice quit " : "alice quit  2A-22-33";

@@ -16,9 +16,9 @@
 namespace {
 
 bool sendJoin(int fd, const char* name) {
-    uint8_t out[joinRequestLength];
+    uint8_t out[messageLength(JoinRequest)];
     const uint8_t id[3] = {0x11, 0x22, 0x33};
-    int32_t n = encodeJoinRequest(out, protocolVersion, name, ownWeaponChecksum(), id);
+    int32_t n = encodeMessage(out, joinRequestMessage(name, ownWeaponChecksum(), id));
     return writeFrame(fd, JoinRequest, out, n);
 }
 

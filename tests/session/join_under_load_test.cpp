@@ -16,15 +16,15 @@ namespace {
 // Joins as `name` and reads until the host's answer: true for a Welcome,
 // false for a refusal notice, a closed connection or silence.
 bool joinAndHearTheAnswer(int fd, const std::string& name, std::string& refusal) {
-    uint8_t out[joinRequestLength];
+    uint8_t out[messageLength(JoinRequest)];
     const uint8_t id[3] = {0x21, 0x22, 0x23};
-    int32_t n = encodeJoinRequest(out, protocolVersion, name.c_str(), ownWeaponChecksum(), id);
+    int32_t n = encodeMessage(out, joinRequestMessage(name.c_str(), ownWeaponChecksum(), id));
     if (!writeFrame(fd, JoinRequest, out, n)) return false;
     RawFrame frame;
     while (readFrame(fd, frame, 5000)) {
         if (frame.kind == Welcome) return true;
         if (frame.kind == Notice) {
-            NoticeMessage notice = decodeNotice(frame.payload, frame.length);
+            NoticeMessage notice = decodeMessage<NoticeMessage>(frame.payload, frame.length);
             refusal = notice.text;
             if (refusal == "server is full") return false;
         }

@@ -42,10 +42,10 @@ protected:
 TEST_F(Receivers, ShotOfAnotherHumanShowsItsMuzzleAndTheOwnShotOnlyTheBullet) {
     humans[own].armAngle = 0.0f;
     humans[other].armAngle = 0.0f;
-    int32_t n = encodeShot(out, 0, 1.9f, 0, 0, 0, 9, 0, 0, 40, 30, (uint8_t)own, 101);
+    int32_t n = encodeMessage(out, ShotMessage{.x = 0, .y = 1.9f, .z = 0, .yaw = 0, .pitch = 0, .speed = 9, .penetration = 0, .team = 0, .life = 40, .power = 30, .shooter = (uint8_t)own, .bulletId = 101});
     receiveShot(out, n, own);
     EXPECT_EQ(humans[own].armAngle, 0.0f);  // its effects were played when it fired
-    n = encodeShot(out, 5, 1.9f, 5, 0, 0, 9, 0, 1, 40, 30, (uint8_t)other, 102);
+    n = encodeMessage(out, ShotMessage{.x = 5, .y = 1.9f, .z = 5, .yaw = 0, .pitch = 0, .speed = 9, .penetration = 0, .team = 1, .life = 40, .power = 30, .shooter = (uint8_t)other, .bulletId = 102});
     receiveShot(out, n, own);
     EXPECT_GT(humans[other].armAngle, 0.0f);  // the recoil kick of fireEffects
     ASSERT_EQ(liveBullets(), 2);
@@ -62,24 +62,24 @@ class NamesNobody : public Receivers, public ::testing::WithParamInterface<int> 
 
 TEST_P(NamesNobody, WorldMessagesChangeNothing) {
     int slot = GetParam() == 0 ? gone : (GetParam() == 1 ? 13 : 255);
-    int32_t n = encodeWeaponDropped(out, 0, 0.05f, 0, 0, M92F, 7, 8, 0, 0, 0, 4000);
+    int32_t n = encodeMessage(out, WeaponDroppedMessage{.x = 0, .y = 0.05f, .z = 0, .yaw = 0, .weapon = M92F, .magazine = 7, .reserve = 8, .moveYaw = 0, .speed = 0, .velY = 0, .itemId = 4000});
     receiveWeaponDropped(out, n);
     Human before[humanCount];
     for (int i = 0; i < humanCount; i++) before[i] = humans[i];
 
-    n = encodeShot(out, 0, 1.9f, 0, 0, 0, 9, 0, 0, 40, 30, (uint8_t)slot, 1);
+    n = encodeMessage(out, ShotMessage{.x = 0, .y = 1.9f, .z = 0, .yaw = 0, .pitch = 0, .speed = 9, .penetration = 0, .team = 0, .life = 40, .power = 30, .shooter = (uint8_t)slot, .bulletId = 1});
     receiveShot(out, n, own);
-    n = encodeShotgunBlast(out, 0, 1.9f, 0, 0, 0, 77, (uint8_t)slot);
+    n = encodeMessage(out, ShotgunBlastMessage{.x = 0, .y = 1.9f, .z = 0, .yaw = 0, .pitch = 0, .seed = 77, .shooter = (uint8_t)slot});
     receiveShotgunBlast(out, n, own);
-    n = encodeGrenadeThrown(out, 0, 1.9f, 0, 0, 0, 0.8f, 100, 1, (uint8_t)slot, 2);
+    n = encodeMessage(out, GrenadeThrownMessage{.x = 0, .y = 1.9f, .z = 0, .yaw = 0, .pitch = 0, .speed = 0.8f, .fuse = 100, .active = 1, .thrower = (uint8_t)slot, .grenadeId = 2});
     receiveGrenadeThrown(out, n, own);
-    n = encodeHitReport(out, 0, 1, 0, 50, 1, (uint8_t)slot, 1);
+    n = encodeMessage(out, HitReportMessage{.x = 0, .y = 1, .z = 0, .damage = 50, .bulletId = 1, .victim = (uint8_t)slot, .stops = 1});
     receiveHitReport(out, n);
-    n = encodeWeaponInHand(out, M92F, (uint8_t)slot);
+    n = encodeMessage(out, WeaponInHandMessage{.weapon = M92F, .humanSlot = (uint8_t)slot});
     receiveWeaponInHand(out, n);
-    n = encodeWeaponPickedUp(out, slot, 4000);
+    n = encodeMessage(out, WeaponPickedUpMessage{.humanSlot = slot, .itemId = 4000});
     receiveWeaponPickedUp(out, n, own);
-    n = encodeDeath(out, (int16_t)slot, 90);
+    n = encodeMessage(out, DeathMessage{.humanSlot = (int16_t)slot, .hitDirection = 90});
     EXPECT_EQ(applyDeath(out, n), -1);
 
     EXPECT_EQ(liveBullets(), 0);
@@ -101,23 +101,23 @@ std::string slotCaseName(const ::testing::TestParamInfo<int>& i) {
 INSTANTIATE_TEST_SUITE_P(Slots, NamesNobody, ::testing::Values(0, 1, 2), slotCaseName);
 
 TEST_F(Receivers, ShotgunBlastWithANegativeSeedMakesNoPellets) {
-    int32_t n = encodeShotgunBlast(out, 0, 1.9f, 0, 0, 0, -5, (uint8_t)other);
+    int32_t n = encodeMessage(out, ShotgunBlastMessage{.x = 0, .y = 1.9f, .z = 0, .yaw = 0, .pitch = 0, .seed = -5, .shooter = (uint8_t)other});
     receiveShotgunBlast(out, n, own);
     EXPECT_EQ(liveBullets(), 0);
-    n = encodeShotgunBlast(out, 0, 1.9f, 0, 0, 0, 5, (uint8_t)other);
+    n = encodeMessage(out, ShotgunBlastMessage{.x = 0, .y = 1.9f, .z = 0, .yaw = 0, .pitch = 0, .seed = 5, .shooter = (uint8_t)other});
     receiveShotgunBlast(out, n, own);
     EXPECT_EQ(liveBullets(), 6);
 }
 
 TEST_F(Receivers, PickUpByTheOwnHumanTakesTheRoundsAndByAnotherOnlyTheWeapon) {
-    int32_t n = encodeWeaponDropped(out, 0, 0.05f, 0, 0, M92F, 11, 22, 0, 0, 0, 9001);
+    int32_t n = encodeMessage(out, WeaponDroppedMessage{.x = 0, .y = 0.05f, .z = 0, .yaw = 0, .weapon = M92F, .magazine = 11, .reserve = 22, .moveYaw = 0, .speed = 0, .velY = 0, .itemId = 9001});
     receiveWeaponDropped(out, n);
-    n = encodeWeaponDropped(out, 5, 0.05f, 5, 0, M92F, 13, 24, 0, 0, 0, 9002);
+    n = encodeMessage(out, WeaponDroppedMessage{.x = 5, .y = 0.05f, .z = 5, .yaw = 0, .weapon = M92F, .magazine = 13, .reserve = 24, .moveYaw = 0, .speed = 0, .velY = 0, .itemId = 9002});
     receiveWeaponDropped(out, n);
     ASSERT_EQ(groundWeapons[0].identifier, 9001);
     ASSERT_EQ(groundWeapons[1].identifier, 9002);
 
-    n = encodeWeaponPickedUp(out, own, 9001);
+    n = encodeMessage(out, WeaponPickedUpMessage{.humanSlot = own, .itemId = 9001});
     receiveWeaponPickedUp(out, n, own);
     Human& me = humans[own];
     EXPECT_EQ(me.weapon[me.activeSlot], M92F);
@@ -128,7 +128,7 @@ TEST_F(Receivers, PickUpByTheOwnHumanTakesTheRoundsAndByAnotherOnlyTheWeapon) {
 
     Human& them = humans[other];
     int magazineBefore = them.magazine[them.activeSlot];
-    n = encodeWeaponPickedUp(out, other, 9002);
+    n = encodeMessage(out, WeaponPickedUpMessage{.humanSlot = other, .itemId = 9002});
     receiveWeaponPickedUp(out, n, own);
     EXPECT_EQ(them.weapon[them.activeSlot], M92F);
     EXPECT_EQ(them.magazine[them.activeSlot], magazineBefore);
@@ -144,21 +144,21 @@ TEST_F(Receivers, PickUpByTheOwnHumanTakesTheRoundsAndByAnotherOnlyTheWeapon) {
 
 TEST_F(Receivers, DroppedWeaponOutsideTheTableIsNotPlaced) {
     for (int weapon : {0, 23, 200}) {
-        int32_t n = encodeWeaponDropped(out, 0, 0.05f, 0, 0, (uint8_t)weapon, 1, 1, 0, 0, 0, 7);
+        int32_t n = encodeMessage(out, WeaponDroppedMessage{.x = 0, .y = 0.05f, .z = 0, .yaw = 0, .weapon = (uint8_t)weapon, .magazine = 1, .reserve = 1, .moveYaw = 0, .speed = 0, .velY = 0, .itemId = 7});
         receiveWeaponDropped(out, n);
     }
     for (const GroundWeapon& g : groundWeapons) EXPECT_EQ(g.weapon, 0);
 }
 
 TEST_F(Receivers, HitReportHurtsShakesAndRetiresTheStoppedBullet) {
-    int32_t n = encodeShot(out, 0, 1.9f, 0, 0, 0, 9, 0, 0, 40, 30, (uint8_t)own, 555);
+    int32_t n = encodeMessage(out, ShotMessage{.x = 0, .y = 1.9f, .z = 0, .yaw = 0, .pitch = 0, .speed = 9, .penetration = 0, .team = 0, .life = 40, .power = 30, .shooter = (uint8_t)own, .bulletId = 555});
     receiveShot(out, n, own);
-    n = encodeShot(out, 0, 1.9f, 0, 0, 0, 9, 0, 0, 40, 30, (uint8_t)own, 556);
+    n = encodeMessage(out, ShotMessage{.x = 0, .y = 1.9f, .z = 0, .yaw = 0, .pitch = 0, .speed = 9, .penetration = 0, .team = 0, .life = 40, .power = 30, .shooter = (uint8_t)own, .bulletId = 556});
     receiveShot(out, n, own);
     int health = humans[other].health;
-    n = encodeHitReport(out, 5, 1, 5, 35, 555, (uint8_t)other, 1);
+    n = encodeMessage(out, HitReportMessage{.x = 5, .y = 1, .z = 5, .damage = 35, .bulletId = 555, .victim = (uint8_t)other, .stops = 1});
     receiveHitReport(out, n);
-    n = encodeHitReport(out, 5, 1, 5, 10, 556, (uint8_t)other, 0);
+    n = encodeMessage(out, HitReportMessage{.x = 5, .y = 1, .z = 5, .damage = 10, .bulletId = 556, .victim = (uint8_t)other, .stops = 0});
     receiveHitReport(out, n);
     EXPECT_EQ(humans[other].health, health - 45);
     EXPECT_EQ(humans[other].recoilSpread, 10);
@@ -169,20 +169,20 @@ TEST_F(Receivers, HitReportHurtsShakesAndRetiresTheStoppedBullet) {
 }
 
 TEST_F(Receivers, GrenadeBurstExplodesOnlyTheGrenadeWithThatId) {
-    int32_t n = encodeGrenadeThrown(out, 0, 1.9f, 0, 0, 0, 0.8f, 100, 1, (uint8_t)other, 31);
+    int32_t n = encodeMessage(out, GrenadeThrownMessage{.x = 0, .y = 1.9f, .z = 0, .yaw = 0, .pitch = 0, .speed = 0.8f, .fuse = 100, .active = 1, .thrower = (uint8_t)other, .grenadeId = 31});
     receiveGrenadeThrown(out, n, own);
     EXPECT_FLOAT_EQ(humans[other].armAngle, 0.34906578f);
     ASSERT_EQ(liveGrenades(), 1);
-    n = encodeGrenadeBurst(out, 30, 0.5f, 30, 32);
+    n = encodeMessage(out, GrenadeBurstMessage{.x = 30, .y = 0.5f, .z = 30, .grenadeId = 32});
     receiveGrenadeBurst(out, n);
     EXPECT_EQ(liveGrenades(), 1);
-    n = encodeGrenadeBurst(out, 30, 0.5f, 30, 31);
+    n = encodeMessage(out, GrenadeBurstMessage{.x = 30, .y = 0.5f, .z = 30, .grenadeId = 31});
     receiveGrenadeBurst(out, n);
     EXPECT_EQ(liveGrenades(), 0);
 }
 
 TEST_F(Receivers, WallMarkMadeLaysABloodSplash) {
-    int32_t n = encodeWallMarkMade(out, 1, 1, 1, 0, 0, 1);
+    int32_t n = encodeMessage(out, WallMarkMadeMessage{.x = 1, .y = 1, .z = 1, .dirX = 0, .dirY = 0, .dirZ = 1});
     receiveWallMarkMade(out, n);
     EXPECT_NE(wallMarks[0].life, 0);
     EXPECT_EQ(wallMarks[0].alpha, 165);

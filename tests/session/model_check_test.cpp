@@ -38,15 +38,15 @@ TEST_P(ModelCheck, OversizedModelsAreKickedWithoutARenderer) {
 
     int fd = rawConnect(port);
     ASSERT_GE(fd, 0);
-    uint8_t out[modelExtentsLength];
+    uint8_t out[messageLength(ModelExtents)];
     const uint8_t id[3] = {0x31, 0x32, 0x33};
-    int32_t n = encodeJoinRequest(out, protocolVersion, k.name, ownWeaponChecksum(), id);
+    int32_t n = encodeMessage(out, joinRequestMessage(k.name, ownWeaponChecksum(), id));
     ASSERT_TRUE(writeFrame(fd, JoinRequest, out, n));
     ASSERT_TRUE(waitForOutput(host, std::string(k.name) + " join", 1, 10000)) << gameOutput(host);
-    float reported[modelExtentCount][3];
+    ModelExtentsMessage reported;
     for (int s = 0; s < modelExtentCount; s++)
-        for (int a = 0; a < 3; a++) reported[s][a] = modelExtents[s][a] * k.scale;
-    n = encodeModelExtents(out, reported);
+        for (int a = 0; a < 3; a++) reported.extents[s][a] = modelExtents[s][a] * k.scale;
+    n = encodeMessage(out, reported);
     ASSERT_TRUE(writeFrame(fd, ModelExtents, out, n));
     std::string kick = std::string(k.name) + " auto kicked (model)";
     if (k.kicked) {

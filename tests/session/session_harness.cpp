@@ -57,9 +57,10 @@ void ScriptedClient::send(uint8_t kind, const void* payload, int32_t length) {
 void ScriptedClient::sendJoin(const char* name, const char* version, int wrongChecksum,
                               bool wrongIdByte, uint8_t idByte0) {
     uint8_t id[3] = {idByte0, 0x22, 0x33};
-    uint8_t out[joinRequestLength];
-    int32_t n = encodeJoinRequest(out, version, name,
-                                  (uint16_t)(ownWeaponChecksum() + wrongChecksum), id);
+    uint8_t out[messageLength(JoinRequest)];
+    JoinRequestMessage join = joinRequestMessage(name, (uint16_t)(ownWeaponChecksum() + wrongChecksum), id);
+    fillTextField(join.version, version);
+    int32_t n = encodeMessage(out, join);
     if (wrongIdByte) out[57] = (uint8_t)(out[57] + 1);
     send(JoinRequest, out, n);
 }
@@ -93,7 +94,7 @@ std::vector<std::string> ScriptedClient::notices() const {
     std::vector<std::string> out;
     for (const Frame& f : frames) {
         if (f.kind != Notice) continue;
-        NoticeMessage m = decodeNotice(f.payload.data(), (int32_t)f.payload.size());
+        NoticeMessage m = decodeMessage<NoticeMessage>(f.payload.data(), (int32_t)f.payload.size());
         out.push_back(m.text);
     }
     return out;

@@ -183,7 +183,7 @@ TEST_F(Weapons, DroppedWeaponFliesFallsAndGoesToTheLowerSlot) {
     EXPECT_EQ(h.magazine[1], 0);
     EXPECT_EQ(outgoingCount(0), 2);  // WeaponDropped and WeaponInHand
     // The relayed drop, as every machine applies it.
-    applyWeaponDropped(0.5f, 1.6f, 0.0f, 3.14f, MP5, 30, 60, 0.0f, 0.15f, 0.0f, 777);
+    applyWeaponDropped(WeaponDroppedMessage{.x = 0.5f, .y = 1.6f, .z = 0.0f, .yaw = 3.14f, .weapon = MP5, .magazine = 30, .reserve = 60, .moveYaw = 0.0f, .speed = 0.15f, .velY = 0.0f, .itemId = 777});
     ASSERT_EQ(groundWeapons[0].weapon, MP5);
     updateGroundWeapons();
     EXPECT_NEAR(groundWeapons[0].z, 0.075f + 0.0735f, 1e-5f);  // two half-steps with drag between
@@ -198,7 +198,7 @@ TEST_F(Weapons, DroppedWeaponFliesFallsAndGoesToTheLowerSlot) {
     int a = placeHuman(0.1f, 0.0f, 0.0f, 0.0f, 0, 0);
     int b = placeHuman(-0.1f, 0.0f, 0.0f, 0.0f, 1, 0);
     int armedSlot = placeHuman(0.0f, 0.0f, 0.1f, 0.0f, 0, M92F);
-    applyWeaponDropped(0.0f, 0.05f, 0.0f, 0.0f, MP5, 30, 60, 0.0f, 0.0f, 0.0f, 778);
+    applyWeaponDropped(WeaponDroppedMessage{.x = 0.0f, .y = 0.05f, .z = 0.0f, .yaw = 0.0f, .weapon = MP5, .magazine = 30, .reserve = 60, .moveYaw = 0.0f, .speed = 0.0f, .velY = 0.0f, .itemId = 778});
     humans[a].state = Reloading;  // not Ready: passed over
     updateGroundWeapons();
     EXPECT_EQ(humans[b].weapon[1], MP5);
@@ -251,15 +251,15 @@ class RelayChecks : public Weapons, public ::testing::WithParamInterface<BadRela
 TEST_P(RelayChecks, OutOfRangeValuesChangeNothing) {
     const BadRelay& c = GetParam();
     Human& h = armed(MP5);
-    applyWeaponInHand(c.weapon, c.slot);
-    applyWeaponDropped(0, 1, 0, 0, c.weapon, 1, 1, 0, 0, 0, 9);
+    applyWeaponInHand(WeaponInHandMessage{.weapon = (uint8_t)c.weapon, .humanSlot = (uint8_t)c.slot});
+    applyWeaponDropped(WeaponDroppedMessage{.x = 0, .y = 1, .z = 0, .yaw = 0, .weapon = (uint8_t)c.weapon, .magazine = 1, .reserve = 1, .moveYaw = 0, .speed = 0, .velY = 0, .itemId = 9});
     EXPECT_EQ(h.weapon[1], MP5);
     EXPECT_EQ(groundWeapons[0].weapon, validWeapon(c.weapon) ? c.weapon : WeaponNone);
     if (validHumanSlot(c.slot)) return;
-    applyShot(0, 1.9f, 0, 0, 0, 9, 0, 1, 40, 40, c.slot, 5, -1);
-    applyGrenadeThrown(0, 1.9f, 0, 0, 0, 0.8f, 100, 1, c.slot, 6, -1);
-    applyWeaponPickedUp(c.slot, 9, -1);
-    applyHitReport(0, 1, 0, 50, 5, c.slot, 1);
+    applyShot(ShotMessage{.x = 0, .y = 1.9f, .z = 0, .yaw = 0, .pitch = 0, .speed = 9, .penetration = 0, .team = 1, .life = 40, .power = 40, .shooter = (uint8_t)c.slot, .bulletId = 5}, -1);
+    applyGrenadeThrown(GrenadeThrownMessage{.x = 0, .y = 1.9f, .z = 0, .yaw = 0, .pitch = 0, .speed = 0.8f, .fuse = 100, .active = 1, .thrower = (uint8_t)c.slot, .grenadeId = 6}, -1);
+    applyWeaponPickedUp(WeaponPickedUpMessage{.humanSlot = c.slot, .itemId = 9}, -1);
+    applyHitReport(HitReportMessage{.x = 0, .y = 1, .z = 0, .damage = 50, .bulletId = 5, .victim = (uint8_t)c.slot, .stops = 1});
     EXPECT_EQ(bullets[0].life, 0);
     EXPECT_EQ(grenades[0].active, 0);
     EXPECT_EQ(h.health, 120);
@@ -272,10 +272,10 @@ INSTANTIATE_TEST_SUITE_P(Values, RelayChecks,
 
 TEST_F(Weapons, PickUpOnTheOwnClientTakesTheRoundsAndChanges) {
     Human& h = armed(0);
-    applyWeaponDropped(0, 0.05f, 0, 0, MP5, 12, 34, 0, 0, 0, 555);
-    applyWeaponPickedUp(0, 999, 0);  // unknown id
+    applyWeaponDropped(WeaponDroppedMessage{.x = 0, .y = 0.05f, .z = 0, .yaw = 0, .weapon = MP5, .magazine = 12, .reserve = 34, .moveYaw = 0, .speed = 0, .velY = 0, .itemId = 555});
+    applyWeaponPickedUp(WeaponPickedUpMessage{.humanSlot = 0, .itemId = 999}, 0);  // unknown id
     EXPECT_EQ(h.weapon[1], WeaponNone);
-    applyWeaponPickedUp(0, 555, 0);
+    applyWeaponPickedUp(WeaponPickedUpMessage{.humanSlot = 0, .itemId = 555}, 0);
     EXPECT_EQ(h.weapon[1], MP5);
     EXPECT_EQ(h.magazine[1], 12);
     EXPECT_EQ(h.reserve[1], 34);
