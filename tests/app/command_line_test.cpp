@@ -86,6 +86,23 @@ TEST(CommandLine, BotOptionsChooseWhichPlayerDrivesAndItsSkill) {
     }
 }
 
+TEST(CommandLine, LobbyAddressPathAndAnnouncedPort) {
+    CommandLine line;
+    ASSERT_EQ(parse({"--dedicated", "--public", "--port", "5000", "--public-port", "27015", "--lobby",
+                     "lobby.example.org:8080/games/slsv.cgi"},
+                    &line),
+              0);
+    EXPECT_EQ(publicPort, 27015);
+    EXPECT_EQ(serverPort(), 5000);
+    EXPECT_STREQ(lobbyHost, "lobby.example.org:8080");
+    EXPECT_STREQ(lobbyPath, "/games/slsv.cgi");
+    ASSERT_EQ(parse({"--host", "--lobby", "other.example.org"}, &line), 0);
+    EXPECT_STREQ(lobbyHost, "other.example.org");
+    EXPECT_STREQ(lobbyPath, "/games/slsv.cgi");  // a lobby without a path keeps the one set
+    publicPort = 0;
+    snprintf(lobbyPath, sizeof lobbyPath, "/~quillon/velmora/slsv.cgi");
+}
+
 TEST(CommandLine, MalformedOptionsAreRefused) {
     std::vector<std::vector<std::string>> bad = {
         {"--frobnicate"}, {"--port"}, {"--port", "0"}, {"--port", "70000"}, {"--port", "12x"},
@@ -96,6 +113,8 @@ TEST(CommandLine, MalformedOptionsAreRefused) {
         {"--host", "--bots", "13"}, {"--host", "--bots", "-1"}, {"--join", "h", "--bots", "3"},
         {"--join", "h", "--team", "green"}, {"--host", "--team", "red"},
         {"--join", "h", "--classic-hits"},
+        {"--host", "--public-port", "0"}, {"--host", "--public-port", "65536"}, {"--join", "h", "--public-port", "9"},
+        {"--host", "--lobby", "/path/only"}, {"--host", "--lobby", "h/a b"}, {"--host", "--lobby", "h/p?q"},
     };
     for (auto& args : bad) {
         CommandLine line;
