@@ -4,6 +4,7 @@
 // so that a thousand fetches in that second cost one query; a change it makes
 // itself is seen at once. The requests and settings are in lobby_requests.h.
 #include <fcgiapp.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdio>
@@ -91,6 +92,8 @@ int main() {
         closeLobbyDatabase(db);
         return fflush(stdout) == 0 ? 0 : 1;
     }
+    // A web server that hung up on one answer must not end the process.
+    signal(SIGPIPE, SIG_IGN);
     std::map<int, KeptList> kept;
     FCGX_Stream* in;
     FCGX_Stream* out;
