@@ -52,9 +52,13 @@ protected:
         pid_t tool = fork();
         if (tool == 0) {
             std::string sx = std::to_string(x), sy = std::to_string(y), repeat = std::to_string(times);
-            execl("/usr/bin/xdotool", "xdotool", "search", "--sync", "--name", "NETWORK DIALOG",
-                  "mousemove", "--window", "%1", sx.c_str(), sy.c_str(), "click", "--repeat", repeat.c_str(),
-                  "--delay", "20", button, (char*)nullptr);
+            if (times == 1)
+                execl("/usr/bin/xdotool", "xdotool", "search", "--sync", "--name", "NETWORK DIALOG",
+                      "mousemove", "--window", "%1", sx.c_str(), sy.c_str(), "click", button, (char*)nullptr);
+            else
+                execl("/usr/bin/xdotool", "xdotool", "search", "--sync", "--name", "NETWORK DIALOG",
+                      "mousemove", "--window", "%1", sx.c_str(), sy.c_str(), "click", "--repeat", repeat.c_str(),
+                      "--delay", "20", button, (char*)nullptr);
             _exit(127);
         }
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
