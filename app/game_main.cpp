@@ -166,8 +166,7 @@ int gameMain(int argc, char** argv) {
     if (running) runMainLoop();
     reportTickTiming();
     if (tickReportOn && bot.on) reportBotStand();
-    // A bot's record is not a person's: it keeps no score file.
-    if (netRole == RoleClient && seenNetState == NetUp && sessionIndex != -1 && !bot.on) writeScoreFile();
+    if (netRole == RoleClient && seenNetState == NetUp && sessionIndex != -1) writeScoreFile();
     shutDown();
     platformStop();
     return endRun(runFailed ? 1 : 0);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bot/bot_player.h"
 #include "net/session_table.h"
 
 namespace {
@@ -78,6 +79,10 @@ bool addToScoreFile(const char* path, int32_t score, int32_t kills, int32_t deat
 }
 
 void writeScoreFile() {
+    // A bot's record is not a person's, however its session ends (a ban, a
+    // kick, the host gone): it keeps no score file, where it runs is often
+    // the host's own directory.
+    if (bot.on) return;
     if (sessionIndex < 0 || sessionIndex >= sessionCount) return;
     const SessionEntry& e = sessionTable[sessionIndex];
     addToScoreFile(scorePath, e.score, e.kills, e.deaths);
