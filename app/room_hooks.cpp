@@ -4,6 +4,7 @@
 #include "app/score_file.h"
 #include "fx/sound_calls.h"
 #include "hud/screens.h"
+#include "match/host_bots.h"
 #include "net/session.h"
 #include "net/sim_messages.h"
 #include "platform/message_box.h"
@@ -35,6 +36,7 @@ void connectRoomHooks() {
         .clientSessionEnded = writeScoreFile,
         .recordSessionTable = recordSessionTable,
         .playbackStep = playbackStep,
+        .joinRefused = noteRefusedJoin,
     };
     connectSimMessages();
 }

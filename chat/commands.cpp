@@ -137,13 +137,18 @@ void banCommand(const char* argument) {
 // "addbot": one more bot in the seats the host fills; "kickbot": one fewer,
 // player NUM if that is a bot, else the newest.
 void addBotCommand(const char*) {
-    if (!addHostBot()) {
-        logLine("no seat left for a bot", colourMagenta);
+    char said[128];
+    if (!addHostBot(said, (int32_t)sizeof said)) {
+        logLine(said, colourMagenta);
         return;
     }
-    char text[64];
-    snprintf(text, sizeof text, "bots: %d with the players", hostBotTarget);
-    logWhite(text);
+    logWhite(said);
+    const char* failing = failingBotStart();
+    if (failing[0]) {
+        char text[160];
+        snprintf(text, sizeof text, "last failed start: %s", failing);
+        logWhite(text);
+    }
 }
 
 void kickBotCommand(const char* argument) {

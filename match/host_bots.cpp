@@ -25,15 +25,21 @@ struct HostBot {
     int32_t startedAt; // frameCount when started, -1 once let go
     int32_t joined;    // it has been seen in the session table
     char name[21];
+    char refusal[72];  // why the host refused its join, "" when it did not
 };
 
 HostBot hostBots[hostBotMax];
-int32_t lastStartAt = -1000;
-// Bots that ended without ever joining, one after another: each makes the
-// next start wait longer, and after a few the host stops trying.
+// frameCount at which the next bot may start.
+int32_t nextStartAt = -1000;
+// Bots that ended without ever joining, one after another: each doubles the
+// wait before the next start, up to half a minute, for as long as the host
+// wants bots. After a few, a match start no longer waits for them.
 int32_t failedStarts = 0;
 constexpr int32_t failedStartsMax = 3;
-constexpr int32_t failureWaitTicks = 100;
+constexpr int32_t firstRetryTicks = 33;
+constexpr int32_t longestRetryTicks = 1000;
+// "bot-Ada: refused: you are not welcome 05-50-AD": the last failed start.
+char lastFailure[128];
 
 // Ticks between two starts, so that they join one after another, and the
 // time a started bot has to join before it counts as failed.
@@ -85,25 +91,45 @@ int32_t wantedBots() {
     return want < 0 ? 0 : want;
 }
 
-void noteFailedStart() {
+int32_t retryTicks() {
+    int32_t wait = firstRetryTicks;
+    for (int32_t k = 1; k < failedStarts && wait < longestRetryTicks; k++) wait *= 2;
+    return wait < longestRetryTicks ? wait : longestRetryTicks;
+}
+
+// Logs why bot b could not start and puts the next start off.
+void noteFailedStart(const HostBot& b, const char* why) {
     failedStarts++;
-    if (failedStarts == failedStartsMax) logLine("bots cannot start", colourYellow);
+    snprintf(lastFailure, sizeof lastFailure, "%s: %s", b.name, why);
+    logLine(lastFailure, colourYellow);
+    nextStartAt = frameCount + retryTicks();
 }
 
 void forgetEnded() {
     for (int32_t k = 0; k < hostBotMax; k++) {
         HostBot& b = hostBots[k];
-        if (b.pid <= 0 || childRunning(b.pid)) continue;
-        if (!b.joined && b.startedAt >= 0) noteFailedStart();
+        int32_t ended = -1;
+        if (b.pid <= 0 || childRunning(b.pid, &ended)) continue;
+        if (!b.joined && b.startedAt >= 0) {
+            char why[96];
+            if (b.refusal[0])
+                snprintf(why, sizeof why, "refused: %s", b.refusal);
+            else if (ended > 128)
+                snprintf(why, sizeof why, "ended before joining (signal %d)", (int)(ended - 128));
+            else
+                snprintf(why, sizeof why, "ended before joining (exit code %d)", (int)ended);
+            noteFailedStart(b, why);
+        }
         b = HostBot{};
     }
 }
 
-bool startOne() {
+// Starts one more bot: its record, or -1.
+int32_t startOne() {
     int32_t free = -1;
     for (int32_t b = 0; b < hostBotMax && free < 0; b++)
         if (hostBots[b].pid == 0) free = b;
-    if (free < 0) return false;
+    if (free < 0) return -1;
     // A name no bot and no person uses.
     char name[21] = "";
     for (const char* base : botNames) {
@@ -115,7 +141,7 @@ bool startOne() {
         if (!used) break;
         name[0] = 0;
     }
-    if (!name[0]) return false;
+    if (!name[0]) return -1;
     char port[16], skill[8];
     snprintf(port, sizeof port, "%d", serverPort());
     snprintf(skill, sizeof skill, "%d", hostBotSkill);
@@ -123,12 +149,18 @@ bool startOne() {
     const char* argv[] = {path, "--headless", "--join", "127.0.0.1", "--port", port, "--bot",
                           "--bot-skill", skill, "--name", name, nullptr};
     int32_t pid = startChildProcess(path, argv);
-    lastStartAt = frameCount;
-    if (pid <= 0) return false;
+    nextStartAt = frameCount + startSpacing;
+    if (pid <= 0) {
+        HostBot failed{};
+        memcpy(failed.name, name, sizeof name);
+        noteFailedStart(failed, "the program cannot be started");
+        return -1;
+    }
+    hostBots[free] = HostBot{};
     hostBots[free].pid = pid;
     hostBots[free].startedAt = frameCount;
     memcpy(hostBots[free].name, name, sizeof name);
-    return true;
+    return free;
 }
 
 void letGo(int32_t b) {
@@ -220,7 +252,9 @@ void updateHostBots() {
             frameCount - hostBots[b].startedAt > joinTicks && entryOfBot(b) < 0) {
             stopChildProcess(hostBots[b].pid);
             hostBots[b].startedAt = -1;
-            noteFailedStart();
+            char why[64];
+            snprintf(why, sizeof why, "did not join within %d s", (int)((joinTicks * 30 + 500) / 1000));
+            noteFailedStart(hostBots[b], why);
         }
     for (int32_t b = 0; b < hostBotMax; b++)
         if (hostBots[b].pid > 0 && !hostBots[b].joined && entryOfBot(b) >= 0) {
@@ -229,18 +263,38 @@ void updateHostBots() {
         }
     int32_t want = wantedBots();
     int32_t have = stayingBots();
-    int32_t spacing = startSpacing + failedStarts * failureWaitTicks;
-    if (have < want && failedStarts < failedStartsMax && frameCount - lastStartAt >= spacing) startOne();
+    if (have < want && frameCount - nextStartAt >= 0) startOne();
     if (have > want && gameState != Playing) trimHostBots();
 }
 
-bool addHostBot() {
+void noteRefusedJoin(int32_t c, const char* name, const char* reason) {
+    if (c < 0 || c >= sessionCount || !fromLoopback(c)) return;
+    for (HostBot& b : hostBots)
+        if (b.pid > 0 && !b.joined && !strncmp(b.name, name, sizeof b.name))
+            snprintf(b.refusal, sizeof b.refusal, "%s", reason);
+}
+
+bool addHostBot(char* said, int32_t size) {
+    forgetEnded();
     int32_t total = people() + stayingBots();
     if (hostBotTarget < total) hostBotTarget = total;
-    if (hostBotTarget + 1 > slotsForPlayers() - 1) return false;
+    if (hostBotTarget + 1 > slotsForPlayers() - 1) {
+        snprintf(said, (size_t)size, "no seat left for a bot");
+        return false;
+    }
     hostBotTarget += 1;
+    // Asked for by the operator: the bot starts now, whatever the wait
+    // after failed starts, and the answer says how that went.
+    int32_t started = stayingBots() < wantedBots() ? startOne() : -1;
+    if (started >= 0)
+        snprintf(said, (size_t)size, "bots: %d with the players; %s starts", (int)hostBotTarget,
+                 hostBots[started].name);
+    else
+        snprintf(said, (size_t)size, "bots: %d with the players; no bot started now", (int)hostBotTarget);
     return true;
 }
+
+const char* failingBotStart() { return failedStarts > 0 ? lastFailure : ""; }
 
 bool kickHostBot(int32_t c) {
     forgetEnded();
@@ -260,4 +314,7 @@ void endHostBots() {
         if (b.pid > 0) pids[n++] = b.pid;
     endChildProcesses(pids, n, 1000);
     for (HostBot& b : hostBots) b = HostBot{};
+    failedStarts = 0;
+    nextStartAt = -1000;
+    lastFailure[0] = 0;
 }

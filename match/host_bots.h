@@ -13,8 +13,16 @@ void updateHostBots();
 // At a match start, before the seating: bots beyond the target leave, from
 // the larger team of the last match first. Returns how many were let go.
 int32_t trimHostBots();
-// "addbot": one more bot; false when no seat is left for it.
-bool addHostBot();
+// "addbot": one more bot, started at once whatever the wait after failed
+// starts; false when no seat is left for it. What was done goes to said
+// ("bots: 3 with the players; bot-Cleo starts").
+bool addHostBot(char* said, int32_t size);
+// While bot starts fail, why the last one failed ("bot-Ada: refused: you are
+// not welcome 05-50-AD"); "" otherwise.
+const char* failingBotStart();
+// The host refused the join request of connection c, which asked for name:
+// if that is one of its bots, the reason is told when the bot has ended.
+void noteRefusedJoin(int32_t c, const char* name, const char* reason);
 // "kickbot": one bot fewer; entry c, or the newest bot when c is -1. False
 // when there is no such bot.
 bool kickHostBot(int32_t c);

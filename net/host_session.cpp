@@ -18,6 +18,7 @@
 #include "net/match_clock_view.h"
 #include "net/player_name.h"
 #include "net/protocol.h"
+#include "net/session.h"
 #include "net/session_apply.h"
 #include "net/session_messages.h"
 #include "net/session_table.h"
@@ -94,6 +95,10 @@ void admit(int32_t c) {
         refusal = "bad data";
     }
     if (refusal) {
+        char asked[sizeof m.name];
+        memcpy(asked, m.name, sizeof asked);
+        asked[sizeof asked - 1] = 0;
+        sessionHooks.joinRefused(c, asked, refusal);
         postNotice(c, refusal, colourWhite);
         hc.closeAfterFlush = 1;
         return;

@@ -16,6 +16,9 @@ struct SessionHooks {
     // Playback, every tick before the client's messages are handled: the
     // replay player feeds what is due into connection 0.
     void (*playbackStep)();
+    // Host: the join request of connection c, asking for name, was refused
+    // for reason (the host's bots tell why one of them could not join).
+    void (*joinRefused)(int32_t c, const char* name, const char* reason);
 };
 extern SessionHooks sessionHooks;
 // The table as it is before start-up: every entry does nothing.

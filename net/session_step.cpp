@@ -51,10 +51,12 @@ void resetSession() {
 
 namespace {
 void nothing() {}
+void noRefusalNoted(int32_t, const char*, const char*) {}
 constexpr SessionHooks doingNothing = {
     .clientSessionEnded = nothing,
     .recordSessionTable = nothing,
     .playbackStep = nothing,
+    .joinRefused = noRefusalNoted,
 };
 }  // namespace
 

@@ -34,12 +34,17 @@ int32_t startChildProcess(const char* path, const char* const* argv) {
     return (int32_t)pid;
 }
 
-bool childRunning(int32_t pid) {
+bool childRunning(int32_t pid, int32_t* ended) {
+    if (ended) *ended = -1;
     if (pid <= 0) return false;
     int status = 0;
     pid_t r = waitpid((pid_t)pid, &status, WNOHANG);
     if (r == 0) return true;
     if (r < 0 && errno != ECHILD) return true;
+    if (r > 0 && ended) {
+        if (WIFEXITED(status)) *ended = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) *ended = 128 + WTERMSIG(status);
+    }
     return false;
 }
 

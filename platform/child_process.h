@@ -8,8 +8,10 @@
 // SIGTERM when this process ends, however it ends. Returns its process id,
 // or -1 when it could not be started.
 int32_t startChildProcess(const char* path, const char* const* argv);
-// True while the child runs; an ended child is reaped.
-bool childRunning(int32_t pid);
+// True while the child runs; an ended child is reaped, and how it ended goes
+// to *ended when asked: its exit code, 128 + the signal that ended it, or -1
+// when that cannot be told (it was reaped before).
+bool childRunning(int32_t pid, int32_t* ended = nullptr);
 // Asks the child to end (SIGTERM).
 void stopChildProcess(int32_t pid);
 // Ends every child of the list: SIGTERM, then SIGKILL to whatever still runs

@@ -110,7 +110,7 @@ TEST(RoomHooks, AnEntryLeftAtItsStandInIsFound) {
     partial.recordSessionTable = noSessionHooks.recordSessionTable;
     partial.playbackStep = nullptr;
     EXPECT_EQ(listed(entriesLeftOver(partial, noSessionHooks)), " 1 2");
-    EXPECT_EQ(listed(entriesLeftOver(noSessionHooks, noSessionHooks)), " 0 1 2");
+    EXPECT_EQ(listed(entriesLeftOver(noSessionHooks, noSessionHooks)), " 0 1 2 3");
 }
 
 TEST(RoomHooks, StartUpPutsTheNetworkSendersIntoTheSimulationsTable) {

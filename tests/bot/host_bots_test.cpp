@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -87,6 +88,42 @@ TEST(HostBotSeats, BotsJoinAHostThatRunsWithoutConfigDat) {
     EXPECT_TRUE(waitForOutput(host, " join", 2, 10000)) << gameOutput(host);
     EXPECT_EQ(gameOutput(host).find("bots cannot start"), std::string::npos);
     stopGame(host);
+}
+
+// A bot the host refuses is started again, with waits that grow, for as long
+// as the host wants it; each refusal is logged with its reason, and addbot
+// starts one at once and says so. A bot banned while watching writes no score.
+TEST(HostBotSeats, ARefusedBotIsStartedAgainUntilItJoinsAndEachRefusalIsLogged) {
+    auto dir = freshRunDir("hostbotsrefused");
+    ASSERT_FALSE(dir.empty());
+    GameProcess host = startGame(dir, {"--dedicated", "--port", std::to_string(freeLoopbackPort()), "--bots", "1"});
+    ASSERT_TRUE(waitForOutput(host, "bot-Ada join\n", 1, 10000)) << gameOutput(host);
+    ASSERT_TRUE(typeLine(host, "status"));
+    ASSERT_TRUE(waitForOutput(host, " bot\n", 1, 5000)) << gameOutput(host);
+    std::smatch m;
+    std::string out = gameOutput(host);
+    ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(\n *(\d+) bot-Ada .* ([0-9A-F]{2}-[0-9A-F]{2}-[0-9A-F]{2}) watching bot\n)")))
+        << out;
+    const std::string number = m[1], identity = m[2];
+    // The bots share the host's identity: banning it refuses every bot after.
+    ASSERT_TRUE(typeLine(host, "idban " + number));
+    const std::string refused = "bot-Ada: refused: you are not welcome " + identity + "\n";
+    // The banned bot has ended once its name is given to the next one.
+    ASSERT_TRUE(waitForOutput(host, refused, 1, 10000)) << gameOutput(host);
+    EXPECT_FALSE(std::filesystem::exists(dir / "score.txt")) << "the banned bot wrote a score file";
+    // More than three times: the host does not give up while it wants the bot.
+    ASSERT_TRUE(waitForOutput(host, refused, 4, 25000)) << gameOutput(host);
+    EXPECT_EQ(gameOutput(host).find("bots cannot start"), std::string::npos);
+    // The operator lifts the ban and asks for one more: it starts at once.
+    ASSERT_TRUE(typeLine(host, "unban " + identity));
+    ASSERT_TRUE(typeLine(host, "addbot"));
+    EXPECT_TRUE(waitForOutput(host, "bots: 2 with the players; bot-", 1, 5000)) << gameOutput(host);
+    EXPECT_TRUE(waitForOutput(host, "last failed start: " + refused, 1, 5000)) << gameOutput(host);
+    // That one and the next one join.
+    EXPECT_TRUE(waitForOutput(host, " join\n", 3, 20000)) << gameOutput(host);
+    EXPECT_EQ(countOf(gameOutput(host), "bot-Ada join\n"), 2) << gameOutput(host);
+    EXPECT_EQ(stopGame(host), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "score.txt")) << "bots keep no score";
 }
 
 TEST(HostBotSeats, BotsLeaveTheLastSeatFreeAndMakeRoomAtTheNextMatch) {
