@@ -75,7 +75,9 @@ int gameMain(int argc, char** argv) {
         findInstalledData();
     }
     char listPath[dataPathMax];
-    loadMissionList(dataPath(missionListPath, listPath, (int32_t)sizeof listPath), reportOnStandardError);
+    // A list that is there but cannot be read would leave the server on other missions.
+    if (loadMissionList(dataPath(missionListPath, listPath, (int32_t)sizeof listPath), reportOnStandardError) == -2)
+        return 1;
     CommandLine line;
     char error[256] = "";
     if (parseCommandLine(argc, argv, &line, error, (int)sizeof error) != 0) {

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "common/data_path.h"
 #include "world/block_geometry.h"
@@ -10,14 +12,29 @@
 
 namespace {
 
-// The file at path holds at least minimum bytes.
+// The file at path can be read and holds at least minimum bytes. A file
+// that is not there is told apart from one that is but cannot be read.
 bool fileUsable(const char* what, const char* path, long minimum, char* reason, int32_t reasonSize) {
     struct stat s;
-    char full[dataPathMax];
-    if (stat(dataPath(path, full, (int32_t)sizeof full), &s) != 0 || !S_ISREG(s.st_mode)) {
-        snprintf(reason, (size_t)reasonSize, "%s %s is missing", what, path);
+    char buffer[dataPathMax];
+    const char* full = dataPath(path, buffer, (int32_t)sizeof buffer);
+    if (stat(full, &s) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            snprintf(reason, (size_t)reasonSize, "%s %s is missing", what, path);
+        else
+            snprintf(reason, (size_t)reasonSize, "%s %s cannot be read: %s", what, path, strerror(errno));
         return false;
     }
+    if (!S_ISREG(s.st_mode)) {
+        snprintf(reason, (size_t)reasonSize, "%s %s cannot be read: it is not a regular file", what, path);
+        return false;
+    }
+    FILE* f = fopen(full, "rb");
+    if (!f) {
+        snprintf(reason, (size_t)reasonSize, "%s %s cannot be read: %s", what, path, strerror(errno));
+        return false;
+    }
+    fclose(f);
     if ((long)s.st_size < minimum) {
         snprintf(reason, (size_t)reasonSize, "%s %s is damaged (%ld bytes)", what, path, (long)s.st_size);
         return false;

@@ -1,5 +1,8 @@
 #include "world/mission_list.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -74,13 +77,39 @@ bool fileExists(const char* path) {
     return true;
 }
 
-// The mission's three files, looked for beside the list; the first missing
-// one is named.
-bool missionFilesPresent(const char* listDir, const char* folder, char* missing, size_t size) {
+// Why the file at path cannot serve, "" when it can: missing, or there but
+// not to be read (another kind of file, no permission).
+void fileProblem(const char* path, char* why, size_t size) {
+    why[0] = 0;
+    struct stat s;
+    if (stat(path, &s) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            snprintf(why, size, "%.300s is missing", path);
+        else
+            snprintf(why, size, "%.300s cannot be read: %s", path, strerror(errno));
+        return;
+    }
+    if (!S_ISREG(s.st_mode)) {
+        snprintf(why, size, "%.300s cannot be read: it is not a regular file", path);
+        return;
+    }
+    FILE* f = fopen(path, "rb");
+    if (!f) {
+        snprintf(why, size, "%.300s cannot be read: %s", path, strerror(errno));
+        return;
+    }
+    fclose(f);
+}
+
+// The mission's three files, looked for beside the list; false, with what
+// is wrong with the first one that cannot serve.
+bool missionFilesPresent(const char* listDir, const char* folder, char* why, size_t size) {
     static const char* const names[] = {"temp.bd1", "temp.pd1", "temp.txt"};
+    char path[600];
     for (const char* name : names) {
-        snprintf(missing, size, "%s%s/%s", listDir, folder, name);
-        if (!fileExists(missing)) return false;
+        snprintf(path, sizeof path, "%s%s/%s", listDir, folder, name);
+        fileProblem(path, why, size);
+        if (why[0]) return false;
     }
     return true;
 }
@@ -94,7 +123,9 @@ char oldText[maxListText + 1];
 // is too long to be a list or cannot be read.
 long readOldList(const char* path) {
     FILE* f = fopen(path, "rb");
-    if (!f) return 0;
+    // Only a list that is not there starts afresh; one that cannot be read
+    // is never replaced.
+    if (!f) return errno == ENOENT ? 0 : -1;
     size_t n = fread(oldText, 1, maxListText + 1, f);
     bool bad = ferror(f) != 0 || n > maxListText;
     fclose(f);
@@ -175,8 +206,9 @@ int32_t parseMissionListLine(const char* line, MissionListEntry* entry, char* re
     memset(&e, 0, sizeof e);
     char folder[missionListLineBytes];
     copyTrimmed(field[0], fieldLength[0], folder, sizeof folder);
-    // A trailing slash is the same directory.
-    for (size_t n = strlen(folder); n > 1 && folder[n - 1] == '/'; n--) folder[n - 1] = 0;
+    // A trailing slash is the same directory, and blanks before it are no
+    // part of the name ("map1 /" is map1).
+    for (size_t n = strlen(folder); n > 1 && (folder[n - 1] == '/' || folder[n - 1] == ' '); n--) folder[n - 1] = 0;
     if (!folder[0]) {
         setReason(reason, reasonSize, "the directory is empty");
         return -1;
@@ -233,10 +265,15 @@ MissionListEntry builtInMissionEntry(int32_t index) {
 void reportOnStandardError(const char* text) { fprintf(stderr, "%s\n", text); }
 
 int32_t loadMissionList(const char* path, MissionListReport report) {
+    char text[1024];
     FILE* f = fopen(path, "rb");
     if (!f) {
         useBuiltInMissions();
-        return -1;
+        if (errno == ENOENT) return -1;
+        // There but not to be read: never silently the built-in missions.
+        snprintf(text, sizeof text, "%s cannot be read: %s", path, strerror(errno));
+        if (report) report(text);
+        return -2;
     }
     static Mission loaded[maxMissions];
     static int32_t lineOf[maxMissions];
@@ -244,7 +281,7 @@ int32_t loadMissionList(const char* path, MissionListReport report) {
     int32_t count = 0, bad = 0, lineNumber = 0;
     char listDir[400];
     listFolder(path, listDir, sizeof listDir);
-    char line[missionListLineBytes], reason[256], text[1024], missing[600];
+    char line[missionListLineBytes], reason[256], missing[700];
     bool tooLong;
     auto complain = [&](const char* why) {
         snprintf(text, sizeof text, "%s:%d: %s", path, lineNumber, why);
@@ -280,8 +317,7 @@ int32_t loadMissionList(const char* path, MissionListReport report) {
             continue;
         }
         if (!missionFilesPresent(listDir, e.folder, missing, sizeof missing)) {
-            snprintf(reason, sizeof reason, "%.100s is missing; install the mission with korvane_mapc --install",
-                     missing);
+            snprintf(reason, sizeof reason, "%.180s; install the mission with korvane_mapc --install", missing);
             complain(reason);
             continue;
         }
@@ -294,6 +330,16 @@ int32_t loadMissionList(const char* path, MissionListReport report) {
         snprintf(m.title, sizeof m.title, "%s", e.title);
         lineOf[count] = lineNumber;
         count++;
+    }
+    // A read that failed (a directory in the list's place, say) is no end
+    // of the list.
+    if (ferror(f)) {
+        int error = errno;
+        fclose(f);
+        snprintf(text, sizeof text, "%s cannot be read: %s", path, strerror(error));
+        if (report) report(text);
+        useBuiltInMissions();
+        return -2;
     }
     fclose(f);
     if (count == 0) {

@@ -31,10 +31,12 @@ using MissionListReport = void (*)(const char* text);
 void reportOnStandardError(const char* text);
 
 // Reads the list at path into missionTable. Bad lines, duplicate directories,
-// missions beyond maxMissions and missions whose files are missing beside the
-// list are reported and skipped. Without a file, or without a single usable
-// mission in it, the built-in missions are used (the second case reported).
-// Returns the number of bad lines, or -1 when there is no file.
+// missions beyond maxMissions and missions whose files are missing or cannot
+// be read beside the list are reported and skipped. Without a file, or
+// without a single usable mission in it, the built-in missions are used (the
+// second case reported). Returns the number of bad lines, -1 when there is
+// no file, or -2, reported with its reason, when the file is there but
+// cannot be read (the built-in missions are then in the table).
 int32_t loadMissionList(const char* path, MissionListReport report);
 
 // Adds entry to the list at path, or replaces the line with its directory;

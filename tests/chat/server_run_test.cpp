@@ -401,4 +401,36 @@ TEST_F(ServerRun, ARotationSkipsMissionsWhoseFilesAreBrokenAndSaysOnceWhenNoneIs
     EXPECT_EQ(stopGame(host), 0);
 }
 
+// Files that are there but cannot be read are told apart from missing ones:
+// an unreadable mission list stops the start with its reason, a mission file
+// that became unreadable is named as such.
+TEST_F(ServerRun, FilesThatCannotBeReadAreNamedSoAndAnUnreadableMissionListStopsTheStart) {
+    std::vector<MissionLine> missions = missionLines();
+    ASSERT_GE(missions.size(), 2u);
+    ownMissionFolders(base / "host", {missions[1].folder});
+    fs::path list = base / "host" / "data" / "missions.txt";
+    fs::remove(list);
+    fs::create_directory(list);
+    GameProcess& refused = start("host", {"--dedicated", "--port", port});
+    EXPECT_EQ(waitForExit(refused, 5000), 1);
+    EXPECT_NE(gameErrors(refused).find("./data/missions.txt cannot be read: Is a directory\n"), std::string::npos)
+        << gameErrors(refused);
+    EXPECT_EQ(gameOutput(refused).find("start server!"), std::string::npos) << gameOutput(refused);
+
+    fs::remove(list);
+    fs::create_symlink(fs::path(KORVANE_RUN_DIR) / "data" / "missions.txt", list);
+    GameProcess& host = start("host", {"--dedicated", "--port", port});
+    ASSERT_TRUE(waitForOutput(host, "start server!\n")) << gameErrors(host);
+    fs::path block = base / "host" / "data" / missions[1].folder / "temp.bd1";
+    fs::remove(block);
+    fs::create_directory(block);
+    join("alpha");
+    ASSERT_TRUE(waitForOutput(host, "alpha join\n")) << gameOutput(host);
+    typeLine(host, "start 1");
+    EXPECT_TRUE(waitForOutput(host, "mission 1 cannot start: block file ./data/" + missions[1].folder +
+                                        "/temp.bd1 cannot be read: it is not a regular file\n"))
+        << gameOutput(host);
+    EXPECT_EQ(stopGame(host), 0);
+}
+
 }  // namespace

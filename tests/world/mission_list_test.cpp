@@ -56,6 +56,9 @@ TEST(MissionListLine, ReadsTheFieldsOfAGoodLine) {
         {"arena\tARENA\tARENA at night\t0", "arena", "ARENA", "ARENA at night", '0'},
         {"  arena/ \t SNOW BASE_TDM \tA title  # a comment", "arena", "SNOW BASE_TDM", "A title", '0'},
         {"maps/arena\tA\tB\r", "maps/arena", "A", "B", '0'},
+        // Blanks before a trailing slash are no part of the directory.
+        {"map1 /\tA\tB", "map1", "A", "B", '0'},
+        {" map1 / / \tA\tB", "map1", "A", "B", '0'},
         {"0123456789012345678901234567890a\t0123456789012345678901234567890\t"
          "012345678901234567890123456789012345678901234567890123456789012",
          "0123456789012345678901234567890a", "0123456789012345678901234567890",
@@ -219,6 +222,41 @@ TEST_F(MissionListFile, MissingOrEmptyListGivesTheBuiltInMissions) {
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_NE(reports[1].find("built-in missions are used"), std::string::npos) << reports[1];
     EXPECT_EQ(missionCount, builtInMissionCount);
+}
+
+// A list that is there but cannot be read is an error with its reason, and
+// an install never replaces it; a mission file that is there but cannot be
+// read is told apart from a missing one.
+TEST_F(MissionListFile, AListOrAMissionFileThatCannotBeReadIsToldApartFromAMissingOne) {
+    fs::create_directory(list);  // reads fail: "Is a directory"
+    EXPECT_EQ(loadMissionList(list.c_str(), collect), -2);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], list.string() + " cannot be read: Is a directory");
+    EXPECT_EQ(missionCount, builtInMissionCount);
+    char reason[300] = "";
+    EXPECT_FALSE(installInMissionList(list.c_str(), listEntry("one", "ONE", "ONE"), reason, sizeof reason));
+    EXPECT_TRUE(fs::is_directory(list));
+    fs::remove(list);
+
+    reports.clear();
+    makeMission("one");
+    makeMission("two");
+    fs::remove(dir / "two" / "temp.pd1");
+    fs::create_directory(dir / "two" / "temp.pd1");
+    makeMission("three");
+    fs::remove(dir / "three" / "temp.txt");
+    writeText(list, "one\tONE\tONE\ntwo\tTWO\tTWO\nthree\tTHREE\tTHREE\n");
+    EXPECT_EQ(loadMissionList(list.c_str(), collect), 2);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].rfind(list.string() + ":2: " + (dir / "two" / "temp.pd1").string() +
+                                   " cannot be read: it is not a regular file; install",
+                               0),
+              0u)
+        << reports[0];
+    EXPECT_EQ(reports[1].rfind(list.string() + ":3: " + (dir / "three" / "temp.txt").string() + " is missing; install", 0),
+              0u)
+        << reports[1];
+    EXPECT_EQ(missionCount, 1);
 }
 
 TEST_F(MissionListFile, AtMostSixtyFourMissions) {

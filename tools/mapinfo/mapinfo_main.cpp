@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     const char* baseName = "temp";
     int16_t checksum;
     if (allDigits(argv[1])) {
-        loadMissionList(missionListPath, reportOnStandardError);
+        if (loadMissionList(missionListPath, reportOnStandardError) == -2) return 1;
         int index = atoi(argv[1]);
         if (strlen(argv[1]) > 3 || !validMission(index)) {
             fprintf(stderr, "mission index %s is outside 0..%d\n", argv[1], missionCount - 1);
