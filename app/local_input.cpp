@@ -5,6 +5,7 @@
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
+#include "common/player_settings.h"
 #include "platform/window.h"
 #include "sim/human.h"
 #include "world/weapon_table.h"
@@ -73,15 +74,17 @@ void setMouseDeltas(int motionX, int motionY) {
 }
 
 void updateZoomAndMouseScale() {
-    float factor = 0.01f;
+    // The setting is the turn per count; the scope turns at 0.6 of it, as
+    // config.dat's 0.006 beside 0.01 per unit of its byte.
+    float factor = 1.0f;
     if (validHumanSlot(localSlot)) {
         const Human& h = humans[localSlot];
         if (weaponSpecInHand(h)->scope == 0) zoomOn = 0;
         if (h.state == Reloading) {
             zoomOn = 0;
         } else if (zoomOn) {
-            factor = 0.006f;
+            factor = 0.6f;
         }
     }
-    mouseScale = (float)configImage[CfgMouseSensitivity] * factor;
+    mouseScale = mouseDegreesPerCount * factor;
 }

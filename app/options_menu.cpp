@@ -8,6 +8,8 @@
 #include "common/input_state.h"
 #include "common/key_names.h"
 #include "common/player_settings.h"
+#include "common/utf8_text.h"
+#include "platform/text_input.h"
 #include "platform/window.h"
 #include "sound/sound.h"
 
@@ -36,8 +38,25 @@ double savedValue(int32_t row) { return settingValue(setting(row), savedConfig);
 
 // A setting changes for this run and in what is saved alike.
 void setValue(int32_t row, double value) {
-    setSettingValue(setting(row), configImage, value);
-    setSettingValue(setting(row), savedConfig, value);
+    changeSetting(setting(row), configImage, value);
+    changeSetting(setting(row), savedConfig, value);
+}
+
+void startTyping(int32_t row) {
+    optionsMenu.typing = 1;
+    snprintf(optionsMenu.typed, sizeof optionsMenu.typed, "%s", (const char*)&savedConfig[setting(row).place.offset]);
+    // What was typed before were keys of the game or of this screen.
+    clearTypedText();
+    say("TYPE THE NAME - ENTER KEEPS IT, ESCAPE CANCELS");
+}
+
+void keepTypedName() {
+    const Setting& s = setting(SetPlayerName);
+    setSettingText(s, configImage, optionsMenu.typed);
+    setSettingText(s, savedConfig, optionsMenu.typed);
+    optionsMenu.typing = 0;
+    say("");
+    saveOptions();
 }
 
 // What a change does at once beyond the value.
@@ -91,6 +110,38 @@ void runCapture() {
     if (code >= 0) bindCapturedKey(code);
 }
 
+}  // namespace
+
+void typeNameKeys() {
+    OptionsMenu& m = optionsMenu;
+    if (keyPressed(VK_ESCAPE)) {
+        m.typing = 0;
+        say("");
+        return;
+    }
+    if (keyPressed(VK_RETURN)) {
+        keepTypedName();
+        return;
+    }
+    int32_t length = (int32_t)strlen(m.typed);
+    if (keyPressed(VK_BACK)) {
+        length -= utf8LastCharacterLength(m.typed, length);
+        m.typed[length] = 0;
+        return;
+    }
+    // A character goes in whole or not at all, within the 20 bytes config.dat has.
+    char c[4];
+    int32_t limit = (int32_t)setting(SetPlayerName).high;
+    for (int32_t n = takeTypedCharacter(c); n > 0; n = takeTypedCharacter(c)) {
+        if (length + n > limit) continue;
+        memcpy(m.typed + length, c, (size_t)n);
+        length += n;
+        m.typed[length] = 0;
+    }
+}
+
+namespace {
+
 void runClick() {
     int32_t row = optionRowAt(cursorX, cursorY);
     if (row < 0) return;
@@ -130,10 +181,22 @@ void optionValue(int32_t row, char* out, int32_t size) {
         styleWord(s, value > last ? last : (int32_t)value, out, size);
         return;
     }
-    case SettingText: snprintf(out, (size_t)size, "%s", (const char*)&savedConfig[s.place.offset]); return;
-    case SettingDecimal: snprintf(out, (size_t)size, "< %.2f%s >", value, s.shown); return;
-    default: snprintf(out, (size_t)size, "< %d%s >", (int)value, s.shown); return;
+    case SettingText:
+        if (optionsMenu.typing)
+            snprintf(out, (size_t)size, "%s|", optionsMenu.typed);  // the caret
+        else
+            snprintf(out, (size_t)size, "%s", (const char*)&savedConfig[s.place.offset]);
+        return;
+    default: break;
     }
+    const char* word = settingLowWord(s);
+    int unit = settingUnitLength(s);
+    if (*word && value == s.low)
+        snprintf(out, (size_t)size, "< %s >", word);
+    else if (s.kind == SettingDecimal)
+        snprintf(out, (size_t)size, "< %.3g%.*s >", value, unit, s.shown);
+    else
+        snprintf(out, (size_t)size, "< %d%.*s >", (int)value, unit, s.shown);
 }
 
 int32_t optionRowAt(int32_t x, int32_t y) {
@@ -168,6 +231,10 @@ void activateOption(int32_t row) {
     if (s.kind == SettingKey) {
         optionsMenu.capturing = 1;
         say("PRESS THE NEW KEY - ESCAPE CANCELS");
+        return;
+    }
+    if (s.kind == SettingText) {
+        startTyping(row);
         return;
     }
     if (s.kind != SettingSwitch) {
@@ -212,10 +279,11 @@ void resetOptions() {
     for (int32_t id = 0; id < settingCount; id++) {
         const Setting& s = setting(id);
         if (s.kind == SettingText) continue;
-        setValue(id, s.fallback.number);
+        setValue(id, settingDefault(s, savedConfig));
     }
     for (int32_t id = 0; id < settingCount; id++) applySetting(id);
     optionsMenu.capturing = 0;
+    optionsMenu.typing = 0;
     saveOptions();
     say("ALL SETTINGS ARE BACK TO THEIR DEFAULTS");
 }
@@ -234,12 +302,17 @@ bool runOptionsMenu() {
         if (!keyPressed(VK_F3)) return false;
         m.open = 1;
         m.capturing = 0;
+        m.typing = 0;
         m.message[0] = 0;
         return true;
     }
     if (mainWindowExists()) readCursorPosition(&cursorX, &cursorY);
     if (m.capturing) {
         runCapture();
+        return true;
+    }
+    if (m.typing) {
+        typeNameKeys();
         return true;
     }
     if (keyPressed(VK_F3) || keyPressed(VK_ESCAPE)) {

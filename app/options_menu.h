@@ -1,9 +1,9 @@
 #pragma once
-// The options screen on F3, over every screen and for host and client:
-// mouse sensitivity and inversion, the eighteen key bindings, crosshair,
-// blood, sound and its volume, full screen, window scale, the 3D scene's
-// render scale, and a reset to the defaults. Every change applies at once
-// and is saved: config.dat in its 47-byte layout, the rest in settings.txt.
+// The options screen on F3, over every screen and for host and client: a
+// row for each setting of the settings table that has a label (the name,
+// the mouse, the key bindings, the picture and the sound), and a reset to
+// the defaults. Every change applies at once and is saved: config.dat in its
+// 47-byte layout, the rest in settings.txt.
 // The command line's settings win for the run they were given to and never
 // reach the files.
 #include <cstdint>
@@ -14,7 +14,8 @@
 // Row r above the reset is the setting r of the settings table (the ones
 // with a label lead it); the names of the rows other code steps to.
 enum OptionRow : int32_t {
-    OptSensitivity = SetMouseSensitivity,
+    OptName = SetPlayerName,
+    OptSensitivity = SetMouseDegrees,
     OptInvertMouse = SetInvertMouse,
     OptFirstBinding = SetLookUp,  // the 18 bindings in config.dat's order, look up .. fire
     OptCrosshair = SetCrosshair,
@@ -24,6 +25,8 @@ enum OptionRow : int32_t {
     OptFullScreen = SetFullScreen,
     OptWindowScale = SetWindowScale,
     OptRenderScale = SetRenderScale,
+    OptFieldOfView = SetFieldOfView,
+    OptMaxFps = SetMaxFps,
     OptReset = settingRowCount,
     optionRowCount
 };
@@ -33,6 +36,8 @@ struct OptionsMenu {
     int32_t row;        // the row under the selection
     int32_t capturing;  // waiting for the key of the selected binding
     char message[96];   // the last word of the screen ("" none)
+    int32_t typing;     // the name is being typed
+    char typed[24];     // the name as typed so far
 };
 extern OptionsMenu optionsMenu;
 
@@ -50,7 +55,7 @@ bool runOptionsMenu();
 
 // The screen's rows: their words and where they are, for drawing and clicks.
 constexpr int optionsRowTop = 46;
-constexpr int optionsRowHeight = 14;
+constexpr int optionsRowHeight = 13;
 constexpr int optionsLabelX = 60;
 constexpr int optionsValueX = 340;
 constexpr int optionsValueEnd = 600;
@@ -66,6 +71,11 @@ void activateOption(int32_t row);              // a switch turns, a binding wait
 // the action that had it, or refused (Enter). Escape cancels instead.
 void bindCapturedKey(int32_t code);
 void cancelCapture();
+// The name row: Enter (or a click) starts typing, the typed characters go
+// in while they fit config.dat's 20 bytes, Backspace takes the last one
+// back, Enter keeps the name (for this run's next join too) and Escape
+// leaves the old one.
+void typeNameKeys();
 void resetOptions();
 // Writes config.dat and settings.txt; false (and a message) on failure.
 bool saveOptions();

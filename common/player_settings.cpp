@@ -3,16 +3,22 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/config_image.h"
 #include "common/file_replace.h"
 #include "common/settings_table.h"
 
-int32_t soundVolume = 100;
-int32_t windowScale = 1;
-int32_t renderScale = 100;
+int32_t soundVolume = (int32_t)settingDefaults[SetVolume].number;
+int32_t windowScale = (int32_t)settingDefaults[SetWindowScale].number;
+int32_t renderScale = (int32_t)settingDefaults[SetRenderScale].number;
+// Set from config.dat when the settings are read: 0 (no mouse look) before,
+// as a zero configuration image would say.
+float mouseDegreesPerCount = 0.0f;
+float fieldOfViewDegrees = (float)settingDefaults[SetFieldOfView].number;
+int32_t maxFramesPerSecond = (int32_t)settingDefaults[SetMaxFps].number;
 
 void defaultPlayerSettings() {
     for (const Setting& s : settingsTable)
-        if (!inConfigDat(s)) setSettingValue(s, nullptr, s.fallback.number);
+        if (!inConfigDat(s)) setSettingValue(s, nullptr, settingDefault(s, configImage));
 }
 
 bool readPlayerSettings(const char* path) {
@@ -21,9 +27,9 @@ bool readPlayerSettings(const char* path) {
     if (!f) return false;
     char line[128];
     while (fgets(line, sizeof line, f)) {
-        char name[16];
+        char name[32];
         int at = 0;
-        if (sscanf(line, "%15s %n", name, &at) != 1) continue;
+        if (sscanf(line, "%31s %n", name, &at) != 1) continue;
         const Setting* s = findSettingsTextLine(name);
         double value = 0;
         if (s && parseSettingValue(*s, line + at, &value)) setSettingValue(*s, nullptr, value);

@@ -46,6 +46,11 @@ bool onGrid(const Setting& s, double v) {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool parseNumber(const Setting& s, const char* text, double* out) {
+    const char* word = settingLowWord(s);
+    if (*word && !strcasecmp(text, word)) {
+        *out = s.low;
+        return true;
+    }
     char* end = nullptr;
     double v = 0;
     if (s.kind == SettingDecimal) {
@@ -81,6 +86,16 @@ int32_t findKeyCode(const char* name) {
     return -1;
 }
 
+const char* settingLowWord(const Setting& s) {
+    if (s.kind == SettingStyle) return "";
+    const char* bar = strchr(s.shown, '|');
+    return bar ? bar + 1 : "";
+}
+
+int32_t settingUnitLength(const Setting& s) {
+    return s.kind == SettingStyle ? 0 : (int32_t)strcspn(s.shown, "|");
+}
+
 double settingValue(const Setting& s, const uint8_t image[configSize]) {
     if (inConfigDat(s)) return image[s.place.offset];
     if (s.place.whole) return *s.place.whole;
@@ -94,6 +109,24 @@ void setSettingValue(const Setting& s, uint8_t image[configSize], double value) 
         *s.place.whole = (int32_t)value;
     else
         *s.place.decimal = (float)value;
+}
+
+double settingDefault(const Setting& s, const uint8_t image[configSize]) {
+    if (s.fallback.fromOffset >= 0) return (float)(image[s.fallback.fromOffset] * s.fallback.factor);
+    return s.fallback.number;
+}
+
+void changeSetting(const Setting& s, uint8_t image[configSize], double value) {
+    setSettingValue(s, image, value);
+    for (const Setting& other : settingsTable) {
+        if (other.fallback.fromOffset < 0) continue;
+        if (&other == &s) {
+            double nearest = floor(value / s.fallback.factor + 0.5);
+            image[s.fallback.fromOffset] = (uint8_t)(nearest < 0 ? 0 : nearest > 255 ? 255 : nearest);
+        } else if (other.fallback.fromOffset == s.place.offset) {
+            setSettingValue(other, image, settingDefault(other, image));
+        }
+    }
 }
 
 void setSettingText(const Setting& s, uint8_t image[configSize], const char* text) {
@@ -125,6 +158,11 @@ double steppedSettingValue(const Setting& s, double value, int32_t direction) {
         return (at + n + direction) % n;
     }
     double v = value + direction * s.step;
+    // A decimal between its steps goes to the next one in that direction.
+    if (s.kind == SettingDecimal) {
+        double at = value / s.step;
+        v = (direction > 0 ? floor(at + 1e-4) + 1 : ceil(at - 1e-4) - 1) * s.step;
+    }
     return v < s.low ? s.low : v > s.high ? s.high : v;
 }
 
@@ -154,7 +192,14 @@ void formatSettingValue(const Setting& s, double value, char* out, int32_t size)
         return;
     }
     case SettingSwitch: snprintf(out, (size_t)size, "%s", value != 0 ? "on" : "off"); return;
-    case SettingDecimal: snprintf(out, (size_t)size, "%.9g", value); return;
+    case SettingDecimal:
+        // The fewest digits that read back as the same float32, never as a power of ten.
+        for (int digits = 1; digits <= 9; digits++) {
+            snprintf(out, (size_t)size, "%.*g", digits, value);
+            if (!strchr(out, 'e') && (float)strtod(out, nullptr) == (float)value) return;
+        }
+        snprintf(out, (size_t)size, "%.9f", value);
+        return;
     default: snprintf(out, (size_t)size, "%d", (int)value); return;
     }
 }

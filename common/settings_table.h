@@ -33,11 +33,15 @@ constexpr SettingPlace placeOf(float* variable) { return {-1, nullptr, variable}
 
 struct SettingDefault {
     double number;
-    const char* text;  // a SettingText's
+    const char* text;    // a SettingText's
+    int32_t fromOffset;  // >= 0: a settings.txt line whose default is this config.dat byte x factor,
+    double factor;       // and which sets that byte to its nearest value in turn
 };
-constexpr SettingDefault byDefault(int value) { return {(double)value, ""}; }
-constexpr SettingDefault byDefault(double value) { return {value, ""}; }
-constexpr SettingDefault byDefault(const char* text) { return {0.0, text}; }
+constexpr SettingDefault byDefault(int value) { return {(double)value, "", -1, 0.0}; }
+constexpr SettingDefault byDefault(double value) { return {value, "", -1, 0.0}; }
+constexpr SettingDefault byDefault(const char* text) { return {0.0, text, -1, 0.0}; }
+constexpr SettingDefault byDefault(SettingDefault d) { return d; }
+constexpr SettingDefault fromConfigByte(int32_t offset, double factor) { return {0.0, "", offset, factor}; }
 
 // X(id, name, place, kind, low, high, step, default, label, shown)
 //   name: korvane-config's word for it, and its key in settings.txt
@@ -45,9 +49,11 @@ constexpr SettingDefault byDefault(const char* text) { return {0.0, text}; }
 //   step: one step of the options screen's arrows
 //   label: its row on the options screen, "" none; the rows come in this order,
 //          every setting with a row before every one without
-//   shown: what follows its number on the options screen, or a style's words ('|' between)
+//   shown: what follows its number on the options screen, and after a '|' the word
+//          shown (and read) for its lowest value; or a style's words ('|' between)
 #define KORVANE_SETTINGS(X)                                                                                    \
-    X(MouseSensitivity, "sensitivity", CfgMouseSensitivity, SettingByte, 0, 255, 5, 25, "MOUSE SENSITIVITY", "") \
+    X(MouseDegrees, "mouse_sensitivity", &mouseDegreesPerCount, SettingDecimal, 0, 10, 0.05,                     \
+      fromConfigByte(CfgMouseSensitivity, 0.01), "MOUSE SENSITIVITY", " DEG/COUNT")                               \
     X(InvertMouse, "invert-mouse", CfgInvertMouse, SettingSwitch, 0, 1, 1, 0, "INVERT MOUSE", "")                \
     X(LookUp, "look-up", CfgLookUp, SettingKey, 0, 74, 1, 0, "LOOK UP", "")                                      \
     X(LookDown, "look-down", CfgLookDown, SettingKey, 0, 74, 1, 1, "LOOK DOWN", "")                              \
@@ -74,9 +80,14 @@ constexpr SettingDefault byDefault(const char* text) { return {0.0, text}; }
     X(FullScreen, "full-screen", CfgFullScreen, SettingSwitch, 0, 1, 1, 0, "FULL SCREEN", "")                    \
     X(WindowScale, "scale", &windowScale, SettingWhole, 1, 8, 1, 1, "WINDOW SCALE", "x")                         \
     X(RenderScale, "render_scale", &renderScale, SettingGrid, 50, 100, 25, 100, "RENDER SCALE", "%")             \
+    /* 65 degrees upright at 4:3 */                                                                              \
+    X(FieldOfView, "fov", &fieldOfViewDegrees, SettingDecimal, 60, 110, 1, 80.690943752819109, "FIELD OF VIEW",   \
+      " DEG AT 4:3")                                                                                             \
+    X(MaxFps, "max_fps", &maxFramesPerSecond, SettingWhole, 0, 1000, 30, 0, "MAX FPS", "|DISPLAY")               \
+    X(PlayerName, "name", CfgPlayerName, SettingText, 0, 20, 1, "Player", "NAME", "")                            \
+    X(MouseSensitivity, "sensitivity", CfgMouseSensitivity, SettingByte, 0, 255, 5, 25, "", "")                  \
     X(Brightness, "brightness", CfgBrightness, SettingByte, 0, 255, 1, 0, "", "")                                \
-    X(FrameSkip, "frame-skip", CfgFrameSkip, SettingSwitch, 0, 1, 1, 0, "", "")                                  \
-    X(PlayerName, "name", CfgPlayerName, SettingText, 0, 20, 1, "Player", "", "")
+    X(FrameSkip, "frame-skip", CfgFrameSkip, SettingSwitch, 0, 1, 1, 0, "", "")
 
 enum SettingId : int32_t {
 #define KORVANE_SETTING_ID(id, ...) Set##id,
@@ -98,6 +109,13 @@ extern const Setting settingsTable[settingCount];
 
 inline const Setting& setting(int32_t id) { return settingsTable[id]; }
 inline bool inConfigDat(const Setting& s) { return s.place.offset >= 0; }
+
+// Each setting's default, for the variables' first values.
+constexpr SettingDefault settingDefaults[settingCount] = {
+#define KORVANE_SETTING_DEFAULT(id, name, place, kind, low, high, step, fallback, label, shown) byDefault(fallback),
+    KORVANE_SETTINGS(KORVANE_SETTING_DEFAULT)
+#undef KORVANE_SETTING_DEFAULT
+};
 
 // The rows of the options screen: the settings with a label, which lead the table.
 namespace settings_rows {
@@ -131,11 +149,21 @@ int32_t findKeyCode(const char* name);
 // from its variable. Not for a SettingText.
 double settingValue(const Setting& s, const uint8_t image[configSize]);
 void setSettingValue(const Setting& s, uint8_t image[configSize], double value);
+// What a setting holds when nothing says otherwise (a line that follows a
+// config.dat byte: that byte of the image x its factor).
+double settingDefault(const Setting& s, const uint8_t image[configSize]);
+// Sets a setting and what follows it: a line that follows a byte and that
+// byte take each other's value (the byte the nearest it can hold).
+void changeSetting(const Setting& s, uint8_t image[configSize], double value);
 void setSettingText(const Setting& s, uint8_t image[configSize], const char* text);
 // The value a setting steps to by one of its steps in direction -1 / +1,
 // stopping at either end (a style goes round its words).
 double steppedSettingValue(const Setting& s, double value, int32_t direction);
 int32_t styleCount(const Setting& s);
+// A number's unit on the options screen (the first so many bytes of shown),
+// and the word for its lowest value ("" none).
+int32_t settingUnitLength(const Setting& s);
+const char* settingLowWord(const Setting& s);
 // The word of style number index (cut at the '|'), into out.
 void styleWord(const Setting& s, int32_t index, char* out, int32_t size);
 

@@ -3,6 +3,7 @@
 
 #include "common/game_state.h"
 #include "common/input_state.h"
+#include "common/player_settings.h"
 #include "common/units.h"
 #include "render/device.h"
 #include "render/glyph_cache.h"
@@ -23,17 +24,19 @@ namespace {
 
 constexpr float degree = kPi / 180.0f;
 
-float fieldOfView() {
+}  // namespace
+
+float sceneFieldOfView() {
     if (zoomOn && firstPersonView == 1 && validHumanSlot(localSlot)) {
         const Human& h = humans[localSlot];
         int scope = weaponTable[weaponInHand(h)].scope;
         if (scope == 2) return 15.0f * degree;
         if (scope == 1) return 30.0f * degree;
     }
-    return 65.0f * degree;
+    // The setting is the horizontal angle at 4:3; the projection takes the
+    // vertical one, which a wider picture keeps.
+    return 2.0f * atanf(tanf(fieldOfViewDegrees * degree * 0.5f) * 0.75f);
 }
-
-}  // namespace
 
 bool createRenderer() {
     if (!createRendererDevice()) return false;
@@ -57,7 +60,7 @@ bool beginFrame() {
     setFogRange(5.0f, 70.0f);
     setFog(true, gameState == Playing ? skyFogColour(skyNumber) : 0xFF0A0A0Au);
     setWorldMatrix(identityMatrix());
-    setProjectionMatrix(perspectiveMatrix(fieldOfView(), 1.3333334f, 0.08f, 80.0f));
+    setProjectionMatrix(perspectiveMatrix(sceneFieldOfView(), 1.3333334f, 0.08f, 80.0f));
     setCameraView();
     return true;
 }

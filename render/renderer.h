@@ -13,6 +13,9 @@ void releaseRenderer();
 // projection and the camera's view; false (and nothing begun) without a
 // device. What the frame shows is drawn between it and endFrame().
 bool beginFrame();
+// The vertical angle of the scene's projection, in radians: the scope's
+// while zoomed, else the one the field-of-view setting makes.
+float sceneFieldOfView();
 // The end of a frame: what is still streamed is drawn, the screenshots
 // asked for are taken, and the picture is shown.
 void endFrame();

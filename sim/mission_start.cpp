@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
+#include "common/player_settings.h"
 #include "common/random.h"
 #include "sim/cameras.h"
 #include "sim/fx_tables.h"
@@ -124,7 +124,7 @@ static void clearMissionWorld() {
 void startMission() {
     gameState = Playing;
     stateCounter = 0;
-    mouseScale = (float)configImage[CfgMouseSensitivity] * 0.01f;
+    mouseScale = mouseDegreesPerCount;
     zoomOn = 0;
     firstPersonView = 1;
     cameraX = cameraY = cameraZ = 0;

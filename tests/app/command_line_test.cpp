@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/config_file.h"
+#include "common/config_image.h"
+#include "common/game_state.h"
+#include "common/settings_table.h"
 #include "common/network_settings.h"
 #include "net/host_state.h"
 #include "world/mission_table.h"
@@ -272,4 +276,35 @@ TEST(ConfigFile, RotationGoesThroughItsListAndWraps) {
     EXPECT_EQ(nextRotationMission(7), 4);
     EXPECT_EQ(nextRotationMission(2), 4);  // a mission started by hand: the list's first
     rotationLength = 0;
+}
+
+// The name a client joins with: config.dat's (the one the options screen
+// saves) unless --name gives one for this run; the saved one stays either way.
+TEST(CommandLine, TheJoinNameIsConfigDatsUnlessNameIsGiven) {
+    uint8_t kept[configSize];
+    memcpy(kept, configImage, configSize);
+    char path[] = "/tmp/korvane_name_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    uint8_t file[configSize];
+    defaultConfig(file);
+    setSettingText(setting(SetPlayerName), file, "Zed");
+    ASSERT_EQ(write(fd, file, configSize), (ssize_t)configSize);
+    close(fd);
+    struct Case {
+        std::vector<std::string> args;
+        const char* joins;
+    } cases[] = {{{"--join", "127.0.0.1"}, "Zed"}, {{"--join", "127.0.0.1", "--name", "Ann"}, "Ann"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(readConfig(path));
+        CommandLine line;
+        ASSERT_EQ(parse(c.args, &line), 0);
+        applyCommandLine(line);
+        EXPECT_STREQ(configPlayerName(), c.joins);
+        uint8_t saved[configSize];
+        ASSERT_TRUE(loadConfigImage(path, saved));
+        EXPECT_STREQ((const char*)&saved[CfgPlayerName], "Zed");
+    }
+    unlink(path);
+    memcpy(configImage, kept, configSize);
 }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "app/local_input.h"
 #include "common/config_image.h"
 #include "common/input_state.h"
+#include "common/player_settings.h"
+#include "sim/humans.h"
+#include "tests/sim/test_level.h"
+#include "world/weapon_table.h"
 
 class InputBitsTest : public ::testing::Test {
 protected:
@@ -96,4 +101,37 @@ TEST(MouseDeltas, ClampedAndInvertible) {
     configImage[CfgInvertMouse] = 1;
     setMouseDeltas(0, -5);
     EXPECT_EQ(mouseDeltaY, -5);
+}
+
+// One tick's turn is the counts moved times the sensitivity in degrees per
+// count, 0.6 of it through a scope: the setting's own number, whatever it is.
+TEST(MouseTurn, ATickTurnsByTheCountsTimesTheDegreesPerCount) {
+    int32_t scoped = -1;
+    for (int32_t w = 1; w < weaponCount && scoped < 0; w++)
+        if (weaponTable[w].scope != 0) scoped = w;
+    ASSERT_GE(scoped, 0);
+    struct Case {
+        float degrees;
+        int counts;
+        bool zoomed;
+    } cases[] = {{0.25f, 40, false}, {0.022f, 127, false}, {1.5f, -3, false}, {0.05f, -100, false}, {0.25f, 40, true}};
+    float savedDegrees = mouseDegreesPerCount;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.degrees) + " deg/count, " + std::to_string(c.counts) + " counts");
+        resetWorld(RoleClient);
+        addFloor();
+        int slot = placeHuman(0.0f, 0.0f, 0.0f, 0.0f, 0, c.zoomed ? scoped : 0);
+        ASSERT_EQ(slot, localSlot);
+        mouseDegreesPerCount = c.degrees;
+        zoomOn = c.zoomed ? 1 : 0;
+        updateZoomAndMouseScale();
+        setMouseDeltas(c.counts, 0);
+        float before = humans[slot].yaw;
+        updateHumans();
+        double turn = (double)c.counts * c.degrees * (c.zoomed ? 0.6 : 1.0);
+        EXPECT_NEAR((humans[slot].yaw - before) * 180.0 / 3.14159265358979, turn, 1e-4);
+        EXPECT_NE(humans[slot].yaw, before);
+    }
+    mouseDegreesPerCount = savedDegrees;
+    resetWorld(RoleClient);
 }

@@ -16,6 +16,7 @@
 #include "common/key_names.h"
 #include "common/player_settings.h"
 #include "common/settings_table.h"
+#include "platform/text_input.h"
 
 namespace fs = std::filesystem;
 
@@ -157,7 +158,8 @@ TEST_F(Options, TheCommandLinesNameIsNotSavedAndResetKeepsTheName) {
     EXPECT_STREQ(saved.c_str() + CfgPlayerName, "Alice");
     EXPECT_EQ(windowScale, 1);
     EXPECT_EQ(renderScale, 100);
-    EXPECT_EQ(readAll(dir / "settings.txt"), "volume 100\nscale 1\nrender_scale 100\n");
+    EXPECT_EQ(readAll(dir / "settings.txt"),
+              "mouse_sensitivity 0.25\nvolume 100\nscale 1\nrender_scale 100\nfov 80.69094\nmax_fps 0\n");
 }
 
 // The render scale steps along 50, 75, 100 by the arrows, Enter and Space,
@@ -236,8 +238,9 @@ TEST_F(Options, KorvaneConfigWorksOnTheSameFiles) {
 }
 
 // korvane-config knows every setting of the table: each is set by its name
-// to a value that is not its default and shown back in the files' words,
-// and a value it may not hold is refused without touching either file.
+// to a value that is not its default and reads back so through the game's
+// own readers, show prints what the game reads, and a value a setting may
+// not hold is refused without touching either file.
 TEST_F(Options, KorvaneConfigSetsAndShowsEverySettingAndRefusesWhatItMayNotHold) {
     ASSERT_TRUE(saveOptions());
     std::string tool = std::string(KORVANE_BINARY_DIR) + "/korvane-config";
@@ -246,7 +249,17 @@ TEST_F(Options, KorvaneConfigSetsAndShowsEverySettingAndRefusesWhatItMayNotHold)
         int status = system((tool + " " + args + " 2>/dev/null").c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
-    std::string expected;
+    // What the game reads of the files, in the words korvane-config shows.
+    auto gameReads = [&](const Setting& s) {
+        EXPECT_TRUE(loadConfigImage(config.c_str(), configImage));
+        readPlayerSettings((dir / "settings.txt").c_str());
+        char value[64];
+        if (s.kind == SettingText)
+            snprintf(value, sizeof value, "%s", (const char*)&configImage[s.place.offset]);
+        else
+            formatSettingValue(s, settingValue(s, configImage), value, sizeof value);
+        return std::string(value);
+    };
     for (int32_t id = 0; id < settingCount; id++) {
         const Setting& s = setting(id);
         char value[64];
@@ -257,11 +270,9 @@ TEST_F(Options, KorvaneConfigSetsAndShowsEverySettingAndRefusesWhatItMayNotHold)
         else if (s.kind == SettingSwitch)
             snprintf(value, sizeof value, "%s", s.fallback.number != 0 ? "off" : "on");
         else
-            formatSettingValue(s, s.fallback.number == s.high ? s.low : s.high, value, sizeof value);
+            formatSettingValue(s, settingDefault(s, configImage) == s.high ? s.low : s.high, value, sizeof value);
         EXPECT_EQ(run(std::string("set ") + s.name + " '" + value + "' " + config), 0) << s.name << " " << value;
-        char line[96];
-        snprintf(line, sizeof line, "%-14s %s\n", s.name, value);
-        expected += line;
+        EXPECT_EQ(gameReads(s), value) << s.name;
     }
     FILE* p = popen((tool + " show " + config).c_str(), "r");
     ASSERT_NE(p, nullptr);
@@ -269,10 +280,11 @@ TEST_F(Options, KorvaneConfigSetsAndShowsEverySettingAndRefusesWhatItMayNotHold)
     char line[256];
     while (fgets(line, sizeof line, p)) shown += line;
     EXPECT_EQ(pclose(p), 0);
-    for (size_t at = 0; at < expected.size();) {
-        size_t end = expected.find('\n', at) + 1;
-        EXPECT_NE(shown.find(expected.substr(at, end - at)), std::string::npos) << expected.substr(at, end - at);
-        at = end;
+    for (int32_t id = 0; id < settingCount; id++) {
+        const Setting& s = setting(id);
+        char expected[96];
+        snprintf(expected, sizeof expected, "%-14s %s\n", s.name, gameReads(s).c_str());
+        EXPECT_NE(shown.find(expected), std::string::npos) << expected << shown;
     }
     std::string configBefore = savedFile(), settingsBefore = readAll(dir / "settings.txt");
     for (int32_t id = 0; id < settingCount; id++) {
@@ -345,6 +357,146 @@ TEST(PlayerSettings, ReadsItsLinesAndKeepsDefaultsForWhatIsWrong) {
     }
     fs::remove(path);
     defaultPlayerSettings();
+}
+
+// The mouse sensitivity in degrees per count, the field of view and the
+// frame cap: each line read within its range, every bad one leaving the
+// default, which for the sensitivity is config.dat's byte x 0.01.
+TEST(PlayerSettings, TheMouseFieldOfViewAndFrameCapLinesAndTheirDefaults) {
+    fs::path path = fs::temp_directory_path() / ("korvane_view_" + std::to_string(getpid()) + ".txt");
+    uint8_t keptImage[configSize];
+    memcpy(keptImage, configImage, configSize);
+    defaultConfig(configImage);
+    configImage[CfgMouseSensitivity] = 40;
+    const float fieldOfViewDefault = 80.69094f;  // 65 degrees upright at 4:3
+    struct Case {
+        const char* text;
+        float degrees, fov;
+        int32_t fps;
+    } cases[] = {
+        {"", 0.4f, fieldOfViewDefault, 0},
+        {"mouse_sensitivity 0.022\nfov 90\nmax_fps 144\n", 0.022f, 90.0f, 144},
+        {"mouse_sensitivity 0\nfov 60\nmax_fps 1000\n", 0.0f, 60.0f, 1000},
+        {"mouse_sensitivity 10\nfov 110\nmax_fps display\n", 10.0f, 110.0f, 0},
+        {"mouse_sensitivity -0.1\nfov 59.9\nmax_fps -1\n", 0.4f, fieldOfViewDefault, 0},
+        {"mouse_sensitivity 10.01\nfov 110.5\nmax_fps 1001\n", 0.4f, fieldOfViewDefault, 0},
+        {"mouse_sensitivity 0.3deg\nfov ninety\nmax_fps 60.5\n", 0.4f, fieldOfViewDefault, 0},
+        {"mouse_sensitivity\nfov\nmax_fps\n", 0.4f, fieldOfViewDefault, 0},
+        {"fov 75.5\r\nmouse_sensitivity 1.25\r\n", 1.25f, 75.5f, 0},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(path) << c.text;
+        ASSERT_TRUE(readPlayerSettings(path.c_str()));
+        EXPECT_EQ(mouseDegreesPerCount, c.degrees) << c.text;
+        EXPECT_EQ(fieldOfViewDegrees, c.fov) << c.text;
+        EXPECT_EQ(maxFramesPerSecond, c.fps) << c.text;
+        // Written and read back, the same three values.
+        ASSERT_TRUE(writePlayerSettings(path.c_str()));
+        mouseDegreesPerCount = fieldOfViewDegrees = -1.0f;
+        maxFramesPerSecond = -1;
+        ASSERT_TRUE(readPlayerSettings(path.c_str()));
+        EXPECT_EQ(mouseDegreesPerCount, c.degrees) << c.text;
+        EXPECT_EQ(fieldOfViewDegrees, c.fov) << c.text;
+        EXPECT_EQ(maxFramesPerSecond, c.fps) << c.text;
+    }
+    fs::remove(path);
+    EXPECT_FALSE(readPlayerSettings(path.c_str()));
+    EXPECT_EQ(mouseDegreesPerCount, 0.4f) << "no file: the byte's";
+    memcpy(configImage, keptImage, configSize);
+    defaultPlayerSettings();
+}
+
+// Sensitivity in degrees per count on its row, the byte of config.dat
+// following it; the field of view and the frame cap step and are saved.
+TEST_F(Options, TheMouseFieldOfViewAndFrameCapRowsStepAndSave) {
+    char value[64];
+    optionValue(OptSensitivity, value, sizeof value);
+    EXPECT_STREQ(value, "< 0.25 DEG/COUNT >");
+    for (int i = 0; i < 3; i++) changeOption(OptSensitivity, -1);
+    EXPECT_FLOAT_EQ(mouseDegreesPerCount, 0.1f);
+    EXPECT_EQ((uint8_t)savedFile()[CfgMouseSensitivity], 10);
+    EXPECT_NE(readAll(dir / "settings.txt").find("mouse_sensitivity 0.1\n"), std::string::npos);
+    for (int i = 0; i < 5; i++) changeOption(OptSensitivity, -1);
+    EXPECT_EQ(mouseDegreesPerCount, 0.0f) << "stops at 0";
+    // A finer value than the row's steps goes to the next step.
+    mouseDegreesPerCount = 0.022f;
+    changeOption(OptSensitivity, 1);
+    EXPECT_FLOAT_EQ(mouseDegreesPerCount, 0.05f);
+
+    optionValue(OptFieldOfView, value, sizeof value);
+    EXPECT_STREQ(value, "< 80.7 DEG AT 4:3 >");
+    changeOption(OptFieldOfView, 1);
+    EXPECT_EQ(fieldOfViewDegrees, 81.0f);
+    changeOption(OptFieldOfView, -1);
+    changeOption(OptFieldOfView, -1);
+    EXPECT_EQ(fieldOfViewDegrees, 79.0f);
+    for (int i = 0; i < 40; i++) changeOption(OptFieldOfView, 1);
+    EXPECT_EQ(fieldOfViewDegrees, 110.0f);
+    EXPECT_NE(readAll(dir / "settings.txt").find("\nfov 110\n"), std::string::npos) << readAll(dir / "settings.txt");
+
+    optionValue(OptMaxFps, value, sizeof value);
+    EXPECT_STREQ(value, "< DISPLAY >");
+    changeOption(OptMaxFps, -1);
+    EXPECT_EQ(maxFramesPerSecond, 0);
+    changeOption(OptMaxFps, 1);
+    changeOption(OptMaxFps, 1);
+    EXPECT_EQ(maxFramesPerSecond, 60);
+    optionValue(OptMaxFps, value, sizeof value);
+    EXPECT_STREQ(value, "< 60 >");
+    EXPECT_NE(readAll(dir / "settings.txt").find("\nmax_fps 60\n"), std::string::npos);
+
+    resetOptions();
+    EXPECT_EQ(mouseDegreesPerCount, 0.25f);
+    EXPECT_EQ((uint8_t)savedFile()[CfgMouseSensitivity], 25);
+    EXPECT_EQ(fieldOfViewDegrees, 80.69094f);
+    EXPECT_EQ(maxFramesPerSecond, 0);
+}
+
+// The name row: typed in whole characters within config.dat's 20 bytes,
+// Backspace takes one back, Escape keeps the old name and Enter saves the
+// new one, which is the one this run joins with from then on.
+TEST_F(Options, TheNameIsTypedOnItsRowAndSaved) {
+    optionsMenu.open = 1;
+    optionsMenu.row = OptName;
+    EXPECT_STREQ(optionLabel(OptName), "NAME");
+    tick({VK_RETURN});
+    ASSERT_EQ(optionsMenu.typing, 1);
+    char value[64];
+    optionValue(OptName, value, sizeof value);
+    EXPECT_STREQ(value, "Player|");
+    for (int i = 0; i < 6; i++) {
+        tick({VK_BACK});
+        tick({});
+    }
+    pushTypedText("Zoë");
+    tick({});
+    optionValue(OptName, value, sizeof value);
+    EXPECT_STREQ(value, "Zoë|");
+    tick({VK_ESCAPE});
+    EXPECT_EQ(optionsMenu.typing, 0);
+    EXPECT_EQ(optionsMenu.open, 1) << "Escape left the typing only";
+    EXPECT_STREQ(configPlayerName(), "Player");
+    tick({});
+    tick({VK_RETURN});
+    ASSERT_EQ(optionsMenu.typing, 1);
+    for (int i = 0; i < 6; i++) {
+        tick({VK_BACK});
+        tick({});
+    }
+    // 17 bytes and a character of two; then one of three does not fit, one
+    // of one does, and the next has no room left.
+    pushTypedText("Seventeen-letters");
+    pushTypedText("é");
+    pushTypedText("日");
+    pushTypedText("xy");
+    tick({});
+    tick({VK_RETURN});
+    EXPECT_EQ(optionsMenu.typing, 0);
+    EXPECT_STREQ(configPlayerName(), "Seventeen-letterséx");
+    EXPECT_STREQ(savedFile().c_str() + CfgPlayerName, "Seventeen-letterséx");
+    EXPECT_EQ(savedFile().size(), 47u);
+    resetOptions();
+    EXPECT_STREQ(configPlayerName(), "Seventeen-letterséx") << "the name is no setting the reset takes back";
 }
 
 // A long path is written whole: the file beside it whose name is the path

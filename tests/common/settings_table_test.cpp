@@ -83,7 +83,11 @@ TEST(SettingsTable, EveryValueReadsBackAndTheValuesBesideTheRangeAreRefused) {
             formatSettingValue(s, v, text, sizeof text);
             double back = -1;
             ASSERT_TRUE(parseSettingValue(s, text, &back)) << text;
-            EXPECT_NEAR(back, v, s.kind == SettingDecimal ? 1e-9 : 0) << text;
+            if (s.kind != SettingKey && s.kind != SettingSwitch) EXPECT_EQ(strchr(text, 'e'), nullptr) << text;
+            if (s.kind == SettingDecimal)
+                EXPECT_EQ((float)back, (float)v) << text;
+            else
+                EXPECT_EQ(back, v) << text;
         }
         EXPECT_GE(tried, 2);
         if (s.kind == SettingKey) {

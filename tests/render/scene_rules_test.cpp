@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "common/game_state.h"
+#include "common/input_state.h"
+#include "common/settings_table.h"
 #include "render/models.h"
+#include "render/renderer.h"
 #include "render/scene_rules.h"
+#include "sim/cameras.h"
+#include "sim/human.h"
+#include "world/weapon_table.h"
 
 namespace {
 
@@ -37,6 +46,43 @@ TEST(SkyFog, SixColoursThenBlack) {
     EXPECT_EQ(skyFogColour(6), 0xFF000000u);
     EXPECT_EQ(skyFogColour(9), 0xFF000000u);
     EXPECT_EQ(skyFogColour(-1), 0xFF000000u);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr float degree = 3.14159265f / 180.0f;
+
+// The field-of-view setting is the horizontal angle at 4:3; the projection
+// takes the vertical one it makes. Its default is the 65 degrees upright the
+// scene always had, to the bit; a scope's angle is its own.
+TEST(SceneFieldOfView, TheSettingsHorizontalAngleMakesTheVerticalOne) {
+    float kept = fieldOfViewDegrees;
+    int32_t keptZoom = zoomOn;
+    zoomOn = 0;
+    fieldOfViewDegrees = (float)settingDefaults[SetFieldOfView].number;
+    EXPECT_EQ(sceneFieldOfView(), 65.0f * degree);
+    for (float horizontal : {60.0f, 90.0f, 110.0f}) {
+        fieldOfViewDegrees = horizontal;
+        double expected = 2.0 * atan(tan(horizontal * 3.14159265358979 / 360.0) * 0.75);
+        EXPECT_NEAR(sceneFieldOfView(), expected, 1e-6) << horizontal;
+    }
+    EXPECT_LT(sceneFieldOfView(), 110.0f * degree) << "narrower upright than across";
+    int32_t scoped = -1;
+    for (int32_t w = 1; w < weaponCount && scoped < 0; w++)
+        if (weaponTable[w].scope == 1) scoped = w;
+    ASSERT_GE(scoped, 0);
+    Human keptHuman = humans[localSlot];
+    humans[localSlot].weapon[handSlot(humans[localSlot])] = (int8_t)scoped;
+    zoomOn = 1;
+    int32_t keptView = firstPersonView;
+    firstPersonView = 1;
+    EXPECT_EQ(sceneFieldOfView(), 30.0f * degree);
+    humans[localSlot] = keptHuman;
+    firstPersonView = keptView;
+    zoomOn = keptZoom;
+    fieldOfViewDegrees = kept;
 }
 
 }  // namespace

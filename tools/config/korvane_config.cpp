@@ -1,6 +1,7 @@
 // korvane-config: writes config.dat, changes its fields and the lines of
 // settings.txt by name and prints both back in words. What each field may
 // hold comes from the game's own settings table.
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,8 +35,18 @@ static void describe(const Setting& s, char* out, size_t size) {
         }
         return;
     }
-    case SettingDecimal: snprintf(out, size, "a number %g..%g", s.low, s.high); return;
-    default: snprintf(out, size, "a number %d..%d", (int)s.low, (int)s.high); return;
+    default: break;
+    }
+    char unit[32];
+    int32_t n = settingUnitLength(s);
+    for (int32_t i = 0; i < n && i < (int32_t)sizeof unit - 1; i++) unit[i] = (char)tolower((unsigned char)s.shown[i]);
+    unit[n < (int32_t)sizeof unit - 1 ? n : (int32_t)sizeof unit - 1] = 0;
+    int put = snprintf(out, size, "a number %g..%g%s", s.low, s.high, unit);
+    const char* word = settingLowWord(s);
+    if (*word && put > 0 && (size_t)put < size) {
+        put += snprintf(out + put, size - (size_t)put, " (%g: ", s.low);
+        for (const char* w = word; *w && (size_t)put + 2 < size; w++) out[put++] = (char)tolower((unsigned char)*w);
+        snprintf(out + put, size - (size_t)put, ")");
     }
 }
 
@@ -56,8 +67,15 @@ static void printUsage() {
     for (int32_t i = 0, n = inFileOrder(order); i < n; i++) {
         char what[96];
         describe(*order[i], what, sizeof what);
-        fprintf(stderr, "  %-14s %-40s %s\n", order[i]->name, what,
+        fprintf(stderr, "  %-17s %-40s %s\n", order[i]->name, what,
                 inConfigDat(*order[i]) ? "config.dat" : "settings.txt");
+    }
+    for (const Setting& line : settingsTable) {
+        if (line.fallback.fromOffset < 0) continue;
+        for (const Setting& byte : settingsTable)
+            if (byte.place.offset == line.fallback.fromOffset)
+                fprintf(stderr, "%s is %s x %g without its line; setting either sets the other.\n", line.name,
+                        byte.name, line.fallback.factor);
     }
 }
 
@@ -101,6 +119,15 @@ static int refuse(const Setting& s, const char* value) {
     return 2;
 }
 
+// A settings.txt line that follows this config.dat field, or null.
+static const Setting* lineFollowing(const Setting& s) {
+    for (const Setting& line : settingsTable)
+        if (inConfigDat(s) && line.fallback.fromOffset == s.place.offset) return &line;
+    return nullptr;
+}
+
+// The files are read as the game reads them, config.dat first (a line may
+// follow one of its bytes), into the game's own image and variables.
 static int setField(const char* field, const char* value, const char* path) {
     const Setting* s = findSetting(field);
     if (!s) {
@@ -110,22 +137,24 @@ static int setField(const char* field, const char* value, const char* path) {
     double number = 0;
     if (s->kind == SettingText ? strlen(value) > (size_t)s->high : !parseSettingValue(*s, value, &number))
         return refuse(*s, value);
-    if (!inConfigDat(*s)) {
-        char settings[4096];
-        readSettingsBeside(path, settings, sizeof settings);
-        setSettingValue(*s, nullptr, number);
-        return writePlayerSettings(settings) ? 0 : cannotWrite(settings);
-    }
-    uint8_t image[configSize];
-    if (!loadConfigImage(path, image)) {
+    bool haveConfig = loadConfigImage(path, configImage);
+    if (!haveConfig && inConfigDat(*s)) {
         fprintf(stderr, "korvane-config: cannot read %s (run 'korvane-config init %s' first)\n", path, path);
         return 1;
     }
+    if (!haveConfig) defaultConfig(configImage);
+    char settings[4096];
+    readSettingsBeside(path, settings, sizeof settings);
+    uint8_t before[configSize];
+    memcpy(before, configImage, configSize);
     if (s->kind == SettingText)
-        setSettingText(*s, image, value);
+        setSettingText(*s, configImage, value);
     else
-        setSettingValue(*s, image, number);
-    return saveConfigImage(path, image) ? 0 : cannotWrite(path);
+        changeSetting(*s, configImage, number);
+    if (haveConfig && memcmp(before, configImage, configSize) != 0 && !saveConfigImage(path, configImage))
+        return cannotWrite(path);
+    if ((!inConfigDat(*s) || lineFollowing(*s)) && !writePlayerSettings(settings)) return cannotWrite(settings);
+    return 0;
 }
 
 int main(int argc, char** argv) {
@@ -146,14 +175,13 @@ int main(int argc, char** argv) {
     if (!strcmp(cmd, "show")) {
         if (argc > 3) { printUsage(); return 2; }
         const char* path = argc > 2 ? argv[2] : "config.dat";
-        uint8_t image[configSize];
-        if (!loadConfigImage(path, image)) {
+        if (!loadConfigImage(path, configImage)) {
             fprintf(stderr, "korvane-config: cannot read %s\n", path);
             return 1;
         }
         char settings[4096];
         readSettingsBeside(path, settings, sizeof settings);
-        show(image);
+        show(configImage);
         return 0;
     }
     if (!strcmp(cmd, "set")) {
