@@ -5,6 +5,7 @@
 
 #include "common/game_state.h"
 #include "common/input_state.h"
+#include "hud/menu_layout.h"
 #include "match/host_match.h"
 #include "net/host_state.h"
 #include "world/mission_table.h"
@@ -17,12 +18,13 @@ static int missionUnderCursor(int x, int y) {
     for (int i = 0; i < menuRows; i++) {
         int mission = stateCounter + i;
         if (!validMission(mission)) continue;
-        int width = 20 * (int)strlen(missionTable[mission].shortName);  // 20 px a character
-        if (x > 280 && x < 280 + width && y > 250 + 30 * i && y < 275 + 30 * i) hover = mission;
+        int width = menuCharacterWidth * (int)strlen(missionTable[mission].shortName);
+        int top = menuRowsTop + menuRowStep * i;
+        if (x > menuLeft && x < menuLeft + width && y > top && y < top + menuRowHeight) hover = mission;
     }
-    if (x > 280) {
-        if (y > 220 && y < 245) hover = -2;
-        if (y > 430 && y < 455) hover = -3;
+    if (x > menuLeft) {
+        if (y > menuUpButtonTop && y < menuUpButtonTop + menuButtonHeight) hover = -2;
+        if (y > menuDownButtonTop && y < menuDownButtonTop + menuButtonHeight) hover = -3;
     }
     return hover;
 }

@@ -13,6 +13,7 @@
 #include "common/units.h"
 #include "common/utf8_text.h"
 #include "hud/hud_rules.h"
+#include "hud/menu_layout.h"
 #include "net/host_state.h"
 #include "net/match_clock_view.h"
 #include "net/session_table.h"
@@ -32,7 +33,48 @@
 
 namespace {
 
-constexpr uint32_t shadowColour = 0x78000000u;
+// The whole picture, in its own units.
+constexpr float screenWidth = pictureWidth;
+constexpr float screenHeight = pictureHeight;
+// Its centre, where the crosshair and the scopes' lines meet.
+constexpr float centreX = screenWidth / 2;
+constexpr float centreY = screenHeight / 2;
+
+// Colours, 0xAARRGGBB.
+constexpr uint32_t shadowColour = 0x78000000u;       // under the labels, the clock and the host's lines
+constexpr uint32_t logShadowColour = 0x8C000000u;    // under the log and the chat line
+constexpr uint32_t chatLineColour = 0xFFC8DCFFu;     // what is being typed
+constexpr uint32_t menuShadowColour = 0x82000000u;   // under the menu's words
+constexpr uint32_t titleShadowColour = 0x9680003Cu;  // under the title
+constexpr uint32_t titleColour = 0xFFFF0078u;
+constexpr uint32_t cursorColour = 0xC8FF0000u;       // the menu's cross-hair cursor
+constexpr uint32_t panelGlyphColour = 0x96FFFFFFu;   // the status panel's frame
+constexpr uint32_t panelEdgeAlpha = 0xA0000000u;     // the reduced HUD's frame, in the health colour
+constexpr uint32_t scopeColour = 0xFF000000u;
+constexpr uint32_t crossGlyphColour = 0x50FFFFFFu;
+constexpr uint32_t crossColour = 0xFFFF0000u;
+constexpr uint32_t crossStemColour = 0x8CFF0000u;
+constexpr uint32_t crossTickColour = 0xB4FF0000u;
+constexpr uint32_t clockColour = 0xC8FFFFFFu;        // the clock and the host's lines
+constexpr uint32_t tickRateColour = 0xC8FF00FFu;
+constexpr uint32_t scoreHeaderColour = 0xFF64FF64u;
+constexpr uint32_t scoreIndexColour = 0x8CFFFFFFu;
+constexpr uint32_t playbackColour = 0xFFFFD060u;
+// The alpha of a see-through band beside the lines of the scopes.
+constexpr int bandAlpha = 60;
+// Fully opaque; a fade goes from it to nothing, fadeStep a frame.
+constexpr int opaqueAlpha = 255;
+constexpr int fadeStep = 4;
+
+// Texture slots of the pictures.
+constexpr int menuPictureSlot = 31;
+constexpr int scopePictureSlot = 10;
+
+// The message log and the chat line: ten rows of logRowHeight, the chat row
+// below them; a shadow one unit down and right.
+constexpr float logRowHeight = 18;
+constexpr int logRowCount = 10;
+constexpr float shadowOffset = 1;
 
 uint32_t argb(int a, int r, int g, int b) {
     return ((uint32_t)a << 24) | ((uint32_t)r << 16) | ((uint32_t)g << 8) | (uint32_t)b;
@@ -42,8 +84,8 @@ void drawLogEntry(const LogEntry& e, float x, float y) {
     int length = utf8GlyphCount(e.text);
     if (e.length <= 0 || length == 0) return;
     float w = logGlyphWidth(x, length);
-    drawText(e.text, x + 1, y + 1, w, 18, 0x8C000000u);
-    drawText(e.text, x, y, w, 18, e.colour);
+    drawText(e.text, x + shadowOffset, y + shadowOffset, w, logRowHeight, logShadowColour);
+    drawText(e.text, x, y, w, logRowHeight, e.colour);
 }
 
 void drawChatRow(float x, float y) {
@@ -51,13 +93,16 @@ void drawChatRow(float x, float y) {
     char line[chatTextMax + 2];
     snprintf(line, sizeof line, ">%.*s", chatTextMax, chatText);
     float w = logGlyphWidth(x, utf8GlyphCount(line));
-    drawText(line, x + 1, y + 1, w, 18, 0x8C000000u);
-    drawText(line, x, y, w, 18, 0xFFC8DCFFu);
+    drawText(line, x + shadowOffset, y + shadowOffset, w, logRowHeight, logShadowColour);
+    drawText(line, x, y, w, logRowHeight, chatLineColour);
 }
 
+// The brightness setting lays white over the whole picture, 5 of alpha a step.
+constexpr int brightnessAlphaStep = 5;
+
 void drawBrightness() {
-    int a = (configImage[CfgBrightness] * 5) % 256;
-    if (configImage[CfgBrightness] != 0) drawRect(0, 0, 640, 480, 255, 255, 255, a);
+    int a = (configImage[CfgBrightness] * brightnessAlphaStep) % 256;
+    if (configImage[CfgBrightness] != 0) drawRect(0, 0, screenWidth, screenHeight, 255, 255, 255, a);
 }
 
 const char* sessionName(int32_t controller) {
@@ -68,54 +113,101 @@ const char* sessionName(int32_t controller) {
     return name;
 }
 
+// Where the log stands on each screen, and the score list over it (F12).
+constexpr float logLeft = 5;
+constexpr float menuLogTop = 100;
+constexpr int menuRecentLines = 6;
+constexpr float matchLogTop = 5;
+constexpr int matchRecentLines = 4;
+constexpr float waitingLogCorner = 10;
+constexpr float scoreListLeft = 47;
+constexpr float scoreListTop = 100;
+
+// The mission menu's pieces beside its rows (menu_layout.h): the picture
+// behind it, the logo, the version and the title, each word
+// menuCharacterWidth wide; a button not pressed stands buttonLift up and
+// left of its shadow. Hover marks the mission under the cursor as -2 (up)
+// or -3 (down).
+constexpr float menuPictureTop = -20;
+constexpr int menuPictureAlpha = 25;
+constexpr float logoLeft = 20, logoTop = 10, logoRight = 440, logoBottom = 90;
+constexpr float buttonLift = 2;
+constexpr float buttonCharacterWidth = 25;
+constexpr uint32_t currentMissionColour = 0xFFFF8C8Cu;  // argb(255, 255, 140, 140)
+constexpr uint32_t otherMissionColour = 0xFF8C8CFFu;    // argb(255, 140, 140, 255)
+constexpr int hoveredButtonRed = 100;
+constexpr float versionRight = 635, versionTop = 64, versionSize = 20, versionShadowOffset = 2;
+constexpr float titleLeft = 445, titleTop = 20, titleCharacterWidth = 18, titleHeight = 28, titleShadowOffset = 2;
+constexpr int cursorBandAlpha = 60;
+
+void drawMenuButton(const char* text, int top, int hoverMark, bool pressed) {
+    float d = pressed && currentMission == hoverMark ? 0.0f : buttonLift;
+    float x = menuLeft + shadowOffset, y = top + shadowOffset;
+    drawText(text, x, y, buttonCharacterWidth, menuButtonHeight, menuShadowColour);
+    drawText(text, x - d, y - d, buttonCharacterWidth, menuButtonHeight,
+             argb(255, currentMission == hoverMark ? hoveredButtonRed : 255, 255, 255));
+}
+
 void drawMissionSelect() {
     beginScreenSpace();
-    drawPicture(0, -20, 640, 480, 25, 31);
+    drawPicture(0, menuPictureTop, screenWidth, screenHeight, menuPictureAlpha, menuPictureSlot);
     bool host = netRole == RoleHost;
     if (host) {
-        for (int i = 0; i < 6; i++) {
+        for (int i = 0; i < menuRows; i++) {
             int mission = stateCounter + i;
             if (!validMission(mission)) continue;
             const char* name = missionTable[mission].shortName;
-            drawText(name, 281, 251 + 30.0f * i, 20, 25, 0x82000000u);
-            uint32_t colour = mission == currentMission ? argb(255, 255, 140, 140) : argb(255, 140, 140, 255);
-            drawText(name, 280, 250 + 30.0f * i, 20, 25, colour);
+            drawText(name, menuLeft + shadowOffset, menuRowsTop + shadowOffset + (float)menuRowStep * i,
+                     menuCharacterWidth, menuRowHeight, menuShadowColour);
+            uint32_t colour = mission == currentMission ? currentMissionColour : otherMissionColour;
+            drawText(name, menuLeft, menuRowsTop + (float)menuRowStep * i, menuCharacterWidth, menuRowHeight,
+                     colour);
         }
         bool pressed = keyDown(VK_LBUTTON);
-        if (stateCounter != 0) {
-            float d = pressed && currentMission == -2 ? 0.0f : 2.0f;
-            drawText("<  UP  >", 281, 221, 25, 25, 0x82000000u);
-            drawText("<  UP  >", 281 - d, 221 - d, 25, 25, argb(255, currentMission == -2 ? 100 : 255, 255, 255));
-        }
-        if (stateCounter < lastMenuScroll()) {
-            float d = pressed && currentMission == -3 ? 0.0f : 2.0f;
-            drawText("< DOWN >", 281, 431, 25, 25, 0x82000000u);
-            drawText("< DOWN >", 281 - d, 431 - d, 25, 25, argb(255, currentMission == -3 ? 100 : 255, 255, 255));
-        }
-        drawRecentMessages(5, 100, 6);
+        if (stateCounter != 0) drawMenuButton("<  UP  >", menuUpButtonTop, -2, pressed);
+        if (stateCounter < lastMenuScroll()) drawMenuButton("< DOWN >", menuDownButtonTop, -3, pressed);
+        drawRecentMessages(logLeft, menuLogTop, menuRecentLines);
     } else {
-        drawMessageLog(5, 100);
+        drawMessageLog(logLeft, menuLogTop);
     }
-    if (keyDown(VK_F12)) drawScoreboard(47, 100);
-    drawTextRight("1.8", 637, 66, 20, 20, 0x82000000u);
-    drawTextRight("1.8", 635, 64, 20, 20, colourWhite);
-    drawText("VAVIZIrora", 447, 22, 18, 28, 0x9680003Cu);
-    drawText("VAVIZIrora", 445, 20, 18, 28, 0xFFFF0078u);
+    if (keyDown(VK_F12)) drawScoreboard(scoreListLeft, scoreListTop);
+    drawTextRight("1.8", versionRight + versionShadowOffset, versionTop + versionShadowOffset, versionSize,
+                  versionSize, menuShadowColour);
+    drawTextRight("1.8", versionRight, versionTop, versionSize, versionSize, colourWhite);
+    drawText("VAVIZIrora", titleLeft + titleShadowOffset, titleTop + titleShadowOffset, titleCharacterWidth,
+             titleHeight, titleShadowColour);
+    drawText("VAVIZIrora", titleLeft, titleTop, titleCharacterWidth, titleHeight, titleColour);
     float x = (float)cursorX, y = (float)cursorY;
-    drawLine(0, y, 640, y, 0xC8FF0000u);
-    drawLine(x, 0, x, 480, 0xC8FF0000u);
-    drawRect(x - 1, 0, x + 2, 480, 255, 0, 0, 60);
-    drawRect(0, y - 1, 640, y + 2, 255, 0, 0, 60);
-    drawPicture(20, 10, 440, 90, 255, 31);
-    if (savedScroll < 255) {
-        drawRect(0, 0, 640, 480, 0, 0, 0, 255 - savedScroll);
-        savedScroll += 4;
+    drawLine(0, y, screenWidth, y, cursorColour);
+    drawLine(x, 0, x, screenHeight, cursorColour);
+    drawRect(x - 1, 0, x + 2, screenHeight, 255, 0, 0, cursorBandAlpha);
+    drawRect(0, y - 1, screenWidth, y + 2, 255, 0, 0, cursorBandAlpha);
+    drawPicture(logoLeft, logoTop, logoRight, logoBottom, opaqueAlpha, menuPictureSlot);
+    if (savedScroll < opaqueAlpha) {
+        drawRect(0, 0, screenWidth, screenHeight, 0, 0, 0, opaqueAlpha - savedScroll);
+        savedScroll += fadeStep;
     }
     drawBrightness();
 }
 
+// The full status panel: a frame of atlas glyphs, glyphSize each, with the
+// ammunition and the state on the left, the weapon on the right.
+constexpr float glyphSize = 32;
+constexpr float leftPanelLeft = 15, rightPanelLeft = 385;
+constexpr float ammoFrameTop = 375, stateFrameTop = 425, weaponFrameTop = 382;
+constexpr float ammoLeft = 23, ammoTop = 385, ammoSize = 24;
+constexpr float stateLeft = 23, stateTop = 435, stateCharacterWidth = 18, stateHeight = 24;
+constexpr float stateWordLeft = 120, stateWordRight = 270;
+constexpr float weaponNameLeft = 394, weaponNameTop = 386, weaponNameWidth = 16, weaponNameHeight = 20;
+// The reduced HUD: a frame round the picture in the health colour, and the
+// weapon's name in a box at the bottom left.
+constexpr float frameRight = screenWidth - 1, frameBottom = screenHeight - 1;
+constexpr float weaponBoxLeft = 8, weaponBoxTop = 448, weaponBoxRight = 228, weaponBoxBottom = 474;
+constexpr int weaponBoxGrey = 10, weaponBoxAlpha = 60;
+constexpr float shortNameLeft = 10, shortNameTop = 450, shortNameWidth = 18, shortNameHeight = 22;
+
 void drawGlyphRow(float x, float y, const uint8_t* bytes, int count) {
-    for (int i = 0; i < count; i++) drawGlyph(bytes[i], x + 32.0f * i, y, 32, 32, 0x96FFFFFFu);
+    for (int i = 0; i < count; i++) drawGlyph(bytes[i], x + glyphSize * i, y, glyphSize, glyphSize, panelGlyphColour);
 }
 
 void drawStatusPanel(const Human& h) {
@@ -129,78 +221,112 @@ void drawStatusPanel(const Human& h) {
         static const uint8_t r4[] = {0xB0, 0xB1, 0xB1, 0xB1, 0xB1, 0xB1, 0xB1, 0xB2};
         static const uint8_t r5[] = {0xC0, 0xC1, 0xC1, 0xC1, 0xC1, 0xC1, 0xC1, 0xC2};
         static const uint8_t r6[] = {0xD0, 0xD1, 0xD1, 0xD1, 0xD1, 0xD1, 0xD1, 0xD2};
-        drawGlyphRow(15, 375, r0, 8);
-        drawGlyphRow(15, 407, r1, 8);
-        drawGlyphRow(15, 425, r2, 9);
-        drawGlyphRow(15, 457, r3, 9);
-        drawGlyphRow(385, 382, r4, 8);
-        drawGlyphRow(385, 414, r5, 8);
-        drawGlyphRow(385, 446, r6, 8);
+        drawGlyphRow(leftPanelLeft, ammoFrameTop, r0, sizeof r0);
+        drawGlyphRow(leftPanelLeft, ammoFrameTop + glyphSize, r1, sizeof r1);
+        drawGlyphRow(leftPanelLeft, stateFrameTop, r2, sizeof r2);
+        drawGlyphRow(leftPanelLeft, stateFrameTop + glyphSize, r3, sizeof r3);
+        drawGlyphRow(rightPanelLeft, weaponFrameTop, r4, sizeof r4);
+        drawGlyphRow(rightPanelLeft, weaponFrameTop + glyphSize, r5, sizeof r5);
+        drawGlyphRow(rightPanelLeft, weaponFrameTop + 2 * glyphSize, r6, sizeof r6);
         int slot = handSlot(h);
         char ammo[32];
         snprintf(ammo, sizeof ammo, "\xBB%d \xBA%d", h.magazine[slot], h.reserve[slot]);
-        drawAtlasText(ammo, 23, 385, 24, 24, colourWhite);
-        drawText("STATE", 23, 435, 18, 24, health);
-        drawTextCentred(healthWord(h.health, h.state == Dead || h.state == Dying), 120, 270, 435, 18, 24, health);
-        drawText(weaponNames[row], 394, 386, 16, 20, colourWhite);
+        drawAtlasText(ammo, ammoLeft, ammoTop, ammoSize, ammoSize, colourWhite);
+        drawText("STATE", stateLeft, stateTop, stateCharacterWidth, stateHeight, health);
+        drawTextCentred(healthWord(h.health, h.state == Dead || h.state == Dying), stateWordLeft, stateWordRight,
+                        stateTop, stateCharacterWidth, stateHeight, health);
+        drawText(weaponNames[row], weaponNameLeft, weaponNameTop, weaponNameWidth, weaponNameHeight, colourWhite);
     } else if (hudMode == 1) {
-        uint32_t edge = (health & 0x00FFFFFFu) | 0xA0000000u;
-        drawLine(0, 0, 639, 0, edge);
-        drawLine(0, 479, 639, 479, edge);
-        drawLine(0, 0, 0, 479, edge);
-        drawLine(639, 0, 639, 479, edge);
-        drawRect(8, 448, 228, 474, 10, 10, 10, 60);
-        drawText(weaponNames[row], 10, 450, 18, 22, colourWhite);
+        uint32_t edge = (health & 0x00FFFFFFu) | panelEdgeAlpha;
+        drawLine(0, 0, frameRight, 0, edge);
+        drawLine(0, frameBottom, frameRight, frameBottom, edge);
+        drawLine(0, 0, 0, frameBottom, edge);
+        drawLine(frameRight, 0, frameRight, frameBottom, edge);
+        drawRect(weaponBoxLeft, weaponBoxTop, weaponBoxRight, weaponBoxBottom, weaponBoxGrey, weaponBoxGrey,
+                 weaponBoxGrey, weaponBoxAlpha);
+        drawText(weaponNames[row], shortNameLeft, shortNameTop, shortNameWidth, shortNameHeight, colourWhite);
     }
 }
+
+// The scopes: the sniper's lines cross the whole picture, the rifle's
+// reach scopeReach from the centre, leaving scopeGap free; each line has a
+// see-through band a unit either side.
+constexpr float scopeGap = 4, scopeReach = 50;
+// The crosshairs: style 0 is four red strokes from crossGap to crossReach
+// and two glyphs that move out by the spread; style 1 a bar crossBar under
+// the centre, brackets that open by the spread and fade, and two ticks.
+constexpr float crossGap = 3, crossReach = 14;
+constexpr float crossGlyphLeft = 15, crossGlyphRight = 16, crossGlyphTop = 15;
+constexpr float crossBar = 4, crossBarRight = 5;
+constexpr uint8_t crossLeftGlyph = 0xBD, crossRightGlyph = 0xBE;
+constexpr float crossTickNear = 15, crossTickFar = 20;
+// The brackets fade by bracketFade of alpha for each unit of spread.
+constexpr int bracketFade = 7;
 
 void drawCrosshair(const Human& h) {
     if (firstPersonView != 1) return;
     const WeaponSpec& w = weaponTable[weaponInHand(h)];
     if (w.scope == 2) {
         if (!zoomOn) return;
-        drawLine(0, 240, 640, 240, 0xFF000000u);
-        drawLine(320, 0, 320, 480, 0xFF000000u);
-        drawRect(0, 239, 640, 242, 0, 0, 0, 60);
-        drawRect(319, 0, 322, 480, 0, 0, 0, 60);
+        drawLine(0, centreY, screenWidth, centreY, scopeColour);
+        drawLine(centreX, 0, centreX, screenHeight, scopeColour);
+        drawRect(0, centreY - 1, screenWidth, centreY + 2, 0, 0, 0, bandAlpha);
+        drawRect(centreX - 1, 0, centreX + 2, screenHeight, 0, 0, 0, bandAlpha);
         return;
     }
     if (w.scope == 1 && zoomOn) {
-        drawLine(316, 240, 270, 240, 0xFF000000u);
-        drawLine(320, 236, 320, 190, 0xFF000000u);
-        drawLine(324, 240, 370, 240, 0xFF000000u);
-        drawLine(320, 244, 320, 290, 0xFF000000u);
-        drawRect(270, 239, 370, 242, 0, 0, 0, 60);
-        drawRect(319, 190, 322, 290, 0, 0, 0, 60);
+        drawLine(centreX - scopeGap, centreY, centreX - scopeReach, centreY, scopeColour);
+        drawLine(centreX, centreY - scopeGap, centreX, centreY - scopeReach, scopeColour);
+        drawLine(centreX + scopeGap, centreY, centreX + scopeReach, centreY, scopeColour);
+        drawLine(centreX, centreY + scopeGap, centreX, centreY + scopeReach, scopeColour);
+        drawRect(centreX - scopeReach, centreY - 1, centreX + scopeReach, centreY + 2, 0, 0, 0, bandAlpha);
+        drawRect(centreX - 1, centreY - scopeReach, centreX + 2, centreY + scopeReach, 0, 0, 0, bandAlpha);
         return;
     }
     if (w.magazineSize <= 0) return;
     int s = crosshairSpread(h.moveSpread, w.spreadMin, h.recoilSpread);
     int style = configImage[CfgCrosshair];
     if (style == 0) {
-        drawGlyph(0xBD, 305.0f - s, 225, 32, 32, 0x50FFFFFFu);
-        drawGlyph(0xBE, 304.0f + s, 225, 32, 32, 0x50FFFFFFu);
-        drawLine(317, 240, 306, 240, 0xFFFF0000u);
-        drawLine(320, 237, 320, 226, 0xFFFF0000u);
-        drawLine(323, 240, 334, 240, 0xFFFF0000u);
-        drawLine(320, 243, 320, 254, 0xFFFF0000u);
+        drawGlyph(crossLeftGlyph, centreX - crossGlyphLeft - s, centreY - crossGlyphTop, glyphSize, glyphSize,
+                  crossGlyphColour);
+        drawGlyph(crossRightGlyph, centreX - crossGlyphRight + s, centreY - crossGlyphTop, glyphSize, glyphSize,
+                  crossGlyphColour);
+        drawLine(centreX - crossGap, centreY, centreX - crossReach, centreY, crossColour);
+        drawLine(centreX, centreY - crossGap, centreX, centreY - crossReach, crossColour);
+        drawLine(centreX + crossGap, centreY, centreX + crossReach, centreY, crossColour);
+        drawLine(centreX, centreY + crossGap, centreX, centreY + crossReach, crossColour);
     } else if (style == 1) {
-        drawLine(316, 244, 325, 244, 0xFFFF0000u);
-        drawLine(320, 240, 320, 244, 0x8CFF0000u);
-        if (7 * s < 255) {
+        drawLine(centreX - crossBar, centreY + crossBar, centreX + crossBarRight, centreY + crossBar, crossColour);
+        drawLine(centreX, centreY, centreX, centreY + crossBar, crossStemColour);
+        if (bracketFade * s < opaqueAlpha) {
             int half = s / 2;
-            uint32_t c = argb(255 - 7 * s, 255, 0, 0);
-            drawLine(316.0f - s, 236.0f - half, 316.0f - s, 244.0f + half, c);
-            drawLine(324.0f + s, 236.0f - half, 324.0f + s, 244.0f + half, c);
+            uint32_t c = argb(opaqueAlpha - bracketFade * s, 255, 0, 0);
+            drawLine(centreX - crossBar - s, centreY - crossBar - half, centreX - crossBar - s,
+                     centreY + crossBar + half, c);
+            drawLine(centreX + crossBar + s, centreY - crossBar - half, centreX + crossBar + s,
+                     centreY + crossBar + half, c);
         }
-        drawLine(335, 255, 340, 260, 0xB4FF0000u);
-        drawLine(305, 255, 300, 260, 0xB4FF0000u);
+        drawLine(centreX + crossTickNear, centreY + crossTickNear, centreX + crossTickFar, centreY + crossTickFar,
+                 crossTickColour);
+        drawLine(centreX - crossTickNear, centreY + crossTickNear, centreX - crossTickFar, centreY + crossTickFar,
+                 crossTickColour);
     }
 }
 
+// The weapons drawn over the full HUD's panel, seen through their own
+// 60-degree camera from the origin: the other hand's to the right, still
+// and at half size, the one in hand turning once in weaponTurnTicks.
+constexpr float weaponViewAngle = 1.0471973f;  // 60 degrees
+constexpr float weaponViewAspect = 1.3333334f;
+constexpr float weaponViewNear = 0.1f, weaponViewFar = 10.0f;
+constexpr Vec3 otherWeaponAt = {1.5f, -1.3f, 2.5f};
+constexpr Vec3 handWeaponAt = {1.1f, -1.2f, 2.5f};
+constexpr float otherWeaponScale = 0.005f, handWeaponScale = 0.01f;
+constexpr int weaponTurnTicks = 180;
+
 void drawWeaponPictures(const Human& h) {
     setViewMatrix(lookAtMatrix(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0}));
-    setProjectionMatrix(perspectiveMatrix(1.0471973f, 1.3333334f, 0.1f, 10.0f));
+    setProjectionMatrix(perspectiveMatrix(weaponViewAngle, weaponViewAspect, weaponViewNear, weaponViewFar));
     int other = 1 - handSlot(h);
     int otherRow = validWeapon(h.weapon[other]) ? h.weapon[other] : 0;
     // Each picture is drawn over a cleared depth buffer; with no weapon to
@@ -209,7 +335,8 @@ void drawWeaponPictures(const Human& h) {
         clearDepth();
         const WeaponSpec& w = weaponTable[otherRow];
         setTexture(w.weaponTexture);
-        setWorldMatrix(worldMatrix(1.5f, -1.3f, 2.5f, 0, kPi / 2, 0, w.weaponScale * 0.005f));
+        setWorldMatrix(worldMatrix(otherWeaponAt.x, otherWeaponAt.y, otherWeaponAt.z, 0, kPi / 2, 0,
+                                   w.weaponScale * otherWeaponScale));
         drawModel(w.weaponMesh);
     }
     int row = weaponInHand(h);
@@ -217,11 +344,29 @@ void drawWeaponPictures(const Human& h) {
         clearDepth();
         const WeaponSpec& w = weaponTable[row];
         setTexture(w.weaponTexture);
-        float yaw = (float)(frameCount % 180) * 2.0f * kPi / 180.0f;
-        setWorldMatrix(worldMatrix(1.1f, -1.2f, 2.5f, 0, yaw, 0, w.weaponScale * 0.01f));
+        float yaw = (float)(frameCount % weaponTurnTicks) * 2.0f * kPi / (float)weaponTurnTicks;
+        setWorldMatrix(worldMatrix(handWeaponAt.x, handWeaponAt.y, handWeaponAt.z, 0, yaw, 0,
+                                   w.weaponScale * handWeaponScale));
         drawModel(w.weaponMesh);
     }
     beginScreenSpace();
+}
+
+// A label across the whole width in its team's colour over a shadow: the
+// host's of the human it watches, a player's of the one he looks at, whom
+// he must see within labelRange; of several, the one with the lowest
+// labelAngleWeight x degrees off the view + distance, below labelScoreLimit.
+constexpr float labelCharacterWidth = 14, labelHeight = 16;
+constexpr float watchedLabelTop = 250;
+constexpr float sightedLabelTop = 330;
+constexpr float labelRange = 14.0f;
+constexpr float labelAngleWeight = 0.5f;
+constexpr float labelScoreLimit = 16.0f;
+
+void drawWideLabel(const char* label, float top, uint32_t colour) {
+    drawTextCentred(label, shadowOffset, screenWidth + shadowOffset, top + shadowOffset, labelCharacterWidth,
+                    labelHeight, shadowColour);
+    drawTextCentred(label, 0, screenWidth, top, labelCharacterWidth, labelHeight, colour);
 }
 
 void drawTargetLabel() {
@@ -231,13 +376,12 @@ void drawTargetLabel() {
         const Human& h = humans[localSlot];
         if (h.controller == -1) return;
         snprintf(label, sizeof label, "%s %d", sessionName(h.controller), h.health);
-        drawTextCentred(label, 1, 641, 251, 14, 16, shadowColour);
-        drawTextCentred(label, 0, 640, 250, 14, 16, teamColour(h.team));
+        drawWideLabel(label, watchedLabelTop, teamColour(h.team));
         return;
     }
     Vec3 eye = {cameraX, cameraY, cameraZ};
     Vec3 view = turnByPitchYaw(Vec3{0, 0, 1}, cameraPitch, cameraYaw);
-    float best = 16.0f;
+    float best = labelScoreLimit;
     int target = -1;
     for (int i = 0; i < humanCount; i++) {
         const Human& o = humans[i];
@@ -245,10 +389,10 @@ void drawTargetLabel() {
         Vec3 head = {o.x, o.y + eyeHeight, o.z};
         Vec3 to = sub3(head, eye);
         float distance = length3(to);
-        if (distance > 14.0f) continue;
+        if (distance > labelRange) continue;
         normalize3(to);
         float alpha = angleBetween(view, to) * 180.0f / kPi;
-        float score = alpha * 0.5f + distance;
+        float score = alpha * labelAngleWeight + distance;
         if (score >= best || segmentBlocked(eye, head)) continue;
         best = score;
         target = i;
@@ -263,38 +407,58 @@ void drawTargetLabel() {
         side = friendly ? "FRIENDLY" : "ENEMY";
     }
     snprintf(label, sizeof label, "%s:%s", sessionName(t.controller), side);
-    drawTextCentred(label, 1, 641, 331, 14, 16, shadowColour);
-    drawTextCentred(label, 0, 640, 330, 14, 16, teamColour(t.team));
+    drawWideLabel(label, sightedLabelTop, teamColour(t.team));
 }
+
+// The clock at the top centre; the tick rate at the top right.
+constexpr float clockTop = 5, clockCharacterWidth = 14, clockHeight = 18;
+constexpr float topRightEdge = 635;
 
 // "TIME" and the whole seconds left, at the top of the picture.
 void drawMatchClock(int32_t ticks) {
     char line[32];
-    snprintf(line, sizeof line, "TIME %d", ticks * 30 / 1000);
-    drawTextCentred(line, 1, 641, 6, 14, 18, shadowColour);
-    drawTextCentred(line, 0, 640, 5, 14, 18, 0xC8FFFFFFu);
+    snprintf(line, sizeof line, "TIME %d", ticks * tickMs / 1000);
+    drawTextCentred(line, shadowOffset, screenWidth + shadowOffset, clockTop + shadowOffset, clockCharacterWidth,
+                    clockHeight, shadowColour);
+    drawTextCentred(line, 0, screenWidth, clockTop, clockCharacterWidth, clockHeight, clockColour);
 }
+
+// The host's lines under F9, right-aligned at topRightEdge: the players
+// with each slot's queue, then the suspicion of slots 0-5 and 6-11, then
+// their pace balance.
+constexpr int hostLineSlots = 12;
+constexpr int hostLineSlotsPerRow = 6;
+constexpr float hostLineTops[4] = {30, 60, 90, 120};
+constexpr float hostLineCharacterWidth = 12, hostLineHeight = 16;
 
 void drawHostLines() {
     char line[160];
     drawMatchClock(remainingTicks);
     if (!keyDown(VK_F9)) return;
     int n = snprintf(line, sizeof line, "[%d]", connectedPlayers.load());
-    for (int c = 0; c < 12; c++) n += snprintf(line + n, sizeof line - n, " %d", outgoingCount(c));
-    float ys[4] = {30, 60, 90, 120};
+    for (int c = 0; c < hostLineSlots; c++) n += snprintf(line + n, sizeof line - n, " %d", outgoingCount(c));
     for (int r = 0; r < 4; r++) {
         if (r > 0) {
-            int first = r == 2 ? 6 : 0;
+            int first = r == 2 ? hostLineSlotsPerRow : 0;
             n = 0;
-            for (int c = first; c < first + 6; c++) {
+            for (int c = first; c < first + hostLineSlotsPerRow; c++) {
                 float v = r == 3 ? hostConnections[c].paceBalance : hostConnections[c].suspicion;
                 n += snprintf(line + n, sizeof line - n, c == first ? "%.1f" : " %.1f", v);
             }
         }
-        drawTextRight(line, 636, ys[r] + 1, 12, 16, shadowColour);
-        drawTextRight(line, 635, ys[r], 12, 16, 0xC8FFFFFFu);
+        drawTextRight(line, topRightEdge + shadowOffset, hostLineTops[r] + shadowOffset, hostLineCharacterWidth,
+                      hostLineHeight, shadowColour);
+        drawTextRight(line, topRightEdge, hostLineTops[r], hostLineCharacterWidth, hostLineHeight, clockColour);
     }
 }
+
+// What lies over the scene in a match: the night's tint, the black bands
+// of a camera against a wall (each side's band reaches past the centre, by
+// guardOverlapX or guardOverlapY), the reload banner, the red flash of a hit.
+constexpr int nightBlue = 20, nightAlpha = 60;
+constexpr float guardOverlapX = 15, guardOverlapY = 10;
+constexpr float bannerTop = 300, bannerSize = 32, bannerShadowOffset = 3;
+constexpr int hitFlashAlpha = 200;
 
 void drawPlaying() {
     static Human nobody;
@@ -310,61 +474,77 @@ void drawPlaying() {
     } else {
         drawScene();
         if (validMission(currentMission) && missionTable[currentMission].nightTint[0] == '1')
-            drawRect(0, 0, 640, 480, 0, 0, 20, 60);
-        if (zoomOn == 1 && firstPersonView == 1) drawPicture(0, 0, 640, 480, 255, 10);
+            drawRect(0, 0, screenWidth, screenHeight, 0, 0, nightBlue, nightAlpha);
+        if (zoomOn == 1 && firstPersonView == 1)
+            drawPicture(0, 0, screenWidth, screenHeight, opaqueAlpha, scopePictureSlot);
     }
     if (guarded) {
-        if (sides & GuardUp) drawRect(0, 0, 640, 250, 0, 0, 0, 255);
-        if (sides & GuardDown) drawRect(0, 230, 640, 480, 0, 0, 0, 255);
-        if (sides & GuardLeft) drawRect(0, 0, 335, 480, 0, 0, 0, 255);
-        if (sides & GuardRight) drawRect(305, 0, 640, 480, 0, 0, 0, 255);
+        if (sides & GuardUp) drawRect(0, 0, screenWidth, centreY + guardOverlapY, 0, 0, 0, opaqueAlpha);
+        if (sides & GuardDown) drawRect(0, centreY - guardOverlapY, screenWidth, screenHeight, 0, 0, 0, opaqueAlpha);
+        if (sides & GuardLeft) drawRect(0, 0, centreX + guardOverlapX, screenHeight, 0, 0, 0, opaqueAlpha);
+        if (sides & GuardRight) drawRect(centreX - guardOverlapX, 0, screenWidth, screenHeight, 0, 0, 0, opaqueAlpha);
     }
     drawStatusPanel(h);
     const char* banner = h.state == Reloading ? "RELOADING" : h.state == Changing ? "CHANGING" : nullptr;
     if (banner) {
-        drawTextCentred(banner, 0, 646, 303, 32, 32, shadowColour);
-        drawTextCentred(banner, 0, 640, 300, 32, 32, colourWhite);
+        drawTextCentred(banner, 0, screenWidth + 2 * bannerShadowOffset, bannerTop + bannerShadowOffset, bannerSize,
+                        bannerSize, shadowColour);
+        drawTextCentred(banner, 0, screenWidth, bannerTop, bannerSize, bannerSize, colourWhite);
     }
     char rate[32];
     snprintf(rate, sizeof rate, "%.1f%%", tickRateRatio * 100.0f);
-    drawTextRight(rate, 635, 5, 14, 18, 0xC8FF00FFu);
+    drawTextRight(rate, topRightEdge, clockTop, clockCharacterWidth, clockHeight, tickRateColour);
     drawCrosshair(h);
     if (hudMode == 0) drawWeaponPictures(h);
-    if (validHumanSlot(localSlot) && humans[localSlot].hitDirection != -180 && humans[localSlot].health > 0) {
-        drawRect(0, 0, 640, 480, 255, 0, 0, 200);
-        humans[localSlot].hitDirection = -180;
+    if (validHumanSlot(localSlot) && humans[localSlot].hitDirection != noHitDirection &&
+        humans[localSlot].health > 0) {
+        drawRect(0, 0, screenWidth, screenHeight, 255, 0, 0, hitFlashAlpha);
+        humans[localSlot].hitDirection = noHitDirection;
     }
     drawTargetLabel();
-    if (stateCounter < 255) {
-        drawRect(0, 0, 640, 480, 0, 0, 0, 255 - stateCounter);
-        stateCounter += 4;
+    if (stateCounter < opaqueAlpha) {
+        drawRect(0, 0, screenWidth, screenHeight, 0, 0, 0, opaqueAlpha - stateCounter);
+        stateCounter += fadeStep;
     }
     if (netRole == RoleHost) {
-        drawMessageLog(5, 5);
+        drawMessageLog(logLeft, matchLogTop);
         drawHostLines();
     } else {
         if (keyDown(VK_F1))
-            drawMessageLog(5, 5);
+            drawMessageLog(logLeft, matchLogTop);
         else
-            drawRecentMessages(5, 5, 4);
+            drawRecentMessages(logLeft, matchLogTop, matchRecentLines);
         // The players' clock, as the host told it; none until it has.
         if (shownRemainingTicks >= 0) drawMatchClock(shownRemainingTicks);
     }
-    if (keyDown(VK_F12)) drawScoreboard(47, 100);
+    if (keyDown(VK_F12)) drawScoreboard(scoreListLeft, scoreListTop);
     drawBrightness();
 }
+
+// The score list: a dark box, a header, a row of scoreRowStep for each
+// player slot, and the slot number of each active entry at the right.
+constexpr float scoreBoxWidth = 546, scoreBoxHeight = 280;
+constexpr int scoreBoxAlpha = 160;
+constexpr float scoreRowStep = 20;
+constexpr float scoreCharacterWidth = 14, scoreRowHeight = 18;
+constexpr float scoreIndexLeft = 522, scoreIndexWidth = 12;
+
+// The playback line: a band at the bottom with where the playback is.
+constexpr float playbackBandTop = 452;
+constexpr int playbackBandAlpha = 120;
+constexpr float playbackTextTop = 457, playbackCharacterWidth = 12, playbackHeight = 16;
 
 }  // namespace
 
 void drawMessageLog(float x, float y) {
-    LogRow rows[10];
+    LogRow rows[logRowCount];
     layoutMessageLog(logWritePos, y, rows);
     for (const LogRow& r : rows) drawLogEntry(logLines[r.entry], x, r.y);
-    drawChatRow(x, y + 180);
+    drawChatRow(x, y + logRowCount * logRowHeight);
 }
 
 void drawRecentMessages(float x, float y, int n) {
-    LogRow rows[10];
+    LogRow rows[logRowCount];
     float chatY = 0;
     int count = layoutRecentMessages(logWritePos, y, n, rows, &chatY);
     for (int k = 0; k < count; k++) drawLogEntry(logLines[rows[k].entry], x, rows[k].y);
@@ -372,19 +552,19 @@ void drawRecentMessages(float x, float y, int n) {
 }
 
 void drawScoreboard(float x, float y) {
-    drawRect(x, y, x + 546, y + 280, 0, 0, 0, 160);
-    drawText("  S   K   D PING NAME", x, y, 14, 18, 0xFF64FF64u);
+    drawRect(x, y, x + scoreBoxWidth, y + scoreBoxHeight, 0, 0, 0, scoreBoxAlpha);
+    drawText("  S   K   D PING NAME", x, y, scoreCharacterWidth, scoreRowHeight, scoreHeaderColour);
     int count = maxPlayers.load() < sessionCount ? maxPlayers.load() : sessionCount;
     for (int i = 0; i < count; i++) {
         const SessionEntry& e = sessionTable[i];
         char line[64];
         snprintf(line, sizeof line, "%3d %3d %3d %4d %s", e.score, e.kills, e.deaths, e.ping, sessionName(i));
-        float rowY = y + (i + 1) * 20.0f;
-        drawText(line, x, rowY, 14, 18, e.listColour);
+        float rowY = y + (i + 1) * scoreRowStep;
+        drawText(line, x, rowY, scoreCharacterWidth, scoreRowHeight, e.listColour);
         if (e.active) {
             char index[8];
             snprintf(index, sizeof index, "%d", i);
-            drawText(index, x + 522, rowY, 12, 18, 0x8CFFFFFFu);
+            drawText(index, x + scoreIndexLeft, rowY, scoreIndexWidth, scoreRowHeight, scoreIndexColour);
         }
     }
 }
@@ -405,9 +585,10 @@ void drawPlaybackLine() {
     char line[96];
     snprintf(line, sizeof line, "REPLAY %u:%02u / %u:%02u  %s%s", at / 60, at % 60, length / 60, length % 60,
              speed, r.paused ? "  PAUSED" : "");
-    drawRect(0, 452, 640, 480, 0, 0, 0, 120);
-    drawTextCentred(line, 1, 641, 458, 12, 16, shadowColour);
-    drawTextCentred(line, 0, 640, 457, 12, 16, 0xFFFFD060u);
+    drawRect(0, playbackBandTop, screenWidth, screenHeight, 0, 0, 0, playbackBandAlpha);
+    drawTextCentred(line, shadowOffset, screenWidth + shadowOffset, playbackTextTop + shadowOffset,
+                    playbackCharacterWidth, playbackHeight, shadowColour);
+    drawTextCentred(line, 0, screenWidth, playbackTextTop, playbackCharacterWidth, playbackHeight, playbackColour);
 }
 
 }  // namespace
@@ -423,7 +604,7 @@ ScreenHooks screenHooks = drawingNothing;
 void drawScreen() {
     if (gameState == Waiting) {
         beginScreenSpace();
-        drawMessageLog(10, 10);
+        drawMessageLog(waitingLogCorner, waitingLogCorner);
     } else if (gameState == MissionSelect) {
         drawMissionSelect();
     } else if (gameState == Playing) {

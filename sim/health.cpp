@@ -23,7 +23,7 @@ void hurtHuman(int slot, int damage) {
 int16_t hitDirectionOf(float angle) {
     wrapAngle(angle);
     int degrees = (int)(angle * 57.29579f);
-    return (int16_t)(degrees == -180 ? 180 : degrees);
+    return (int16_t)(degrees == noHitDirection ? 180 : degrees);
 }
 
 // One of the two test points of a body.

@@ -13,6 +13,10 @@ enum HumanState : uint8_t {
     Changing = 5,   // alive, switching to the other weapon slot
 };
 
+// hitDirection when there is no recent hit: none since the human was
+// placed, or the last one has been shown.
+constexpr int16_t noHitDirection = -180;
+
 struct Human {
     float x, y, z;        // feet, world units, y up
     float yaw;            // 0 faces +z, grows toward +x
@@ -40,7 +44,7 @@ struct Human {
     uint8_t magazine[2];
     uint8_t reserve[2];
     uint16_t input;       // InputBits of this tick
-    int16_t hitDirection; // whole degrees -179..180 of the last hit, -180 for none
+    int16_t hitDirection; // whole degrees -179..180 of the last hit, noHitDirection for none
     int8_t animStep;      // added to animCounter every tick
     int32_t controller;   // network player controlling this human, -1 for none
     int32_t lastAttacker; // slot whose bullet or grenade last hurt this one

@@ -46,7 +46,7 @@ int spawnHuman(float x, float y, float z, float yaw, int character, int team, in
         armSlot(h, 0, weaponA);
         armSlot(h, 1, weaponB);
         h.input = 0;
-        h.hitDirection = -180;  // no recent hit
+        h.hitDirection = noHitDirection;
         // armAngle, animStep, controller and lastAttacker keep their values:
         // the host's seating sets the controller after all spawns.
         return i;
