@@ -154,7 +154,10 @@ int gameMain(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     if (!startUp()) return endRun(1);
     if (line.simpleBot && netRole == RoleClient) autoPlay = 1;  // start-up clears it
-    if (line.bot && netRole == RoleClient) startBot(line.botSkill);
+    if (line.bot && netRole == RoleClient) {
+        startBot(line.botSkill);
+        bot.reportActs = line.tickReport;
+    }
     if (debugMode) logWhite(debugMode == 1 ? "debug mode a" : "debug mode b");
     // The configuration file's console commands, once the session is set; a
     // server whose start commands cannot be read would run on other settings.

@@ -45,19 +45,6 @@ bool botLineOfSight(int from, int to) {
     return !segmentBlocked(eyeOf(humans[from]), eyeOf(humans[to]));
 }
 
-int botWeaponRating(int row, int rounds) {
-    if (!validWeapon(row) || row == WeaponNone || row == WeaponCase || rounds <= 0) return 0;
-    const WeaponSpec& w = weaponTable[row];
-    if (row == WeaponGrenade) return 5;
-    int interval = w.fireInterval > 0 ? w.fireInterval : 1;
-    int damage = row == WeaponShotgun ? 6 * 24 : w.damage;
-    // Damage per second, a little for the accuracy of slow rifles, and less
-    // for a weapon about to run dry.
-    int rating = damage * 33 / interval + (w.singleShot ? damage / 2 : 0) + 10;
-    if (rounds < 8) rating = rating * rounds / 8 + 1;
-    return rating;
-}
-
 bool botTeamMateInLine(float x, float y, float z) {
     if (!validHumanSlot(localSlot)) return false;
     const Human& h = humans[localSlot];
@@ -153,7 +140,7 @@ uint16_t botFight(Human& h, int target) {
     float distance = horizontalDistance(h.x, h.z, t.x, t.z);
     // Lead: where the target will be when a bullet flying from here gets there.
     float speed = (float)(w.bulletSpeed > 0 ? w.bulletSpeed : 8) * bulletStepLength;
-    float flight = distance / speed;
+    float flight = distance / speed * skill.lead;
     float ax = t.x + bot.velX[target] * flight;
     float ay = t.y + chestHeight + bot.velY[target] * flight * 0.5f;
     float az = t.z + bot.velZ[target] * flight;
@@ -170,7 +157,7 @@ uint16_t botFight(Human& h, int target) {
     float pitchError = botPitchTo(h, ax, ay, az) + bot.aimPitchError;
     uint16_t keys = 0;
     // Reaction: a first look, then the turn.
-    if (tracked >= skill.reactionTicks / 2) botTurn(yawError, pitchError, 0.6f);
+    if (tracked >= skill.reactionTicks / 2) botTurn(yawError, pitchError, skill.trackGain);
     // Scoped rifles are fired through the scope.
     if (w.scope != 0 && distance > 8.0f) zoomOn = 1;
 
@@ -181,6 +168,10 @@ uint16_t botFight(Human& h, int target) {
                  fabsf(yawError) < tolerance * 3.0f && fabsf(pitchError) < 0.15f;
     bool ready = tracked >= skill.reactionTicks && h.state == Ready && inHandRounds(h) > 0 &&
                  row != WeaponNone && row != WeaponCase && row != WeaponGrenade;
+    // Beyond close range a careful shooter lets the spread settle between
+    // shots and bursts.
+    bool far = distance > 9.0f;
+    if (far && h.recoilSpread > w.spreadMin + skill.spreadPatience && bot.burstLeft <= 0) ready = false;
     bot.holdingFire = botTeamMateInLine(ax, ay, az) ? 1 : 0;
     if (ready && aimed && !bot.holdingFire) {
         if (w.singleShot) {
@@ -212,7 +203,9 @@ uint16_t botFight(Human& h, int target) {
         if (botRand() % 5 == 0) bot.strafeKeys = 0;
         bot.strafeUntil = bot.tick + 12 + botRand() % 30;
     }
-    if (bot.strafeKeys) {
+    // Standing still for a shot at range: no spread from the legs.
+    bool steady = skill.stillToShoot && far && (ready && aimed);
+    if (bot.strafeKeys && !steady) {
         float side = h.yaw + (bot.strafeKeys == IN_STRAFE_LEFT ? -quarterTurnSixPlaces : quarterTurnSixPlaces);
         Vec3 from{h.x, h.y + 1.0f, h.z};
         Vec3 to{h.x + sinf(side) * 1.0f, h.y + 1.0f, h.z + cosf(side) * 1.0f};
@@ -223,7 +216,7 @@ uint16_t botFight(Human& h, int target) {
         keys |= (uint16_t)bot.strafeKeys;
     }
     bool goodRange = row == WeaponShotgun ? distance < 8.0f : distance < 22.0f;
-    if (!goodRange) {
+    if (!goodRange && !steady) {
         Vec3 from{h.x, h.y + 1.0f, h.z};
         Vec3 to{h.x + sinf(h.yaw) * 1.0f, h.y + 1.0f, h.z + cosf(h.yaw) * 1.0f};
         if (!segmentBlocked(from, to) && pointInBlocks(to.x, h.y - 0.3f, to.z)) keys |= IN_FORWARD;
@@ -235,6 +228,9 @@ uint16_t botFight(Human& h, int target) {
 
 uint16_t botWeaponUpkeep(Human& h, bool enemyInSight) {
     if (h.state != Ready) return 0;
+    // The last steps of a pick-up choose the hand themselves.
+    if (!enemyInSight && bot.goalKind == BotGoalWeapon && bot.pickUpSince >= 0) return 0;
+    const BotSkill& skill = botSkills[bot.skill];
     int hand = handSlot(h), other = 1 - hand;
     int row = weaponInHand(h);
     int handRating = botWeaponRating(row, h.magazine[hand] + h.reserve[hand]);
@@ -255,18 +251,21 @@ uint16_t botWeaponUpkeep(Human& h, bool enemyInSight) {
         if (row == WeaponCase && h.weapon[other] == WeaponNone) return IN_CHANGE_WEAPON;
         return 0;
     }
-    // Empty magazine in a fight: the other weapon is quicker than a reload.
+    // Empty magazine in a fight: the other weapon is quicker than a reload,
+    // for one who thinks of it.
     if (h.magazine[hand] == 0) {
-        if (enemyInSight && otherRating > 0 && h.magazine[other] > 0) return IN_CHANGE_WEAPON;
+        if (enemyInSight && skill.retreatHealth > 0 && otherRating > 0 && h.magazine[other] > 0)
+            return IN_CHANGE_WEAPON;
         return h.reserve[hand] > 0 ? IN_RELOAD : 0;
     }
+    // The least skilled tops up a low magazine even under fire.
+    if (enemyInSight && skill.retreatHealth == 0 && h.reserve[hand] > 0 && h.magazine[hand] * 4 < w.magazineSize)
+        return IN_RELOAD;
     if (enemyInSight) return 0;
     // In cover: a better weapon in the other hand, or top up a magazine
     // that has run low.
     if (otherRating > handRating + handRating / 4) return IN_CHANGE_WEAPON;
     if (h.reserve[hand] > 0 && h.magazine[hand] * 3 < w.magazineSize) return IN_RELOAD;
-    // A weapon to pick up is taken with the empty hand.
-    if (bot.goalKind == BotGoalWeapon && h.weapon[other] == WeaponNone) return IN_CHANGE_WEAPON;
     return 0;
 }
 
@@ -302,23 +301,11 @@ void botMaybeGrenade(const Human& h, int target) {
 }
 
 void botMaybeGrenadeAt(const Human& h, float tx, float ty, float tz, bool aroundCorner) {
-    if (bot.grenadeStage != 0 || bot.tick - bot.grenadeAt < 270 || grenadeSlot(h) < 0) return;
-    if (h.state != Ready || botRand() % (aroundCorner ? 60 : 40) != 0) return;
-    float d = horizontalDistance(h.x, h.z, tx, tz);
-    if (d < blastRadius + 2.0f || d > (aroundCorner ? 20.0f : 24.0f)) return;
-    // At a group in sight, at one enemy now and then, or where one was just
-    // seen going round a corner; never where a team-mate would be inside the
-    // blast.
-    int near = 0;
-    for (int i = 0; i < humanCount; i++) {
-        const Human& o = humans[i];
-        if (!humanAlive(o) || i == localSlot) continue;
-        float e = horizontalDistance(o.x, o.z, tx, tz);
-        if (o.team == h.team && e < blastRadius + 1.5f) return;
-        if (!aroundCorner && o.team != h.team && e < 4.0f && bot.seenAt[i] >= 0) near++;
-    }
-    if (near < 2 && botRand() % 3 != 0) return;
+    if (bot.grenadeStage != 0 || bot.tick - bot.grenadeAt < 100 || grenadeSlot(h) < 0) return;
+    if (h.state != Ready || botRand() % botSkills[bot.skill].grenadeOdds != 0) return;
+    if (botGrenadeWorthThrowing(h, tx, ty, tz, aroundCorner) <= 0) return;
     // Not into the wall in front of its own face.
+    float d = horizontalDistance(h.x, h.z, tx, tz);
     float yaw = atan2Safe(tx - h.x, tz - h.z);
     Vec3 eye = eyeOf(h);
     if (segmentBlocked(eye, Vec3{eye.x + sinf(yaw) * 3.0f, eye.y + 0.6f, eye.z + cosf(yaw) * 3.0f})) return;
@@ -335,6 +322,30 @@ void botMaybeGrenadeAt(const Human& h, float tx, float ty, float tz, bool around
     bot.grenadePitch = best;
     bot.grenadeX = tx;
     bot.grenadeZ = tz;
+}
+
+int botGrenadeWorthThrowing(const Human& h, float tx, float ty, float tz, bool aroundCorner) {
+    float d = horizontalDistance(h.x, h.z, tx, tz);
+    // Out of its own blast, within a throw.
+    if (d < blastRadius + 2.0f || d > (aroundCorner ? 20.0f : 24.0f)) return 0;
+    // Never where a team-mate would be inside the blast; count the enemies
+    // it would catch, seen or heard lately.
+    int caught = 0;
+    for (int i = 0; i < humanCount; i++) {
+        const Human& o = humans[i];
+        if (!humanAlive(o) || i == localSlot) continue;
+        float e = horizontalDistance(o.x, o.z, tx, tz);
+        if (o.team == h.team && e < blastRadius + 1.5f) return 0;
+        if (o.team != h.team && e < 4.0f && bot.knownAt[i] >= 0 && bot.tick - bot.knownAt[i] < 60) caught++;
+    }
+    if (aroundCorner) return 2;
+    // Behind cover: the eyes see the head, a bullet would not reach the body.
+    Vec3 eye = eyeOf(h);
+    bool covered = segmentBlocked(eye, Vec3{tx, ty + 1.0f, tz});
+    if (caught >= 2) return covered ? 3 : 2;
+    if (covered) return 2;
+    // One enemy in the open: every other time.
+    return botRand() % 2 == 0 ? 1 : 0;
 }
 
 namespace {
@@ -378,7 +389,11 @@ bool botGrenadeStep(Human& h, uint16_t* keys) {
         if (fabsf(yawError) < 0.04f && fabsf(pitchError) < 0.04f && h.fireCooldown == 0 &&
             h.state == Ready && h.magazine[slot] > 0) {
             // Still no team-mate where it comes down.
-            if (!mateNear(h, bot.grenadeX, bot.grenadeZ)) *keys |= IN_FIRE;
+            if (!mateNear(h, bot.grenadeX, bot.grenadeZ)) {
+                *keys |= IN_FIRE;
+                bot.throws++;
+                noteBotAct("threw a grenade", -1);
+            }
             bot.grenadeAt = bot.tick;
             bot.grenadeStage = 3;
         }

@@ -32,6 +32,12 @@ void botSetGoal(int kind, int ref, int node);
 // Un-sticking: keys for this tick when the bot is stuck, or 0.
 uint16_t botUnstick(const Human& h, bool wantsToMove);
 
+// Weapons: the keys of the last steps to the weapon being fetched and of
+// taking it (0 while it is still far; *direct when it steers straight at it).
+uint16_t botPickUpStep(const Human& h, float* faceYaw, bool* direct);
+// Gives up the ground weapon for a while (it could not be reached).
+void botForgetWeaponGoal(int ground);
+
 // Fight.
 void botSense();
 uint16_t botFight(Human& h, int target);
@@ -41,3 +47,7 @@ void botMaybeGrenade(const Human& h, int target);
 // A grenade at a spot: an enemy there in sight, or last seen there going
 // round a corner.
 void botMaybeGrenadeAt(const Human& h, float x, float y, float z, bool aroundCorner);
+// How much a grenade at (x, y, z) is worth: 0 never (a team-mate or the bot
+// itself inside the blast, out of reach), 1 at one enemy in the open, 2 at
+// a group, at one behind cover or round a corner, 3 at a group behind cover.
+int botGrenadeWorthThrowing(const Human& h, float x, float y, float z, bool aroundCorner);

@@ -15,14 +15,17 @@
 
 BotState bot;
 
-// Reaction 400 ms at skill 1 down to 150 ms at 5 (ticks of 30 ms).
+// Reaction 510 ms at skill 1 down to 180 ms at 5 (ticks of 30 ms), about a
+// quick person's; the view turns at most 7 radians a second, and even the
+// best keeps an aiming error of a degree.
 const BotSkill botSkills[botSkillMax + 1] = {
-    {0, 0.0f, 0.0f, 0, 0},
-    {13, 0.080f, 0.09f, 3, 14},
-    {11, 0.060f, 0.12f, 4, 11},
-    {9, 0.042f, 0.15f, 5, 9},
-    {7, 0.028f, 0.19f, 6, 7},
-    {5, 0.016f, 0.23f, 7, 5},
+    // reaction, aim error, turn, track, lead, burst, pause, patience, still, fetch, retreat, grenade odds
+    {0, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0, 0.0f, 0, 1},
+    {17, 0.110f, 0.07f, 0.35f, 0.3f, 9, 12, 99, 0, 10.0f, 0, 90},
+    {14, 0.075f, 0.10f, 0.45f, 0.6f, 7, 10, 99, 0, 16.0f, 30, 70},
+    {11, 0.050f, 0.13f, 0.55f, 0.8f, 5, 9, 10, 0, 22.0f, 40, 50},
+    {8, 0.032f, 0.17f, 0.65f, 0.95f, 4, 7, 6, 1, 28.0f, 50, 35},
+    {6, 0.020f, 0.21f, 0.75f, 1.0f, 3, 6, 3, 1, 34.0f, 55, 25},
 };
 
 int botRand() {
@@ -115,6 +118,10 @@ void resetBotMemory() {
     bot.standSince = 0;
     bot.followPauseUntil = 0;
     bot.lastSightAt = -100000;
+    if (validHumanSlot(localSlot)) {
+        bot.lastWeapon[0] = humans[localSlot].weapon[0];
+        bot.lastWeapon[1] = humans[localSlot].weapon[1];
+    }
     // The enemy's area: where the other team stood when the match began.
     float sx = 0, sy = 0, sz = 0;
     int n = 0;
@@ -126,6 +133,24 @@ void resetBotMemory() {
             n++;
         }
     }
+    // The mission's fights: about a quarter of the way between the teams.
+    float ox = 0, oz = 0;
+    int own = 0;
+    if (validHumanSlot(localSlot)) {
+        for (int i = 0; i < humanCount; i++) {
+            const Human& o = humans[i];
+            if (!humanAlive(o) || o.team != humans[localSlot].team) continue;
+            ox += o.x, oz += o.z;
+            own++;
+        }
+    }
+    float apart = n && own ? horizontalDistance(ox / own, oz / own, sx / n, sz / n) : 48.0f;
+    bot.fightDistance = apart * 0.25f < 8.0f ? 8.0f : (apart * 0.25f > 24.0f ? 24.0f : apart * 0.25f);
+    bot.pickUpSince = -1;
+    bot.replaceSlot = 0;
+    bot.coverNode = -1;
+    bot.coverFrom = -1;
+    bot.coverUntil = 0;
     bot.enemyAreaX = n ? sx / n : 0.0f;
     bot.enemyAreaY = n ? sy / n : 0.0f;
     bot.enemyAreaZ = n ? sz / n : 0.0f;
@@ -141,49 +166,6 @@ void startBot(int skill) {
 }
 
 namespace {
-
-// A rounds count of the slot's weapon worth fetching a better one for.
-bool needsWeapon(const Human& h) {
-    for (int s = 0; s < 2; s++) {
-        int w = h.weapon[s];
-        if (w != WeaponNone && w != WeaponCase && w != WeaponGrenade && validWeapon(w) &&
-            h.magazine[s] + h.reserve[s] > 0)
-            return false;
-    }
-    return true;
-}
-
-int bestOwnRating(const Human& h) {
-    int best = 0;
-    for (int s = 0; s < 2; s++) {
-        int r = botWeaponRating(h.weapon[s], h.magazine[s] + h.reserve[s]);
-        if (r > best) best = r;
-    }
-    return best;
-}
-
-// A weapon lying near enough to be worth the way, better than what is in
-// hand, or any when the hands have nothing to fight with.
-int weaponToFetch(const Human& h) {
-    bool empty = needsWeapon(h);
-    bool freeSlot = h.weapon[0] == WeaponNone || h.weapon[1] == WeaponNone;
-    if (!empty && !freeSlot) return -1;
-    int own = bestOwnRating(h);
-    int best = -1;
-    float bestDistance = empty ? 60.0f : 14.0f;
-    for (int i = 0; i < groundWeaponCount; i++) {
-        const GroundWeapon& g = groundWeapons[i];
-        if (g.weapon == WeaponNone || g.falling) continue;
-        int rating = botWeaponRating(g.weapon, g.magazine + g.spare);
-        if (rating <= 0 || (!empty && rating <= own + own / 4)) continue;
-        float d = horizontalDistance(h.x, h.z, g.x, g.z) + fabsf(g.y - h.y) * 2.0f;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return best;
-}
 
 // The team-mate to keep near when there is nothing better to do: the
 // lowest living slot of the team, unless that is this human.
@@ -217,9 +199,12 @@ void chooseGoal(const Human& h) {
         bot.goalKind = BotGoalNone;
         bot.goalNode = -1;
     }
-    int weapon = weaponToFetch(h);
+    int replace = 0;
+    int weapon = botWeaponToFetch(h, &replace);
     if (weapon >= 0) {
         const GroundWeapon& g = groundWeapons[weapon];
+        if (bot.goalKind != BotGoalWeapon || bot.goalRef != weapon) bot.pickUpSince = -1;
+        bot.replaceSlot = replace;
         botSetGoal(BotGoalWeapon, weapon, walkNodeAt(g.x, g.y + 0.1f, g.z));
         return;
     }
@@ -289,6 +274,15 @@ void prepareBotMap() {
     resetBotMemory();
 }
 
+void noteBotAct(const char* what, int row) {
+    if (!bot.reportActs) return;
+    if (row >= 0)
+        printf("bot acts: %s %d\n", what, row);
+    else
+        printf("bot acts: %s\n", what);
+    fflush(stdout);
+}
+
 void reportBotStand() {
     fprintf(stderr, "bot stand: longest %.1f s within 1 unit of one spot without an enemy in sight for 5 s\n",
             (double)bot.longestStand * 0.03);
@@ -307,6 +301,14 @@ void runBot() {
     if (bot.skill < botSkillMin || bot.skill > botSkillMax) bot.skill = botSkillDefault;
     prepareBotMap();
     bot.tick++;
+    // A slot that came to hold a weapon: the host gave it the one underfoot.
+    for (int s = 0; s < 2; s++) {
+        if (h.weapon[s] != bot.lastWeapon[s] && h.weapon[s] != WeaponNone && bot.tick > 1) {
+            bot.pickUps++;
+            noteBotAct("picked up", h.weapon[s]);
+        }
+        bot.lastWeapon[s] = h.weapon[s];
+    }
     botSense();
     noteStand(h);
 
@@ -329,6 +331,15 @@ void runBot() {
     } else {
         chooseGoal(h);
         uint16_t move = botFollowPath(h, &faceYaw, &jump);
+        bool direct = false;
+        uint16_t pickUp = botPickUpStep(h, &faceYaw, &direct);
+        if (direct) {
+            // The weapon's own spot, not the walk graph's: the pick-up keys.
+            move = 0;
+            jump = false;
+            keys |= pickUp & (IN_CHANGE_WEAPON | IN_DROP_WEAPON);
+            pickUp &= (uint16_t)(IN_FORWARD | IN_WALK);
+        }
         if (bot.goalKind == BotGoalTeamMate && bot.pathIndex >= bot.pathCount) {
             move = 0;
             // A team-mate that stays put is no lead: off on its own for a while.
@@ -338,13 +349,16 @@ void runBot() {
                 bot.goalNode = -1;
             }
         }
-        wantsToMove = move != 0;
+        wantsToMove = move != 0 || (direct && pickUp != 0);
         // Walking, the view turns to where the way leads; then the keys move
         // toward it relative to the view as it is now.
         float turn = wrapPi(faceYaw - h.yaw);
         // Look ahead, level; a little down on the way down.
         botTurn(turn, -h.pitch - 0.05f, 0.5f);
         if (move) keys |= botMoveKeys(turn);
+        // Toward the weapon in the view's terms; the last bit slowly, facing it.
+        if (direct && (pickUp & IN_FORWARD)) keys |= botMoveKeys(turn);
+        else if (direct && (pickUp & IN_WALK) && fabsf(turn) < 0.4f) keys |= IN_WALK;
         if (jump) keys |= IN_JUMP;
         // An enemy heard right behind: the first look goes there.
         int heard = freshestKnownEnemy(h);

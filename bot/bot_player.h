@@ -7,18 +7,27 @@
 // now and then, and never fires with a team-mate in the line of fire.
 #include <cstdint>
 
+struct Human;
+
 constexpr int botSkillMin = 1;
 constexpr int botSkillMax = 5;
 constexpr int botSkillDefault = 3;
 constexpr int botPathLength = 256;
 
-// What the skill changes.
+// What the skill changes: how it aims and how it decides.
 struct BotSkill {
-    int32_t reactionTicks;  // from first sight to the first shot
-    float aimError;         // radians of aiming error when the target is first tracked
-    float turnPerTick;      // radians the view turns at most in a tick
-    int32_t burstTicks;     // an automatic weapon's burst
-    int32_t pauseTicks;     // between bursts
+    int32_t reactionTicks;   // from first sight to the first shot
+    float aimError;          // radians of aiming error when the target is first tracked
+    float turnPerTick;       // radians the view turns at most in a tick
+    float trackGain;         // part of the aiming error the view makes good in a tick
+    float lead;              // part of a moving target's way it aims ahead
+    int32_t burstTicks;      // an automatic weapon's burst
+    int32_t pauseTicks;      // between bursts
+    int32_t spreadPatience;  // beyond close range it fires once the spread is this near its least
+    int32_t stillToShoot;    // 1: stands still for shots beyond close range
+    float fetchRange;        // how far it goes for a better weapon
+    int32_t retreatHealth;   // under this health it breaks line of sight (0: never)
+    int32_t grenadeOdds;     // one tick in this many it weighs a throw
 };
 extern const BotSkill botSkills[botSkillMax + 1];
 
@@ -76,6 +85,18 @@ struct BotState {
     float standX, standZ;
     int32_t standSince, lastSightAt, longestStand;
     int32_t followPauseUntil;  // no following a team-mate before this tick
+    // Weapons.
+    float fightDistance;    // the mission's typical fighting distance
+    int32_t replaceSlot;    // the slot the weapon being fetched takes
+    int32_t pickUpSince;    // tick it came within reach of it, -1 not yet
+    // What it did, for the match benchmark (stdout lines when reportActs).
+    int32_t reportActs;
+    int32_t lastWeapon[2];
+    int32_t pickUps, throws;
+    // Cover.
+    int32_t coverNode;      // the spot out of the enemy's sight it goes to, -1 none
+    int32_t coverFrom;      // the enemy it hides from
+    int32_t coverUntil;
 };
 
 extern BotState bot;
@@ -92,6 +113,9 @@ void resetBotMemory();
 // Writes "bot stand: longest N s ..." on stderr (the run's end, when the
 // tick work is reported).
 void reportBotStand();
+// With reportActs, a line on stdout for each pick-up and grenade thrown
+// ("bot acts: picked up ROW", "bot acts: threw a grenade").
+void noteBotAct(const char* what, int row);
 
 // The decisions, one by one (used by runBot; open to tests).
 // The enemy the local human sees now and would fight (nearest in sight), or -1.
@@ -101,5 +125,11 @@ bool botLineOfSight(int from, int to);
 // True when a team-mate of the local human stands in the line of fire to
 // the point (x, y, z).
 bool botTeamMateInLine(float x, float y, float z);
-// How good a weapon is to fight with, given its rounds; 0 for none.
+// How good a weapon is to fight with, given its rounds: damage per second
+// at the mission's fighting distance (or the one given), less for rounds it
+// is short of; 0 for none.
 int botWeaponRating(int row, int rounds);
+int botWeaponRatingAt(int row, int rounds, float distance);
+// The weapon lying in the level worth fetching now, or -1; *replaceSlot is
+// the slot it would take.
+int botWeaponToFetch(const Human& h, int* replaceSlot);

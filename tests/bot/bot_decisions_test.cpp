@@ -8,6 +8,7 @@
 #include "common/game_state.h"
 #include "common/input_state.h"
 #include "sim/human.h"
+#include "sim/ground_weapons.h"
 #include "sim/humans.h"
 #include "tests/sim/test_level.h"
 #include "world/ground_weapon_table.h"
@@ -162,6 +163,76 @@ TEST_F(BotDecisions, ThrowsAGrenadeAtAGroupButNotWhereATeamMateStands) {
     }
 }
 
+// The host's part of a pick-up, on this one machine: the weapons lying in
+// the level are offered to the empty hands in reach.
+void hostPickUps() {
+    netRole = RoleHost;
+    updateGroundWeapons();
+    netRole = RoleClient;
+}
+
+TEST_F(BotDecisions, WithWeakWeaponsItFetchesABetterOneInSightAndTakesIt) {
+    constexpr int pistolA = 17, pistolB = 3;  // M1911 and M92F
+    struct Case { int lying; bool fetches; };
+    // A rifle is worth the way; a pistol like the ones in hand is not.
+    for (Case c : {Case{rifle, true}, Case{pistolB, false}}) {
+        SetUp();
+        Human& h = humans[self];
+        h.weapon[0] = pistolA;  // nearly dry
+        h.magazine[0] = 5;
+        h.reserve[0] = 0;
+        h.weapon[1] = pistolB;
+        h.magazine[1] = 15;
+        h.reserve[1] = 30;
+        int g = placeGroundWeapon(5, 0.05f, 6, 0, c.lying, 30, 60, 0, 0, 0);
+        ASSERT_GE(g, 0);
+        groundWeapons[g].falling = 0;
+        bool taken = false;
+        for (int i = 0; i < 400 && !taken; i++) {
+            play(1);
+            hostPickUps();
+            taken = groundWeapons[g].weapon == WeaponNone;
+        }
+        EXPECT_EQ(taken, c.fetches) << "lying: " << c.lying;
+        if (!c.fetches) {
+            EXPECT_NE(bot.goalKind, BotGoalWeapon);
+            continue;
+        }
+        EXPECT_EQ(weaponInHand(h), rifle) << "the rifle in hand";
+        // The nearly dry pistol was thrown away for it (the host lays it on
+        // the floor from the drop message), the other kept.
+        EXPECT_EQ(h.weapon[1 - handSlot(h)], pistolB);
+    }
+}
+
+TEST_F(BotDecisions, ThrowsAGrenadeAtTwoEnemiesBehindALowWallButNotWithATeamMateNear) {
+    for (bool mate : {false, true}) {
+        SetUp();
+        addBox(-4, 0, 11.5f, 4, 1.2f, 12.0f);  // chest high: the heads show over it
+        Human& h = humans[self];
+        h.weapon[0] = WeaponGrenade;
+        h.magazine[0] = 1;
+        h.reserve[0] = 0;
+        placeHuman(-0.8f, 0, 14, 3.1415927f, 1, rifle);
+        placeHuman(0.8f, 0, 14, 3.1415927f, 1, rifle);
+        if (mate) placeHuman(3.0f, 0, 12.6f, 0.0f, 0, rifle);  // gone round the wall's end
+        bool thrown = false;
+        float aimError = 9.0f;
+        for (int i = 0; i < 600 && !thrown; i++) {
+            runBot();
+            if (weaponInHand(h) == WeaponGrenade && (h.input & IN_FIRE) && h.fireCooldown == 0 && h.state == Ready) {
+                thrown = true;
+                aimError = fabsf(atan2f(0.0f - h.x, 14.0f - h.z) - h.yaw);
+            }
+            updateHumans();
+        }
+        EXPECT_EQ(thrown, !mate) << (mate ? "a team-mate near the enemies" : "two behind a low wall");
+        if (!mate) {
+            EXPECT_LT(aimError, 0.1f) << "thrown toward the pair";
+        }
+    }
+}
+
 TEST(BotWeaponRating, EmptyAndUnusableWeaponsRateNothing) {
     EXPECT_EQ(botWeaponRating(WeaponNone, 30), 0);
     EXPECT_EQ(botWeaponRating(WeaponCase, 30), 0);
@@ -169,6 +240,10 @@ TEST(BotWeaponRating, EmptyAndUnusableWeaponsRateNothing) {
     EXPECT_EQ(botWeaponRating(99, 30), 0);
     EXPECT_GT(botWeaponRating(rifle, 30), botWeaponRating(3, 30)) << "a rifle beats a pistol";
     EXPECT_GT(botWeaponRating(rifle, 30), botWeaponRating(rifle, 2)) << "rounds count";
+    // Far away the spread of automatic fire tells; close up its rate does.
+    constexpr int sniper = 2, smg = 6;  // PSG1, MAC10
+    EXPECT_GT(botWeaponRatingAt(sniper, 20, 30.0f), botWeaponRatingAt(smg, 90, 30.0f));
+    EXPECT_GT(botWeaponRatingAt(smg, 90, 4.0f), botWeaponRatingAt(sniper, 20, 4.0f));
 }
 
 }  // namespace
