@@ -174,13 +174,6 @@ void startAnnouncerThread() {
 
 }  // namespace
 
-char fillLetter(int32_t players, int32_t maximum) {
-    float r = maximum > 0 ? (1.0f / (float)maximum) * (float)players : 0.0f;
-    if (r < 0.33329999f) return 'E';
-    if (r > 0.66659999f) return 'F';
-    return 'H';
-}
-
 void percentEncode(const char* text, char* dst, int32_t size) {
     static const char hex[] = "0123456789abcdef";
     int32_t n = 0;

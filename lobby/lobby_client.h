@@ -21,8 +21,6 @@ void withdrawServer();
 void loadListFile();
 void saveListFile();
 
-// "E", "F" or "H": how full the host is.
-char fillLetter(int32_t players, int32_t maximum);
 // Every byte as "%" and two lower-case hex digits; dst needs 3 * strlen(text) + 1 bytes.
 void percentEncode(const char* text, char* dst, int32_t size);
 // Splits lobbyHost into a host name and a port text ("80" when none is given).
