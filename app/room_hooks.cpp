@@ -4,6 +4,7 @@
 #include "app/score_file.h"
 #include "fx/sound_calls.h"
 #include "hud/screens.h"
+#include "match/claim_checks.h"
 #include "match/host_bots.h"
 #include "net/session.h"
 #include "net/sim_messages.h"
@@ -39,4 +40,5 @@ void connectRoomHooks() {
         .joinRefused = noteRefusedJoin,
     };
     connectSimMessages();
+    connectClaimChecks();
 }

@@ -8,6 +8,7 @@
 #include "common/network_settings.h"
 #include "common/random.h"
 #include "common/units.h"
+#include "match/claim_checks.h"
 #include "match/host_bots.h"
 #include "match/host_match.h"
 #include "match/moderation.h"
@@ -190,6 +191,7 @@ void startMatch() {
         if (humans[h].controller == -1) humans[h].state = Empty;
     }
     setTargetsFromHumans();
+    boundSeatedHumans();
     for (int32_t i = 0; i < sessionCount; i++) {
         if (!sessionTable[i].active) continue;
         HostConnection& hc = hostConnections[i];
@@ -255,6 +257,7 @@ void handleDeaths() {
         broadcastRecord(DeathMessage{.humanSlot = (int16_t)i, .hitDirection = h.hitDirection}, -1);
         h.state = Dying;
         h.stateTimer = 0;
+        noteHostDeath(i);
         creditDeath(i);
     }
 }

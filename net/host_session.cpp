@@ -13,6 +13,7 @@
 #include "common/network_settings.h"
 #include "common/utf8_text.h"
 #include "net/ban_list.h"
+#include "net/host_claims.h"
 #include "net/host_session.h"
 #include "net/host_state.h"
 #include "net/match_clock_view.h"
@@ -38,6 +39,8 @@ int32_t playerSlots() {
     if (maxPlayers > sessionCount) return sessionCount;
     return maxPlayers;
 }
+
+HostClaimHooks hostClaimHooks = {};
 
 namespace {
 
@@ -113,6 +116,7 @@ void admit(int32_t c) {
     hc.lastReason = KickUnknown;
     hc.paceBalance = 0.0f;
     forgetPings(c);
+    if (hostClaimHooks.admitted) hostClaimHooks.admitted(c);
     SessionEntry& e = sessionTable[c];
     char wanted[sizeof m.name];
     memcpy(wanted, m.name, sizeof wanted);
@@ -198,6 +202,8 @@ void handleMessage(int32_t c) {
         if (!sessionTable[c].active) return;
         ChatMessage m = decodeMessage<ChatMessage>(payload, payloadLength);
         payloadLength = encodeMessage(payload, m);
+        if (hostClaimHooks.chat && !hostClaimHooks.chat(c, Chat, payload, &payloadLength)) return;
+        m = decodeMessage<ChatMessage>(payload, payloadLength);
         relayToOthers(c);
         logWhite(m.text);
         return;
@@ -213,6 +219,7 @@ void handleMessage(int32_t c) {
         padTo(messageLength(PlayerState));
         stampField<&PlayerStateMessage::sessionIndex>(payload, c);
         hc.paceBalance += tickRateRatio;
+        if (hostClaimHooks.playerState && !hostClaimHooks.playerState(c, h, payload)) return;
         relayToOthers(c);
         storeMovementTarget(c, decodeMessage<PlayerStateMessage>(payload, payloadLength));
         return;
@@ -228,40 +235,47 @@ void handleMessage(int32_t c) {
         if (h < 0) return;
         padTo(messageLength(WeaponInHand));
         stampField<&WeaponInHandMessage::humanSlot>(payload, h);
+        if (hostClaimHooks.weaponInHand && !hostClaimHooks.weaponInHand(c, h, payload)) return;
         relayToOthers(c);
         receiveWeaponInHand(payload, payloadLength);
         return;
     }
-    case WeaponDropped:
-        if (sendersHuman(c) < 0) return;
+    case WeaponDropped: {
+        int32_t h = sendersHuman(c);
+        if (h < 0) return;
         padTo(messageLength(WeaponDropped));
+        if (hostClaimHooks.weaponDropped && !hostClaimHooks.weaponDropped(c, h, payload)) return;
         relayToAll();
         receiveWeaponDropped(payload, payloadLength);
         return;
+    }
     case Shot: {
         int32_t h = sendersHuman(c);
-        if (h < 0 || humans[h].state == Dead) return;
+        if (h < 0) return;
         padTo(messageLength(Shot));
         stampField<&ShotMessage::team>(payload, humans[h].team);
         stampField<&ShotMessage::shooter>(payload, h);
+        if (hostClaimHooks.shot ? !hostClaimHooks.shot(c, h, payload) : humans[h].state == Dead) return;
         relayToAll();
         receiveShot(payload, payloadLength, -1);
         return;
     }
     case ShotgunBlast: {
         int32_t h = sendersHuman(c);
-        if (h < 0 || humans[h].state == Dead) return;
+        if (h < 0) return;
         padTo(messageLength(ShotgunBlast));
         stampField<&ShotgunBlastMessage::shooter>(payload, h);
+        if (hostClaimHooks.shotgunBlast ? !hostClaimHooks.shotgunBlast(c, h, payload) : humans[h].state == Dead) return;
         relayToAll();
         receiveShotgunBlast(payload, payloadLength, -1);
         return;
     }
     case GrenadeThrown: {
         int32_t h = sendersHuman(c);
-        if (h < 0 || humans[h].state == Dead) return;
+        if (h < 0) return;
         padTo(messageLength(GrenadeThrown));
         stampField<&GrenadeThrownMessage::thrower>(payload, h);
+        if (hostClaimHooks.grenadeThrown ? !hostClaimHooks.grenadeThrown(c, h, payload) : humans[h].state == Dead) return;
         relayToAll();
         receiveGrenadeThrown(payload, payloadLength, -1);
         return;
@@ -297,6 +311,8 @@ void handleMessage(int32_t c) {
         if (!sessionTable[c].active) return;
         TeamChatMessage m = decodeMessage<TeamChatMessage>(payload, payloadLength);
         payloadLength = encodeMessage(payload, m);
+        if (hostClaimHooks.chat && !hostClaimHooks.chat(c, TeamChat, payload, &payloadLength)) return;
+        m = decodeMessage<TeamChatMessage>(payload, payloadLength);
         routeTeamChat(c);
         logWhite(m.text);
         return;

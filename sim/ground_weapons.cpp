@@ -6,6 +6,7 @@
 #include "fx/sent_messages.h"
 #include "sim/characters.h"
 #include "sim/human.h"
+#include "sim/weapon_bounds.h"
 #include "sim/weapons.h"
 #include "world/collision.h"
 #include "world/ground_weapon_table.h"
@@ -49,6 +50,8 @@ static void offerToHumans(GroundWeapon& g) {
         Human& h = humans[i];
         if (!canPickUp(h, g)) continue;
         sentMessages.weaponPickedUp({.humanSlot = i, .itemId = g.identifier});
+        // What the taker may now fire: the rounds the weapon lay there with.
+        grantWeapon(i, g.weapon, g.magazine + g.spare);
         int hand = handSlot(h);
         h.weapon[hand] = g.weapon;
         h.armAngle = armsLowered;

@@ -1,0 +1,117 @@
+#include "sim/movement_bounds.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "world/collision.h"
+#include "world/standing_floors.h"
+
+MovementBound movementBounds[humanCount];
+
+namespace {
+
+constexpr float nothingBelow = -1.0e9f;
+// A body stands on a floor a little below its reported feet (the wire
+// truncates toward zero) and reaches 0.3 to its sides (its side probes).
+constexpr float footReach = 0.3f;
+constexpr float floorSlack = 0.15f;
+// Climbing a ledge while in the air over the four reports the ground is
+// remembered for.
+constexpr float climbInRing = climbPerTick * ticksPerReport * 4;
+// A body is up in the air when its feet are this far above the floor.
+constexpr float airborneHeight = 0.3f;
+// The wire's truncation: a coordinate arrives up to this much nearer zero.
+constexpr float wireCut = 0.02f;
+
+float highestTopBelow(float x, float z, float limit) {
+    SolidSpan spans[8];
+    int n = solidSpansAt(x, z, spans, 8);
+    float best = nothingBelow;
+    for (int i = 0; i < n; i++)
+        if (spans[i].top <= limit && spans[i].top > best) best = spans[i].top;
+    return best;
+}
+
+// Whether the point is inside a block wherever, within the wire's
+// truncation, the client's value lay.
+bool solidForAnyCut(float x, float y, float z) {
+    float sx = x < 0 ? -wireCut : wireCut, sy = y < 0 ? -wireCut : wireCut, sz = z < 0 ? -wireCut : wireCut;
+    for (int k = 0; k < 8; k++) {
+        if (!pointInBlocks(x + (k & 1 ? sx : 0.0f), y + (k & 2 ? sy : 0.0f), z + (k & 4 ? sz : 0.0f))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+float floorBelow(float x, float y, float z) {
+    float limit = y + floorSlack;
+    float best = highestTopBelow(x, z, limit);
+    const float offsets[4][2] = {{footReach, 0}, {-footReach, 0}, {0, footReach}, {0, -footReach}};
+    for (const auto& o : offsets) {
+        float top = highestTopBelow(x + o[0], z + o[1], limit);
+        if (top > best) best = top;
+    }
+    return best;
+}
+
+void takeMovementBounds(int slot) {
+    if (!validHumanSlot(slot)) return;
+    const Human& h = humans[slot];
+    MovementBound& m = movementBounds[slot];
+    memset(&m, 0, sizeof m);
+    m.x = h.x;
+    m.y = h.y;
+    m.z = h.z;
+    float ground = floorBelow(h.x, h.y, h.z);
+    // Placed in the air by the mission, it may only fall from there.
+    if (ground < h.y - jumpRise) ground = h.y;
+    for (float& g : m.ground) g = ground;
+    m.bounded = 1;
+}
+
+void clearMovementBounds() { memset(movementBounds, 0, sizeof movementBounds); }
+
+MoveVerdict judgeReport(int slot, float x, float y, float z, float* figure) {
+    MovementBound& m = movementBounds[slot];
+    m.pending += 1;
+    *figure = 0;
+    float dx = x - m.x, dz = z - m.z;
+    float reach = reportReach * (float)m.pending;
+    float moved = sqrtf(dx * dx + dz * dz);
+    if (!(moved <= reach)) {
+        *figure = moved;
+        return MoveTooFar;
+    }
+    float under = floorBelow(x, y, z);
+    float ground = under;
+    for (float g : m.ground)
+        if (g > ground) ground = g;
+    if (!(y <= ground + jumpRise + climbInRing + 0.1f)) {
+        *figure = ground > nothingBelow ? y - ground : y;
+        return MoveTooHigh;
+    }
+    bool aloft = y > under + airborneHeight && y > m.y - 0.05f;
+    if (aloft && m.hovering >= hoverReports) {
+        *figure = y - (under > nothingBelow ? under : y);
+        return MoveHovering;
+    }
+    if (solidForAnyCut(x, y + 0.9f, z) && solidForAnyCut(x, y + 1.3f, z)) {
+        *figure = y;
+        return MoveInBlock;
+    }
+    // Below the floor it stood over: only through an opening.
+    float floor = floorBelow(m.x, m.y, m.z);
+    if (y < floor - floorSlack && segmentBlocked(Vec3{m.x, m.y + 0.5f, m.z}, Vec3{x, y + 0.5f, z})) {
+        *figure = floor - y;
+        return MoveUnderFloor;
+    }
+    m.hovering = aloft ? m.hovering + 1 : 0;
+    m.x = x;
+    m.y = y;
+    m.z = z;
+    m.ground[m.groundRing] = under;
+    m.groundRing = (m.groundRing + 1) % 4;
+    m.pending = 0;
+    return MoveAllowed;
+}
