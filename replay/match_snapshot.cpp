@@ -21,6 +21,43 @@
 
 namespace {
 
+// A member copied between a snapshot row and the table's record as it is:
+// a number as the other's type, an array element by element.
+template <typename To, typename From>
+void copyMember(To& to, const From& from) {
+    to = static_cast<To>(from);
+}
+template <typename To, typename From, size_t count>
+void copyMember(To (&to)[count], const From (&from)[count]) {
+    for (size_t i = 0; i < count; i++) to[i] = static_cast<To>(from[i]);
+}
+
+// mirrorIntoRow(row, table) and mirrorIntoTable(table, row): the MIRROR
+// fields of each snapshot row (replay/replay_list.h), one way and the other.
+#define KIND(Name, code, direction, form, length)
+#define MESSAGE(Name, code, direction, form, length)
+#define FIELD(type, member, wire, offset, low, high)
+#define ROW(type, member, dims, wire, offset, low, high)
+#define MIRROR(type, member, wire, offset, low, high) copyMember(row.member, table.member);
+#define MIRROR_ROW(type, member, dims, wire, offset, low, high) copyMember(row.member, table.member);
+#define END }
+#define RECORD(Name)                                               \
+    template <typename Table>                                      \
+    void mirrorIntoRow(Name& row, const Table& table) {
+#include "replay/replay_list.h"
+#undef RECORD
+#undef MIRROR
+#undef MIRROR_ROW
+#define MIRROR(type, member, wire, offset, low, high) copyMember(table.member, row.member);
+#define MIRROR_ROW(type, member, dims, wire, offset, low, high) copyMember(table.member, row.member);
+#define RECORD(Name)                                               \
+    template <typename Table>                                      \
+    void mirrorIntoTable(Table& table, const Name& row) {
+#include "replay/replay_list.h"
+#include "common/message_list_done.h"
+#undef MIRROR
+#undef MIRROR_ROW
+
 // A snapshot payload: a count byte, then that many rows of one record.
 // Writes nothing past the room; ok is false when the rows do not fit.
 struct SnapshotWriter {
@@ -48,83 +85,55 @@ struct SnapshotWriter {
     int32_t written() const { return ok ? at : 0; }
 };
 
-// The row count a snapshot payload starts with: -1 unless it is at most
-// `most` and the payload holds exactly that many rows.
-template <typename Record>
-int32_t snapshotCount(const uint8_t* payload, int32_t length, int32_t most) {
+// The rows of a snapshot payload, into `rows`: their count, or -1 unless the
+// count is at most the room of `rows`, the payload holds exactly that many
+// rows, every float of them is a number within the world's reach, and
+// sane(row, i) holds for each. Nothing outside `rows` changes.
+template <typename Record, size_t most>
+int32_t readSnapshotRows(const uint8_t* payload, int32_t length, Record (&rows)[most],
+                         bool (*sane)(const Record& row, int32_t i)) {
+    constexpr int32_t rowLength = RecordDescription<Record>::length;
     if (!payload || length < 1) return -1;
     int32_t count = payload[0];
-    if (count > most || length != 1 + count * RecordDescription<Record>::length) return -1;
+    if (count > (int32_t)most || length != 1 + count * rowLength) return -1;
+    for (int32_t i = 0; i < count; i++) {
+        rows[i] = decodeRecord<Record>(payload + 1 + i * rowLength, rowLength);
+        if (!fieldsWithinRange(RecordDescription<Record>::layout, &rows[i]) || !sane(rows[i], i)) return -1;
+    }
     return count;
 }
 
-// Row i of a payload snapshotCount accepted; false when a float of it is
-// not a number or out of the world's reach.
-template <typename Record>
-bool readSnapshotRow(const uint8_t* payload, int32_t i, Record& row) {
-    constexpr int32_t length = RecordDescription<Record>::length;
-    row = decodeRecord<Record>(payload + 1 + i * length, length);
-    return fieldsWithinRange(RecordDescription<Record>::layout, &row);
+// The row of a table's record in that slot, its mirrored fields filled.
+template <typename Row, typename Table>
+Row snapshotRow(int32_t slot, const Table& table) {
+    Row row{};
+    row.slot = (uint8_t)slot;
+    mirrorIntoRow(row, table);
+    return row;
 }
 
 HumanSnapshot humanSnapshot(int32_t slot, const Human& h) {
-    HumanSnapshot s{};
-    s.slot = (uint8_t)slot;
-    s.state = h.state;
-    s.team = h.team;
-    s.character = h.character;
-    s.activeSlot = h.activeSlot;
-    s.health = h.health;
-    memcpy(s.weapon, h.weapon, sizeof s.weapon);
-    memcpy(s.magazine, h.magazine, sizeof s.magazine);
-    memcpy(s.reserve, h.reserve, sizeof s.reserve);
-    s.animKind = h.animKind;
-    s.stateTimer = h.stateTimer;
-    s.x = h.x;
-    s.y = h.y;
-    s.z = h.z;
-    s.yaw = h.yaw;
-    s.pitch = h.pitch;
-    s.bodyYaw = h.bodyYaw;
-    s.deathTilt = h.deathTilt;
+    HumanSnapshot s = snapshotRow<HumanSnapshot>(slot, h);
     s.controller = (int8_t)(h.controller >= 0 && h.controller < 128 ? h.controller : -1);
     return s;
 }
 
+bool saneHuman(const HumanSnapshot& s, int32_t) {
+    return validHumanSlot(s.slot) && s.state <= Changing && s.team <= 1 && validCharacter(s.character) &&
+           (s.activeSlot == 0 || s.activeSlot == 1) && validWeapon(s.weapon[0]) && validWeapon(s.weapon[1]) &&
+           s.animKind <= 2 && s.controller >= -1 && s.controller < 12;
+}
+
 bool applyHumans(const uint8_t* payload, int32_t length) {
-    int32_t count = snapshotCount<HumanSnapshot>(payload, length, humanCount);
-    if (count < 0) return false;
     HumanSnapshot read[humanCount];
-    for (int32_t i = 0; i < count; i++) {
-        HumanSnapshot& s = read[i];
-        bool sane = readSnapshotRow(payload, i, s) && validHumanSlot(s.slot) && s.state <= Changing &&
-                    s.team <= 1 && validCharacter(s.character) && (s.activeSlot == 0 || s.activeSlot == 1) &&
-                    validWeapon(s.weapon[0]) && validWeapon(s.weapon[1]) && s.animKind <= 2 &&
-                    s.controller >= -1 && s.controller < 12;
-        if (!sane) return false;
-    }
+    int32_t count = readSnapshotRows(payload, length, read, saneHuman);
+    if (count < 0) return false;
     // Everything checked: now the table changes, field by field, so that what
     // the mission start set up for the slot (its animation, its counters) stays.
     for (int32_t i = 0; i < count; i++) {
         const HumanSnapshot& s = read[i];
         Human& h = humans[s.slot];
-        h.state = (HumanState)s.state;
-        h.team = s.team;
-        h.character = s.character;
-        h.activeSlot = s.activeSlot;
-        h.health = s.health;
-        memcpy(h.weapon, s.weapon, sizeof h.weapon);
-        memcpy(h.magazine, s.magazine, sizeof h.magazine);
-        memcpy(h.reserve, s.reserve, sizeof h.reserve);
-        h.animKind = s.animKind;
-        h.stateTimer = s.stateTimer;
-        h.x = s.x;
-        h.y = s.y;
-        h.z = s.z;
-        h.yaw = s.yaw;
-        h.pitch = s.pitch;
-        h.bodyYaw = s.bodyYaw;
-        h.deathTilt = s.deathTilt;
+        mirrorIntoTable(h, s);
         h.controller = s.controller;
         h.velX = h.velY = h.velZ = 0;
         h.input = 0;
@@ -135,52 +144,42 @@ bool applyHumans(const uint8_t* payload, int32_t length) {
 }
 
 GroundWeaponSnapshot groundWeaponSnapshot(int32_t slot, const GroundWeapon& g) {
-    return {.slot = (uint8_t)slot, .weapon = g.weapon, .magazine = g.magazine, .spare = g.spare,
-            .falling = (uint8_t)(g.falling ? 1 : 0), .x = g.x, .y = g.y, .z = g.z, .yaw = g.yaw,
-            .velX = g.velX, .velY = g.velY, .velZ = g.velZ, .identifier = g.identifier};
+    GroundWeaponSnapshot s = snapshotRow<GroundWeaponSnapshot>(slot, g);
+    s.falling = g.falling ? 1 : 0;
+    return s;
+}
+
+// Packed in slot order: row i is slot i.
+bool saneGroundWeapon(const GroundWeaponSnapshot& s, int32_t i) {
+    return s.slot == i && s.weapon > WeaponNone && validWeapon(s.weapon) && s.falling <= 1;
 }
 
 bool applyGroundWeapons(const uint8_t* payload, int32_t length) {
-    int32_t count = snapshotCount<GroundWeaponSnapshot>(payload, length, groundWeaponCount);
+    GroundWeaponSnapshot read[groundWeaponCount];
+    int32_t count = readSnapshotRows(payload, length, read, saneGroundWeapon);
     if (count < 0) return false;
-    GroundWeapon read[groundWeaponCount];
-    for (int32_t i = 0; i < count; i++) {
-        GroundWeaponSnapshot s;
-        if (!readSnapshotRow(payload, i, s) || s.slot != i || s.weapon <= WeaponNone || !validWeapon(s.weapon) ||
-            s.falling > 1)
-            return false;
-        read[i] = GroundWeapon{.x = s.x, .y = s.y, .z = s.z, .yaw = s.yaw, .velX = s.velX, .velY = s.velY,
-                               .velZ = s.velZ, .weapon = s.weapon, .magazine = s.magazine, .spare = s.spare,
-                               .falling = s.falling, .identifier = s.identifier};
-    }
     // The table as the host had it: the mission start's weapons that were
     // picked up since are gone, and those dropped since are there.
     for (int32_t i = 0; i < groundWeaponCount; i++) groundWeapons[i] = GroundWeapon{};
-    for (int32_t i = 0; i < count; i++) groundWeapons[i] = read[i];
+    for (int32_t i = 0; i < count; i++) {
+        mirrorIntoTable(groundWeapons[i], read[i]);
+        groundWeapons[i].falling = read[i].falling;
+    }
     return true;
 }
 
-ArticleSnapshot articleSnapshot(int32_t slot, const Article& a) {
-    return {.slot = (uint8_t)slot, .type = a.type, .health = a.health, .x = a.x, .y = a.y, .z = a.z,
-            .tumble = a.tumble, .yaw = a.yaw, .fallX = a.fallX, .fallY = a.fallY, .fallZ = a.fallZ,
-            .tumbleSpeed = a.tumbleSpeed, .yawSpeed = a.yawSpeed};
+bool saneArticle(const ArticleSnapshot& s, int32_t) {
+    return s.slot < articleCount && s.type >= 0 && s.type < articleTypeCount;
 }
 
 bool applyArticles(const uint8_t* payload, int32_t length) {
-    int32_t count = snapshotCount<ArticleSnapshot>(payload, length, articleCount);
-    if (count < 0) return false;
     ArticleSnapshot read[articleCount];
-    for (int32_t i = 0; i < count; i++) {
-        ArticleSnapshot& s = read[i];
-        if (!readSnapshotRow(payload, i, s) || s.slot >= articleCount || s.type < 0 || s.type >= articleTypeCount)
-            return false;
-    }
+    int32_t count = readSnapshotRows(payload, length, read, saneArticle);
+    if (count < 0) return false;
     for (int32_t i = 0; i < count; i++) {
         const ArticleSnapshot& s = read[i];
-        articles[s.slot] = Article{.x = s.x, .y = s.y, .z = s.z, .tumble = s.tumble, .yaw = s.yaw,
-                                   .fallX = s.fallX, .fallY = s.fallY, .fallZ = s.fallZ,
-                                   .tumbleSpeed = s.tumbleSpeed, .yawSpeed = s.yawSpeed, .health = s.health,
-                                   .type = s.type};
+        articles[s.slot] = Article{};
+        mirrorIntoTable(articles[s.slot], s);
     }
     return true;
 }
@@ -216,7 +215,7 @@ int32_t encodeArticlesSnapshot(uint8_t* out, int32_t room) {
     for (const Article& a : articles) count += a.health != 0;
     w.count(count);
     for (int32_t i = 0; i < articleCount; i++)
-        if (articles[i].health != 0) w.row(articleSnapshot(i, articles[i]));
+        if (articles[i].health != 0) w.row(snapshotRow<ArticleSnapshot>(i, articles[i]));
     return w.written();
 }
 
