@@ -6,7 +6,8 @@
 //   3  banlist.txt, then saved and read back unchanged
 //   4  data/rwt.dat, the dialog's saved countdown
 //   5  data/missions.txt, then a mission installed into it and the list read again
-//   6  a server's configuration file (--config), every option it sets checked
+//   6  settings.txt, every setting within its range, then saved and read back unchanged
+//   7  a server's configuration file (--config), every option it sets checked
 #include <unistd.h>
 
 #include <cstdint>
@@ -23,6 +24,8 @@
 #include "chat/message_log.h"
 #include "common/config_image.h"
 #include "common/game_state.h"
+#include "common/player_settings.h"
+#include "common/settings_table.h"
 #include "lobby/network_dialog.h"
 #include "net/ban_list.h"
 #include "net/transport.h"
@@ -71,6 +74,24 @@ void readConfigFile(const uint8_t* data, size_t size) {
         uint8_t key = boundKey(field);
         if (key != 0 && configImage[field] >= keyTableSize) __builtin_trap();
     }
+}
+
+// Whatever settings.txt holds, every line's setting ends within its range,
+// and what is written back reads back the same.
+void readSettingsFile(const uint8_t* data, size_t size) {
+    writeFile("settings.txt", data, size);
+    defaultConfig(configImage);
+    if (!readPlayerSettings("settings.txt")) __builtin_trap();
+    double read[settingCount];
+    for (int32_t id = 0; id < settingCount; id++) {
+        const Setting& s = setting(id);
+        if (inConfigDat(s)) continue;
+        read[id] = settingValue(s, configImage);
+        if (!(read[id] >= s.low && read[id] <= s.high)) __builtin_trap();
+    }
+    if (!writePlayerSettings("settings.txt") || !readPlayerSettings("settings.txt")) __builtin_trap();
+    for (int32_t id = 0; id < settingCount; id++)
+        if (!inConfigDat(setting(id)) && settingValue(setting(id), configImage) != read[id]) __builtin_trap();
 }
 
 void runCommandFile(const uint8_t* data, size_t size) {
@@ -217,13 +238,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    switch (data[0] % 7) {
+    switch (data[0] % 8) {
     case 0: readConfigFile(data + 1, size - 1); break;
     case 1: runCommandFile(data + 1, size - 1); break;
     case 2: readScoreFile(data + 1, size - 1); break;
     case 3: readBanList(data + 1, size - 1); break;
     case 4: readCountdown(data + 1, size - 1); break;
     case 5: readMissionList(data + 1, size - 1); break;
+    case 6: readSettingsFile(data + 1, size - 1); break;
     default: readServerConfig(data + 1, size - 1); break;
     }
     return 0;
