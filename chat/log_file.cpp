@@ -14,6 +14,22 @@ namespace {
 char logPath[256];
 FILE* logFile = nullptr;
 volatile sig_atomic_t reopenRequested = 0;
+// Lines that cannot be written (a full disk) are lost: said once per file,
+// on standard error and in the message log, not for every line.
+bool writeFailureTold = false;
+bool tellingWriteFailure = false;
+
+void tellWriteFailure(int error) {
+    if (writeFailureTold || tellingWriteFailure) return;
+    writeFailureTold = true;
+    char text[400];
+    snprintf(text, sizeof text, "log file: cannot write %.200s: %s; its lines are lost", logPath, strerror(error));
+    fprintf(stderr, "%s\n", text);
+    // The message log's line goes to the tap again, which is this file.
+    tellingWriteFailure = true;
+    logWhite(text);
+    tellingWriteFailure = false;
+}
 
 FILE* openForAppending(const char* path) {
     // "e": the file is not handed to anything the program starts.
@@ -35,6 +51,7 @@ bool openLogFile(const char* path) {
     }
     snprintf(logPath, sizeof logPath, "%s", path);
     logFile = f;
+    writeFailureTold = false;
     logFileTap = logFileLine;  // every message-log line from now on
     return true;
 }
@@ -53,6 +70,7 @@ void serviceLogFile() {
     }
     fclose(logFile);
     logFile = f;
+    writeFailureTold = false;
 }
 
 void logFileLine(const char* text) {
@@ -67,8 +85,13 @@ void logFileLine(const char* text) {
     // escape sequence is written in caret form.
     char shown[2 * 256 + 1];
     showControlCharacters(text, shown, sizeof shown);
-    fprintf(logFile, "%s %s\n", stamp, shown);
-    fflush(logFile);
+    bool written = fprintf(logFile, "%s %s\n", stamp, shown) > 0;
+    written = fflush(logFile) == 0 && written;
+    if (!written) {
+        int error = errno;
+        clearerr(logFile);
+        tellWriteFailure(error);
+    }
 }
 
 void closeLogFile() {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -212,17 +213,29 @@ bool flushRecording() {
     ReplayState& r = replayState;
     FILE* f = fopen(replayFileName, "ab");
     bool written = false;
+    int error = f ? 0 : errno;
     if (f) {
         written = fwrite(r.buffer, 1, (size_t)r.position, f) == (size_t)r.position;
-        written = fclose(f) == 0 && written;
+        if (!written) error = errno;
+        if (fclose(f) != 0 && written) {
+            error = errno;
+            written = false;
+        }
     }
     r.position = 0;
     r.flushedAt = clockMs();
-    if (!written) {
+    if (written) return true;
+    replayMode = ReplayOff;
+    if (error == ENOSPC || error == EDQUOT) {
+        // Every new recording would fail the same way, and each start
+        // empties replay.dat again: the recording of every match stops too.
+        logWhite("record stopped: disk full");
+        fprintf(stderr, "record stopped: disk full (%s)\n", replayFileName);
+        recordEveryMatch = 0;
+    } else {
         logWhite("replay file open error");
-        replayMode = ReplayOff;
     }
-    return written;
+    return false;
 }
 
 // "<2024-05/17-21:03 start of record>", recorded as a Chat with its NUL.

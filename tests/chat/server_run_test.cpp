@@ -180,6 +180,19 @@ TEST_F(ServerRun, TheLogFileHoldsStampedLinesAndIsReopenedOnAHangUp) {
 }
 
 
+// A log file on a full disk loses its lines: that is said once, on standard
+// error and in the message log, however many lines follow.
+TEST_F(ServerRun, ALogFileOnAFullDiskIsReportedOnce) {
+    GameProcess& host = start("host", {"--dedicated", "--port", port, "--log-file", "/dev/full"});
+    ASSERT_TRUE(waitForOutput(host, "start server!\n")) << gameErrors(host);
+    for (int i = 0; i < 5; i++) typeLine(host, "say line " + std::to_string(i));
+    ASSERT_TRUE(waitForOutput(host, "<server>:line 4\n")) << gameOutput(host);
+    const std::string told = "log file: cannot write /dev/full: No space left on device; its lines are lost\n";
+    EXPECT_EQ(countOf(gameErrors(host), told), 1) << gameErrors(host);
+    EXPECT_EQ(countOf(gameOutput(host), told), 1) << gameOutput(host);
+    EXPECT_EQ(stopGame(host), 0);
+}
+
 // korvane-admin SOCKET COMMAND...: its exit code and what it printed.
 struct AdminRun {
     int code;

@@ -246,6 +246,37 @@ TEST_F(Replay, AFileThatCannotBeAppendedToStopsTheRecording) {
     EXPECT_TRUE(isTextRecord(records[0], "start of record"));
 }
 
+// On a full disk the recording stops and says so, and a host that records
+// every match does not start again (each start would empty replay.dat).
+TEST_F(Replay, AFullDiskStopsTheRecordingForGood) {
+    fs::create_symlink("/dev/full", replayFileName);
+    recordEveryMatch = 1;
+    netRole = RoleHost;
+    gameState = Playing;
+    testing::internal::CaptureStderr();
+    recordMatchesStep();
+    ASSERT_EQ(replayMode, 1) << "the match's recording did not start";
+    broadcastMessage("hello", 6, Chat, -1);
+    testNow += 1000;
+    serviceRecording();
+    EXPECT_EQ(replayMode, 0);
+    for (int tick = 0; tick < 10; tick++) {
+        recordMatchesStep();
+        testNow += 30;
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    gameState = MissionSelect;
+    netRole = 0;
+    EXPECT_EQ(replayMode, 0) << "the recording started again";
+    EXPECT_EQ(recordEveryMatch, 0);
+    std::vector<std::string> lines = logged();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "record stopped: disk full"), 1) << said;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "record start"), 1);
+    EXPECT_EQ(said, "record stopped: disk full (./replay.dat)\n");
+    EXPECT_TRUE(fs::is_symlink(replayFileName));
+    recordEveryMatch = 0;
+}
+
 TEST_F(Replay, RecordsDueTogetherBeyondTheQueueAllArriveOverTheNextTicks) {
     std::vector<Record> records;
     for (int i = 0; i < 50; i++) records.push_back({0, Chat, payloadOf(i, 10 + i)});
