@@ -72,14 +72,5 @@ void applyPlayerLeft(const uint8_t* payload, int32_t length) {
 
 void storeMovementTarget(int32_t entry, const PlayerStateMessage& s) {
     if (entry < 0 || entry >= sessionCount) return;
-    MovementTarget& t = movementTargets[entry];
-    t.x = s.x;
-    t.y = s.y;
-    t.z = s.z;
-    t.yaw = s.yaw;
-    t.pitch = s.pitch;
-    t.bodyYaw = s.bodyYaw;
-    t.animKind = s.animKind;
-    t.animStep = s.animStep;
-    t.steps = s.steps;
+    movementTargets[entry] = movementTargetOf(s, s.steps);
 }

@@ -116,17 +116,7 @@ void setTargetsFromHumans() {
         if (!sessionTable[i].active) continue;
         int32_t h = entryHuman(i);
         if (h < 0) continue;
-        const Human& s = humans[h];
-        MovementTarget& t = movementTargets[i];
-        t.x = s.x;
-        t.y = s.y;
-        t.z = s.z;
-        t.yaw = s.yaw;
-        t.pitch = s.pitch;
-        t.bodyYaw = s.bodyYaw;
-        t.animKind = s.animKind;
-        t.animStep = s.animStep;
-        t.steps = 0;
+        movementTargets[i] = movementTargetOf(humans[h], 0);
     }
 }
 

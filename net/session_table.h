@@ -20,6 +20,14 @@ struct MovementTarget {
     int32_t steps;
 };
 
+// A target where a pose stands: a reported PlayerState or a human itself,
+// both of which name these members alike.
+template <typename Pose>
+MovementTarget movementTargetOf(const Pose& pose, int32_t steps) {
+    return {.x = pose.x, .y = pose.y, .z = pose.z, .yaw = pose.yaw, .pitch = pose.pitch, .bodyYaw = pose.bodyYaw,
+            .animKind = pose.animKind, .animStep = pose.animStep, .steps = steps};
+}
+
 extern SessionEntry sessionTable[sessionCount];
 extern MovementTarget movementTargets[sessionCount];
 extern int32_t sessionIndex;  // client: own entry from Welcome, -1 before it
