@@ -134,11 +134,31 @@ void banCommand(const char* argument) {
     removePlayer(n, " banned");
 }
 
-// "addbot": one more bot in the seats the host fills; "kickbot": one fewer,
-// player NUM if that is a bot, else the newest.
-void addBotCommand(const char*) {
+// "addbot [SKILL] [red|blue]": one more bot in the seats the host fills,
+// of that skill, for that team; "kickbot": one fewer, player NUM if that is
+// a bot, else the newest; "bots N": people plus bots kept at N.
+void addBotCommand(const char* argument) {
+    int32_t skill = 0, team = 0;
+    char words[2][8] = {"", ""};
+    char extra[2] = "";
+    int n = sscanf(argument, "%7s %7s %1s", words[0], words[1], extra);
+    for (int i = 0; i < n && i < 2; i++) {
+        const char* w = words[i];
+        if (w[0] >= '1' && w[0] <= '5' && w[1] == '\0' && skill == 0)
+            skill = w[0] - '0';
+        else if (!strcmp(w, "red") && team == 0)
+            team = 1;
+        else if (!strcmp(w, "blue") && team == 0)
+            team = 2;
+        else
+            n = 3;
+    }
+    if (n >= 3) {
+        logLine("addbot [SKILL 1..5] [red|blue]", colourMagenta);
+        return;
+    }
     char said[128];
-    if (!addHostBot(said, (int32_t)sizeof said)) {
+    if (!addHostBot(skill, team, said, (int32_t)sizeof said)) {
         logLine(said, colourMagenta);
         return;
     }
@@ -149,6 +169,18 @@ void addBotCommand(const char*) {
         snprintf(text, sizeof text, "last failed start: %s", failing);
         logWhite(text);
     }
+}
+
+void botsCommand(const char* argument) {
+    char* end = nullptr;
+    long n = strtol(argument, &end, 10);
+    if (!argument[0] || end == argument || *end != '\0' || n < 0 || n > 12) {
+        logLine("bots needs a number 0..12", colourMagenta);
+        return;
+    }
+    char said[128];
+    setHostBotCount((int32_t)n, said, (int32_t)sizeof said);
+    logWhite(said);
 }
 
 void kickBotCommand(const char* argument) {
@@ -252,6 +284,7 @@ const ChatCommand commandTable[] = {
     {"unban", HostRole, unbanCommand},
     {"addbot", HostRole, addBotCommand},
     {"kickbot", HostRole, kickBotCommand},
+    {"bots", HostRole, botsCommand},
     {"idban", HostRole, idBanCommand},
     {"retry", ClientRole, retryCommand},
     {"wish red", ClientRole, wishRedCommand},

@@ -177,7 +177,7 @@ void helpCommand(const char*);
 
 void runChatCommand(const char* line);
 
-// "addbot" and "kickbot [NUM]" are host commands of the chat line too.
+// "addbot", "kickbot [NUM]" and "bots N" are host commands of the chat line too.
 void botCommand(const char* word, const char* argument) {
     char line[64];
     snprintf(line, sizeof line, argument[0] ? "%s %.40s" : "%s", word, argument);
@@ -185,6 +185,7 @@ void botCommand(const char* word, const char* argument) {
 }
 void addBotConsoleCommand(const char* argument) { botCommand("addbot", argument); }
 void kickBotConsoleCommand(const char* argument) { botCommand("kickbot", argument); }
+void botsConsoleCommand(const char* argument) { botCommand("bots", argument); }
 
 // Matched in this order before the chat commands; the first word that fits decides.
 const ConsoleCommand consoleCommands[] = {
@@ -195,8 +196,9 @@ const ConsoleCommand consoleCommands[] = {
     {"unban", "unban [<ADDRESS>|<ID>]", unbanCommand},
     {"auto", "auto [on|off]", autoCommand},
     {"exec", "exec <FILE>", execCommand},
-    {"addbot", "addbot", addBotConsoleCommand},
+    {"addbot", "addbot [<1-5>] [<TEAM>]", addBotConsoleCommand},
     {"kickbot", "kickbot [<NUM>]", kickBotConsoleCommand},
+    {"bots", "bots <N>", botsConsoleCommand},
     {"help", "help", helpCommand},
 };
 
@@ -268,6 +270,10 @@ bool formatStatusLine(int32_t c, char* out, int32_t size) {
     snprintf(out, (size_t)size, "%3d %-20.20s %-4s %5d %5d %6d %4s %-15s %02X-%02X-%02X %s%s", c, e.name, team,
              e.score, e.kills, e.deaths, ping, address, hc.envIdOf[0], hc.envIdOf[1], hc.envIdOf[2],
              playing ? "in match" : "watching", entryIsBot(c) ? " bot" : "");
+    // A bot's skill after the word.
+    int32_t skill = hostBotSkillOfEntry(c);
+    size_t used = strlen(out);
+    if (skill > 0 && used + 3 < (size_t)size) snprintf(out + used, (size_t)size - used, " %d", (int)skill);
     return true;
 }
 

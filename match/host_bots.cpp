@@ -26,6 +26,8 @@ struct HostBot {
     int32_t joined;    // it has been seen in the session table
     char name[21];
     char refusal[72];  // why the host refused its join, "" when it did not
+    int32_t skill;     // 1..5
+    int32_t team;      // the team it asked for: 0 none, 1 RED, 2 BLUE
 };
 
 HostBot hostBots[hostBotMax];
@@ -124,8 +126,9 @@ void forgetEnded() {
     }
 }
 
-// Starts one more bot: its record, or -1.
-int32_t startOne() {
+// Starts one more bot of a skill (1..5), asking for a team (0 none, 1 RED,
+// 2 BLUE): its record, or -1.
+int32_t startOne(int32_t skill, int32_t team) {
     int32_t free = -1;
     for (int32_t b = 0; b < hostBotMax && free < 0; b++)
         if (hostBots[b].pid == 0) free = b;
@@ -142,12 +145,13 @@ int32_t startOne() {
         name[0] = 0;
     }
     if (!name[0]) return -1;
-    char port[16], skill[8];
+    if (skill < 1 || skill > 5) skill = hostBotSkill < 1 || hostBotSkill > 5 ? 3 : hostBotSkill;
+    char port[16], skillText[8];
     snprintf(port, sizeof port, "%d", serverPort());
-    snprintf(skill, sizeof skill, "%d", hostBotSkill);
+    snprintf(skillText, sizeof skillText, "%d", (int)skill);
     const char* path = ownProgramPath();
-    const char* argv[] = {path, "--headless", "--join", "127.0.0.1", "--port", port, "--bot",
-                          "--bot-skill", skill, "--name", name, nullptr};
+    const char* argv[] = {path, "--headless", "--join", "127.0.0.1", "--port", port, "--bot", "--bot-skill",
+                          skillText, "--name", name, team ? "--team" : nullptr, team == 1 ? "red" : "blue", nullptr};
     int32_t pid = startChildProcess(path, argv);
     nextStartAt = frameCount + startSpacing;
     if (pid <= 0) {
@@ -159,6 +163,8 @@ int32_t startOne() {
     hostBots[free] = HostBot{};
     hostBots[free].pid = pid;
     hostBots[free].startedAt = frameCount;
+    hostBots[free].skill = skill;
+    hostBots[free].team = team;
     memcpy(hostBots[free].name, name, sizeof name);
     return free;
 }
@@ -263,7 +269,7 @@ void updateHostBots() {
         }
     int32_t want = wantedBots();
     int32_t have = stayingBots();
-    if (have < want && frameCount - nextStartAt >= 0) startOne();
+    if (have < want && frameCount - nextStartAt >= 0) startOne(hostBotSkill, 0);
     if (have > want && gameState != Playing) trimHostBots();
 }
 
@@ -274,7 +280,7 @@ void noteRefusedJoin(int32_t c, const char* name, const char* reason) {
             snprintf(b.refusal, sizeof b.refusal, "%s", reason);
 }
 
-bool addHostBot(char* said, int32_t size) {
+bool addHostBot(int32_t skill, int32_t team, char* said, int32_t size) {
     forgetEnded();
     int32_t total = people() + stayingBots();
     if (hostBotTarget < total) hostBotTarget = total;
@@ -285,13 +291,28 @@ bool addHostBot(char* said, int32_t size) {
     hostBotTarget += 1;
     // Asked for by the operator: the bot starts now, whatever the wait
     // after failed starts, and the answer says how that went.
-    int32_t started = stayingBots() < wantedBots() ? startOne() : -1;
+    int32_t started = stayingBots() < wantedBots() ? startOne(skill, team) : -1;
     if (started >= 0)
-        snprintf(said, (size_t)size, "bots: %d with the players; %s starts", (int)hostBotTarget,
-                 hostBots[started].name);
+        snprintf(said, (size_t)size, "bots: %d with the players; %s starts, skill %d%s", (int)hostBotTarget,
+                 hostBots[started].name, (int)hostBots[started].skill,
+                 team == 1 ? ", for RED" : (team == 2 ? ", for BLUE" : ""));
     else
         snprintf(said, (size_t)size, "bots: %d with the players; no bot started now", (int)hostBotTarget);
     return true;
+}
+
+void setHostBotCount(int32_t count, char* said, int32_t size) {
+    forgetEnded();
+    int32_t room = slotsForPlayers() - 1;
+    if (count < 0) count = 0;
+    if (count > room) count = room;
+    hostBotTarget = count;
+    snprintf(said, (size_t)size, "bots: %d with the players, skill %d", (int)hostBotTarget, (int)hostBotSkill);
+}
+
+int32_t hostBotSkillOfEntry(int32_t c) {
+    int32_t b = botOfEntry(c);
+    return b >= 0 ? hostBots[b].skill : 0;
 }
 
 const char* failingBotStart() { return failedStarts > 0 ? lastFailure : ""; }

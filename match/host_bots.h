@@ -13,10 +13,17 @@ void updateHostBots();
 // At a match start, before the seating: bots beyond the target leave, from
 // the larger team of the last match first. Returns how many were let go.
 int32_t trimHostBots();
-// "addbot": one more bot, started at once whatever the wait after failed
-// starts; false when no seat is left for it. What was done goes to said
-// ("bots: 3 with the players; bot-Cleo starts").
-bool addHostBot(char* said, int32_t size);
+// "addbot [SKILL] [red|blue]": one more bot of that skill (0: the host's
+// --bot-skill) that asks for that team (0 none, 1 RED, 2 BLUE), started at
+// once whatever the wait after failed starts; false when no seat is left for
+// it. What was done goes to said ("bots: 3 with the players; bot-Cleo
+// starts, skill 4, for RED").
+bool addHostBot(int32_t skill, int32_t team, char* said, int32_t size);
+// "bots N": people plus bots kept at N from now on (never the last seat);
+// the new bots have the host's --bot-skill. What was done goes to said.
+void setHostBotCount(int32_t count, char* said, int32_t size);
+// The skill of the bot of session entry c, 0 when c is no bot of this host.
+int32_t hostBotSkillOfEntry(int32_t c);
 // While bot starts fail, why the last one failed ("bot-Ada: refused: you are
 // not welcome 05-50-AD"); "" otherwise.
 const char* failingBotStart();

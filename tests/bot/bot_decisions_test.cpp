@@ -72,6 +72,51 @@ TEST_F(BotDecisions, DoesNotSeeOrShootThroughAWall) {
     EXPECT_EQ(humans[self].magazine[1], weaponTable[rifle].magazineSize);
 }
 
+// Up the ladder the first shot comes sooner and the aim on a target that
+// walks across the view stays closer; the best still needs a human's
+// reaction time and never aims perfectly.
+TEST_F(BotDecisions, HigherSkillShootsSoonerAndAimsCloserButNeverPerfectly) {
+    int firstShot[botSkillMax + 1];
+    float meanError[botSkillMax + 1];
+    for (int skill = botSkillMin; skill <= botSkillMax; skill++) {
+        float errorSum = 0.0f;
+        int errorTicks = 0;
+        firstShot[skill] = -1;
+        for (int trial = 0; trial < 12; trial++) {
+            SetUp();
+            bot.random = 1000u + (uint32_t)trial;
+            startBot(skill);
+            int enemy = placeHuman(6, 0, 9, 0.0f, 1, rifle);
+            for (int t = 0; t < 90; t++) {
+                // The enemy walks across the view, a person's pace.
+                humans[enemy].x = 6.0f - 0.08f * (float)t;
+                runBot();
+                if ((humans[self].input & IN_FIRE) && trial == 0 && firstShot[skill] < 0) firstShot[skill] = t;
+                humans[self].input &= (uint16_t)~(IN_FORWARD | IN_BACK | IN_STRAFE_LEFT | IN_STRAFE_RIGHT);
+                updateHumans();
+                if (t >= 40) {
+                    // Against where a rifle bullet meets it (2.75 units a tick).
+                    const Human& h = humans[self];
+                    const Human& e = humans[enemy];
+                    float flight = hypotf(e.x - h.x, e.z - h.z) / 2.75f;
+                    float a = atan2f(e.x - 0.08f * flight - h.x, e.z - h.z) - h.yaw;
+                    while (a > 3.1415927f) a -= 6.2831853f;
+                    while (a < -3.1415927f) a += 6.2831853f;
+                    errorSum += fabsf(a);
+                    errorTicks++;
+                }
+            }
+        }
+        meanError[skill] = errorSum / (float)errorTicks;
+    }
+    EXPECT_GE(firstShot[botSkillMax], 6) << "no shot before a person could react";
+    EXPECT_GT(meanError[botSkillMax], 0.003f) << "no perfect aim";
+    for (int skill = botSkillMin; skill < botSkillMax; skill++) {
+        EXPECT_GT(firstShot[skill], firstShot[skill + 1]) << "skill " << skill;
+        EXPECT_GT(meanError[skill], meanError[skill + 1]) << "skill " << skill;
+    }
+}
+
 TEST_F(BotDecisions, TurnsNoFasterThanItsSkillAllows) {
     int enemy = placeHuman(0, 0, -8, 0.0f, 1, rifle);  // straight behind, seen only once turned
     bot.target = enemy;  // as if it had been shot at from there

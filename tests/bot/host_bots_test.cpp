@@ -67,7 +67,7 @@ TEST_P(HostBots, SixJoinWithinTenSecondsAndEndWithTheHost) {
     std::vector<pid_t> bots = childrenOf(host.pid);
     EXPECT_EQ(bots.size(), 6u);
     ASSERT_TRUE(typeLine(host, "status"));
-    ASSERT_TRUE(waitForOutput(host, " bot\n", 6, 5000)) << gameOutput(host);
+    ASSERT_TRUE(waitForOutput(host, " bot 3\n", 6, 5000)) << gameOutput(host);
     for (const char* name : {"bot-Ada", "bot-Bram", "bot-Cleo", "bot-Dov", "bot-Edda", "bot-Finn"})
         EXPECT_NE(gameOutput(host).find(std::string(name) + " join"), std::string::npos) << name;
     int signal = GetParam();
@@ -99,10 +99,10 @@ TEST(HostBotSeats, ARefusedBotIsStartedAgainUntilItJoinsAndEachRefusalIsLogged) 
     GameProcess host = startGame(dir, {"--dedicated", "--port", std::to_string(freeLoopbackPort()), "--bots", "1"});
     ASSERT_TRUE(waitForOutput(host, "bot-Ada join\n", 1, 10000)) << gameOutput(host);
     ASSERT_TRUE(typeLine(host, "status"));
-    ASSERT_TRUE(waitForOutput(host, " bot\n", 1, 5000)) << gameOutput(host);
+    ASSERT_TRUE(waitForOutput(host, " bot 3\n", 1, 5000)) << gameOutput(host);
     std::smatch m;
     std::string out = gameOutput(host);
-    ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(\n *(\d+) bot-Ada .* ([0-9A-F]{2}-[0-9A-F]{2}-[0-9A-F]{2}) watching bot\n)")))
+    ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(\n *(\d+) bot-Ada .* ([0-9A-F]{2}-[0-9A-F]{2}-[0-9A-F]{2}) watching bot 3\n)")))
         << out;
     const std::string number = m[1], identity = m[2];
     // The bots share the host's identity: banning it refuses every bot after.
@@ -124,6 +124,53 @@ TEST(HostBotSeats, ARefusedBotIsStartedAgainUntilItJoinsAndEachRefusalIsLogged) 
     EXPECT_EQ(countOf(gameOutput(host), "bot-Ada join\n"), 2) << gameOutput(host);
     EXPECT_EQ(stopGame(host), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "score.txt")) << "bots keep no score";
+}
+
+// The command line of a running process, its arguments joined by spaces.
+std::string commandLineOf(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    for (char& c : all)
+        if (c == '\0') c = ' ';
+    return all;
+}
+
+// addbot takes a skill and a team, in either order, each optional; the
+// status shows each bot's skill; "bots N" sets how many seats bots fill.
+TEST(HostBotSeats, EachBotHasTheSkillAndTeamItWasAddedWith) {
+    auto dir = freshRunDir("hostbotskills");
+    ASSERT_FALSE(dir.empty());
+    GameProcess host = startGame(dir, {"--dedicated", "--port", std::to_string(freeLoopbackPort()), "--bot-skill", "2"});
+    ASSERT_TRUE(waitForOutput(host, "start server!", 1, 10000)) << gameOutput(host);
+    ASSERT_TRUE(typeLine(host, "addbot 5 red"));
+    EXPECT_TRUE(waitForOutput(host, "bots: 1 with the players; bot-Ada starts, skill 5, for RED", 1, 5000)) << gameOutput(host);
+    ASSERT_TRUE(typeLine(host, "addbot blue"));
+    EXPECT_TRUE(waitForOutput(host, "; bot-Bram starts, skill 2, for BLUE", 1, 5000)) << gameOutput(host);
+    ASSERT_TRUE(typeLine(host, "addbot 7"));
+    EXPECT_TRUE(waitForOutput(host, "addbot [SKILL 1..5] [red|blue]", 1, 5000)) << gameOutput(host);
+    ASSERT_TRUE(waitForOutput(host, " join\n", 2, 10000)) << gameOutput(host);
+    std::vector<pid_t> bots = childrenOf(host.pid);
+    ASSERT_EQ(bots.size(), 2u);
+    int red = 0, blue = 0;
+    for (pid_t p : bots) {
+        std::string line = commandLineOf(p);
+        red += line.find("--bot-skill 5 ") != std::string::npos && line.find("--team red") != std::string::npos;
+        blue += line.find("--bot-skill 2 ") != std::string::npos && line.find("--team blue") != std::string::npos;
+    }
+    EXPECT_EQ(red, 1);
+    EXPECT_EQ(blue, 1);
+    ASSERT_TRUE(typeLine(host, "status"));
+    ASSERT_TRUE(waitForOutput(host, "bot 2\n", 1, 5000)) << gameOutput(host);
+    std::string out = gameOutput(host);
+    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\n *\d+ bot-Ada .* watching bot 5\n)"))) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\n *\d+ bot-Bram .* watching bot 2\n)"))) << out;
+    // One seat fewer for bots: the newest goes, between matches at once.
+    ASSERT_TRUE(typeLine(host, "bots 1"));
+    EXPECT_TRUE(waitForOutput(host, "bots: 1 with the players, skill 2", 1, 5000)) << gameOutput(host);
+    EXPECT_TRUE(waitForOutput(host, "bot-Bram left\n", 1, 5000)) << gameOutput(host);
+    ASSERT_TRUE(typeLine(host, "bots 13"));
+    EXPECT_TRUE(waitForOutput(host, "bots needs a number 0..12", 1, 5000)) << gameOutput(host);
+    EXPECT_EQ(stopGame(host), 0);
 }
 
 TEST(HostBotSeats, BotsLeaveTheLastSeatFreeAndMakeRoomAtTheNextMatch) {

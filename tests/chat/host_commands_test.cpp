@@ -92,7 +92,7 @@ TEST_F(HostCommands, AnswersEachCommandWithItsLinesAndIgnoresWhatIsNoCommand) {
           "retry        idban <NUM>  rec", "<console commands>",
           "status                  start <NUM>             quit",
           "banlist                 unban [<ADDRESS>|<ID>]  auto [on|off]",
-          "exec <FILE>             addbot                  kickbot [<NUM>]", "help"}},
+          "exec <FILE>             addbot [<1-5>] [<TEAM>] kickbot [<NUM>]", "bots <N>                help"}},
         {"kick 12", {"player number error"}},
         {"ban -1", {"player number error"}},
         {"idban 99", {"player number error"}},
