@@ -8,6 +8,7 @@
 #include "app/local_input.h"
 #include "app/mission_menu.h"
 #include "app/options_menu.h"
+#include "app/screen_changes.h"
 #include "app/tick_pacer.h"
 #include "app/tick_timing.h"
 #include "bot/bot_player.h"
@@ -228,7 +229,18 @@ void runTick() {
     endSendingBatch();
     // A window behind others goes on drawing: on a desktop it would otherwise
     // show whatever covered it. Only a minimised window has nothing to show.
-    if (isWindowShown() && !(configFlag(CfgFrameSkip) && frameCount % 3 == 0)) drawFrame();
+    bool drawn = false;
+    if (isWindowShown() && !(configFlag(CfgFrameSkip) && frameCount % 3 == 0)) {
+        // A screen that waits is drawn only when what it shows has changed.
+        if (!screenWaits() || screenChangedSinceDrawn()) {
+            drawFrame();
+            noteScreenDrawn();
+            drawn = true;
+        }
+    } else {
+        forgetDrawnScreen();
+    }
+    screenIdle = !drawn && screenWaits() && mainWindowExists();
     paceTick();
     measureTickRate();
 }

@@ -4,12 +4,30 @@
 #include "common/input_state.h"
 #include "common/units.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 
 uint32_t lastTickTime = 0;
 int32_t tickBalance = 0;
 int32_t ticksThisSecond = 0;
 uint32_t secondStart = 0;
 int32_t exactTickPhase = 1;
+int32_t screenIdle = 0;
+
+namespace {
+
+// Until the deadline, window events are handled as they come (a screen
+// that waits draws them at the next tick); the window alone wakes the wait.
+void waitIdleUntil(uint32_t deadline) {
+    for (;;) {
+        int32_t left = (int32_t)(deadline - clockMs());
+        if (left <= 0) return;
+        if (waitForWindowEvent(left))
+            while (pumpWindowEvent()) {
+            }
+    }
+}
+
+}  // namespace
 
 void resetTickPacer() {
     lastTickTime = 0;
@@ -31,7 +49,10 @@ void paceTick() {
             // milliseconds, so that an idle program does not burn a core. A
             // late wake-up stays within the deadline's millisecond, so the
             // period and the balance are the same either way.
-            sleepUntilMs(lastTickTime + (uint32_t)tickMs, exactTickPhase != 0);
+            if (screenIdle)
+                waitIdleUntil(lastTickTime + (uint32_t)tickMs);
+            else
+                sleepUntilMs(lastTickTime + (uint32_t)tickMs, exactTickPhase != 0);
         }
     } else if (lastTickTime != 0) {
         tickBalance += remaining;

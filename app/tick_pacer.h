@@ -12,6 +12,11 @@ extern uint32_t secondStart;
 // run without a window): the wait is one sleep and may end a little late.
 extern int32_t exactTickPhase;
 
+// 1 while nothing moves on the screen (a screen that waits): the wait is a
+// block on the next window event, handled as it comes, until the deadline,
+// and never spins.
+extern int32_t screenIdle;
+
 void paceTick();
 void measureTickRate();
 void resetTickPacer();

@@ -262,6 +262,8 @@ bool openDialogWindow() {
     SDL_GL_SetSwapInterval(1);
     dialogImGui = ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;  // nothing of the dialog's layout is saved
+    // A blinking caret would need a frame every half second; it stays lit.
+    ImGui::GetIO().ConfigInputTextCursorBlink = false;
     ImGui::StyleColorsClassic();
     loadDialogFonts();
     ImGui_ImplSDL2_InitForOpenGL(dialogWindow, dialogContext);
@@ -304,15 +306,61 @@ void closeDialogWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+namespace {
+
+// What the dialog showed when it was last drawn: its fields and the lobby's
+// list, which the lobby threads change under the lock.
+struct ShownDialog {
+    NetworkDialog dialog;
+    ServerEntry list[serverListSize];
+    int32_t count;
+};
+ShownDialog shown;
+
+// Copies what the dialog shows now into `into`; true when it is closed.
+bool readDialog(ShownDialog& into) {
+    std::lock_guard<std::mutex> hold(dialogLock);
+    into.dialog = networkDialog;
+    memcpy(into.list, serverList, sizeof into.list);
+    into.count = listCount;
+    return networkDialog.closed != 0;
+}
+
+// A key or a mouse button held down: ImGui repeats keys and drags by time.
+bool inputHeld() {
+    int keyCount = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&keyCount);
+    for (int k = 0; k < keyCount; k++)
+        if (keys[k]) return true;
+    return SDL_GetMouseState(nullptr, nullptr) != 0;
+}
+
+// How often a dialog with nothing to do looks for a lobby reply or a countdown.
+constexpr int lobbyLookMs = 30;
+constexpr int activeFrameMs = 10;
+// ImGui settles what an event did (hover, focus, a button let go) within a
+// frame or two after it.
+constexpr int framesAfterEvent = 3;
+
+}  // namespace
+
 bool runNetworkDialogWindow() {
     if (!openDialogWindow()) return false;
+    static ShownDialog now;
+    int owed = framesAfterEvent;
     for (;;) {
-        {
-            std::lock_guard<std::mutex> hold(dialogLock);
-            if (networkDialog.closed) break;
+        if (readDialog(now)) break;
+        // Drawn only when an event came, a key is held or the lobby changed
+        // what the dialog shows; otherwise the loop sleeps until one of them.
+        bool changed = memcmp(&now, &shown, sizeof now) != 0;
+        bool drawing = owed > 0 || changed || inputHeld();
+        if (drawing) {
+            drawDialogFrame();
+            if (readDialog(shown)) break;
+            if (owed > 0) owed--;
         }
-        drawDialogFrame();
-        SDL_Delay(10);
+        // While it draws, at most a frame each activeFrameMs, as before.
+        if (SDL_WaitEventTimeout(nullptr, drawing ? activeFrameMs : lobbyLookMs) == 1) owed = framesAfterEvent;
     }
     closeDialogWindow();
     return true;

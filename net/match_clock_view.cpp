@@ -39,7 +39,10 @@ void readClockNotice(const char* text) {
 
 void startShownClock() { shownRemainingTicks = knownTimeLimitTicks; }
 
+int32_t shownClockHeld = 0;
+
 void runShownClock() {
+    if (shownClockHeld) return;
     if (shownRemainingTicks > 0) shownRemainingTicks -= 1;
 }
 

@@ -16,7 +16,9 @@ void formatRemainingNotice(char* out, int32_t size, int32_t seconds);
 void readClockNotice(const char* text);
 // MissionStart: the count begins at the time limit, when known.
 void startShownClock();
-// One tick of a match.
+// One tick of a match; none while the clock is held.
 void runShownClock();
+// A paused playback holds the clock it shows, as it holds the match.
+extern int32_t shownClockHeld;
 // A new connection: nothing is known of the next host's clock.
 void forgetShownClock();

@@ -155,10 +155,24 @@ void destroyMainWindow() {
 bool mainWindowExists() { return window != nullptr; }
 void* nativeWindow() { return window; }
 
+static uint32_t eventsHandled = 0;
+
+uint32_t windowEventCount() { return eventsHandled; }
+
+bool waitForWindowEvent(int timeoutMs) {
+    if (timeoutMs <= 0) return false;
+    if (!window) {
+        SDL_Delay((Uint32)timeoutMs);
+        return false;
+    }
+    return SDL_WaitEventTimeout(nullptr, timeoutMs) == 1;
+}
+
 bool pumpWindowEvent() {
     if (!window) return false;
     SDL_Event e;
     if (!SDL_PollEvent(&e)) return false;
+    eventsHandled++;
     switch (e.type) {
     case SDL_QUIT:
         running = 0;

@@ -23,6 +23,12 @@ bool mainWindowExists();
 
 // Removes and handles one waiting window event; false when none was waiting.
 bool pumpWindowEvent();
+// Window events handled since the start: a screen that waits is drawn again
+// after any of them.
+uint32_t windowEventCount();
+// Blocks until a window event waits to be handled or timeoutMs have passed
+// (a plain sleep without a window); true when one waits.
+bool waitForWindowEvent(int timeoutMs);
 bool isForegroundWindow();
 // The window exists and is not minimised: its picture can be seen.
 bool isWindowShown();

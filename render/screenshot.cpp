@@ -65,6 +65,10 @@ bool writeScreenshot(const char* path) {
 
 void capturePicture(unsigned char* rgba) { captureTarget = rgba; }
 
+bool screenshotWanted() {
+    return captureTarget != nullptr || keyPressed(screenshotKey) || (requestedTick >= 0 && frameCount >= requestedTick);
+}
+
 void takeScreenshots() {
     if (captureTarget != nullptr) {
         readPicture(captureTarget);

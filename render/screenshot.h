@@ -12,6 +12,9 @@ bool writeScreenshot(const char* path);
 // (picturePixelWidth x picturePixelHeight, rows from the top, bytes R, G, B,
 // A) before it goes to the window.
 void capturePicture(unsigned char* rgba);
+// True when the next frame drawn is to be written or read (a capture, the
+// requested tick reached).
+bool screenshotWanted();
 // Called by drawFrame after the picture is complete: the F10 key and the
 // requested tick.
 void takeScreenshots();

@@ -7,6 +7,7 @@
 #include "common/game_state.h"
 #include "common/message_log.h"
 #include "common/input_state.h"
+#include "net/match_clock_view.h"
 #include "net/session.h"
 #include "net/transport.h"
 #include "platform/clock.h"
@@ -162,6 +163,7 @@ void playbackStep() {
     if (replayMode != ReplayPlayback) return;
     ReplayState& r = replayState;
     if (!r.skipping) advancePlayClock();
+    shownClockHeld = r.paused;
     queuedThisStep = 0;
     if (r.filePosition >= r.fileSize && r.position == r.validBytes) {
         endPlayback();
@@ -222,6 +224,7 @@ void playbackKeys() {
 void endPlayback() {
     logWhite("replay end");
     replayMode = ReplayOff;
+    shownClockHeld = 0;
     // Nobody watches a headless playback: it ends with its file.
     if (headlessRun) running = 0;
 }

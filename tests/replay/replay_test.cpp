@@ -23,6 +23,7 @@
 #include "net/session_table.h"
 #include "net/transport.h"
 #include "platform/clock.h"
+#include "net/match_clock_view.h"
 #include "replay/replay.h"
 #include "replay/match_snapshot.h"
 #include "replay/replay_file.h"
@@ -737,6 +738,35 @@ TEST_F(Snapshot, ARecordingStartedInAMatchBeginsWithWhatAViewerNeeds) {
     ASSERT_EQ(names.size(), 1u);
     EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(000001_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_)" + word + R"(\.dat)")))
         << names[0] << " for " << missionTable[2].shortName;
+}
+
+}  // namespace
+
+namespace {
+
+// Paused, the playback holds the match clock it shows with the match; it
+// runs on once playing again, and a playback that ended holds nothing.
+TEST_F(Replay, APausedPlaybackHoldsTheClockItShows) {
+    writeFile({{0, Notice, "a"}, {5000, MissionEnd, ""}});
+    startPlayback();
+    shownRemainingTicks = 500;
+    struct Step {
+        bool paused;
+        int32_t shown;  // after the tick
+    };
+    for (Step s : {Step{false, 499}, Step{true, 499}, Step{true, 499}, Step{false, 498}}) {
+        replayState.paused = s.paused ? 1 : 0;
+        testNow += 30;
+        playbackStep();
+        runShownClock();
+        EXPECT_EQ(shownRemainingTicks, s.shown) << (s.paused ? "paused" : "playing");
+    }
+    replayState.paused = 1;
+    playbackStep();
+    endPlayback();
+    runShownClock();
+    EXPECT_EQ(shownRemainingTicks, 497) << "held after the playback ended";
+    shownRemainingTicks = -1;
 }
 
 }  // namespace
