@@ -39,6 +39,7 @@
 #include "render/renderer.h"
 #include "render/scene.h"
 #include "replay/replay.h"
+#include "replay/replay_file.h"
 #include "sim/auto_player.h"
 #include "sim/bullets.h"
 #include "sim/cameras.h"
@@ -163,7 +164,10 @@ void runTick() {
     // The tick's messages go to the connections' threads in one wake-up per
     // connection at the end of the network step and at the end of the tick.
     beginSendingBatch();
-    if (gameState == Playing) updateEffects();
+    // A paused playback holds the world it shows: nobody moves on by the
+    // speed he last had, no smoke rises, until it plays again.
+    bool worldHeld = replayMode == ReplayPlayback && replayState.paused;
+    if (gameState == Playing && !worldHeld) updateEffects();
     networkStep();
     serviceRecording();
     // A bot has nothing to do without its host: it ends with the connection.
@@ -214,7 +218,7 @@ void runTick() {
         } else {
             chooseSpectatorSlot();
         }
-        runWorldSteps();
+        if (!worldHeld) runWorldSteps();
         if (netRole == RoleClient && humanIsGone(localSlot))
             freeCamera();
         else
