@@ -436,23 +436,6 @@ void setTarget(int left, int bottom, int width, int height) {
     glViewport(left, bottom, width, height);
 }
 
-// Clears the window outside the picture's rectangle to black.
-void clearAroundPicture(int windowWide, int windowHigh, int left, int bottom, int width, int height) {
-    if (left == 0 && bottom == 0 && width == windowWide && height == windowHigh) return;
-    glEnable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
-    const int bars[4][4] = {{0, 0, left, windowHigh},
-                            {left + width, 0, windowWide - left - width, windowHigh},
-                            {left, 0, width, bottom},
-                            {left, bottom + height, width, windowHigh - bottom - height}};
-    for (const auto& b : bars) {
-        if (b[2] <= 0 || b[3] <= 0) continue;
-        glScissor(b[0], b[1], b[2], b[3]);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glDisable(GL_SCISSOR_TEST);
-}
-
 }  // namespace
 
 void beginPicture(uint32_t clearArgb) {
@@ -483,8 +466,6 @@ void beginPicture(uint32_t clearArgb) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
     glDisable(GL_SCISSOR_TEST);
-    if (device.drawFramebuffer == 0)
-        clearAroundPicture(dw, dh, device.drawLeft, device.drawBottom, device.pictureWide, device.pictureHigh);
     device.sceneBound = false;
     setTarget(device.drawLeft, device.drawBottom, device.pictureWide, device.pictureHigh);
     device.clearArgb = clearArgb;
@@ -498,11 +479,13 @@ void beginPicture(uint32_t clearArgb) {
     setClearColour(clearArgb);
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
-    // Only the picture's own pixels are cleared.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(device.targetLeft, device.targetBottom, device.targetWidth, device.targetHeight);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    // The whole window, the bars beside a 4:3 picture too, in the picture's
+    // clear colour: a clear of part of it (a scissor) is drawn as a rectangle
+    // by a software rasteriser, pixel by pixel, where a whole clear is not.
+    // The stencil nobody uses goes with the depth it shares its words with:
+    // the depth alone would be a masked write of every pixel.
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     device.streamCount = 0;
 }
 
@@ -725,7 +708,7 @@ void setDepthTiesKept(bool on) {
 void clearDepth() {
     flushStream();
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 void bindTextureName(uint32_t name, bool opaque, int layer) {

@@ -28,7 +28,7 @@ enum PrimitiveKind : int32_t { PrimTriangles = 0, PrimLines = 1 };
 bool rendererReady();
 
 // The picture the frame is drawn into, at the window's size: begin clears it
-// (and the bars beside it black), present shows it.
+// and the bars beside it, present shows it.
 void beginPicture(uint32_t clearArgb);
 void presentPicture();
 // The size of the picture being drawn in its own pixels (640 x 480 before

@@ -1,13 +1,17 @@
 // Frame time of a full match picture (scene and HUD) against an empty frame
-// (clear and present) in the same run, and the time from nothing to the first
-// drawn frame, on the X server's OpenGL. The busiest built-in mission (the
-// most level faces, with a sky) from the generated data tree, 12 humans in
-// view in all poses and all 65 effects alive.
-// Run as: taskset -c 0,1 <build>/bench/bench_render
+// (clear and present), and the time from nothing to the first drawn frame,
+// on llvmpipe, at 640 x 480, 1280 x 960 and 1920 x 1080: each an X server of
+// that size of its own with a window manager (matchbox), the game's window
+// full screen on it. The busiest built-in mission (the most level faces,
+// with a sky) from the generated data tree, 12 humans in view in all poses
+// and all 65 effects alive; the match frame at render scale 100, 75 and 50.
+// Run as: taskset -c A,B <build>/bench/bench_render
 // BENCH_RENDER_PICTURE=<file.png> also writes the measured match picture.
-// The CPU column is the whole process (the rasteriser's threads included):
-// steadier than the wall time on a shared machine. Five runs of each frame
-// benchmark; the median is the figure to read, the others show the spread.
+// cpu_ms is the whole process's CPU per frame (the rasteriser's threads
+// included): steadier than the wall time on a shared machine. vs_640 sets it
+// against the floor of its kind in the same run: the empty frame, and the
+// match frame at render scale 100, both at 640 x 480. Five runs of each; the
+// median is the figure to read, the others show the spread.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -192,37 +196,108 @@ void fillMatch(bool largeEffects = false) {
     cameraPitch = -0.1f;
 }
 
-bool setUp() {
-    if (ready) return true;
-    if (!ensureXDisplay() || chdir(KORVANE_RUN_DIR) != 0) return false;
+// The screen sizes measured: each its own X server of that size with a
+// window manager, the game's window full screen on it as a player has it.
+struct ScreenSize {
+    int width, height;
+};
+constexpr ScreenSize screenSizes[] = {{640, 480}, {1280, 960}, {1920, 1080}};
+int currentSize = -1;
+bool sizeFailed = false;
+bool missionFound = false;
+
+// Floors of this run, at 640 x 480: the empty frame and the match frame at
+// render scale 100 (ms of the process's CPU per frame).
+double emptyFloorMs = 0, matchFloorMs = 0;
+
+void tearDownWindow() {
+    if (!ready) return;
+    releaseModels();
+    releaseRenderer();
+    platformStop();
+    stopOwnXServer();
+    ready = false;
+}
+
+// Waits until the window (full screen) covers the whole screen.
+bool windowFills(int width, int height) {
+    for (int i = 0; i < 500; i++) {
+        while (pumpWindowEvent()) {
+        }
+        int w = 0, h = 0;
+        drawableSize(&w, &h);
+        if (w == width && h == height) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+bool setUp(int size) {
+    if (ready && size == currentSize) return true;
+    if (sizeFailed && size == currentSize) return false;
+    tearDownWindow();
+    currentSize = size;
+    sizeFailed = true;
+    const ScreenSize& s = screenSizes[size];
+    if (!startOwnXServerOfSize(s.width, s.height)) return false;
+    if (!startWindowManager()) {
+        fprintf(stderr, "no window manager (matchbox-window-manager) to run\n");
+        return false;
+    }
+    if (chdir(KORVANE_RUN_DIR) != 0) return false;
     connectRoomHooks();  // mission starts load the renderer's textures, as in the game
-    if (!platformStart(false) || !createMainWindow(false, 1)) return false;
+    if (!platformStart(false) || !createMainWindow(true, 1)) return false;
+    if (!windowFills(s.width, s.height)) {
+        fprintf(stderr, "the window never filled the %d x %d screen\n", s.width, s.height);
+        return false;
+    }
     if (!createRenderer() || !loadModels()) return false;
-    findBusiestMission();
+    if (!missionFound) findBusiestMission();
+    missionFound = true;
     startBusiestMission();
     findOpenView();
-    fprintf(stderr, "mission %d (%s): %d level faces, sky %d, seen from (%.1f, %.1f, %.1f)\n", busiestMission,
-            missionTable[busiestMission].shortName, levelFaces(), skyNumber, viewFeet.x, viewFeet.y, viewFeet.z);
+    fprintf(stderr, "%d x %d: mission %d (%s): %d level faces, sky %d, seen from (%.1f, %.1f, %.1f)\n", s.width,
+            s.height, busiestMission, missionTable[busiestMission].shortName, levelFaces(), skyNumber, viewFeet.x,
+            viewFeet.y, viewFeet.z);
     ready = true;
+    sizeFailed = false;
     return true;
 }
 
+double processCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
+}
+
+// The frame's CPU per frame (the whole process), against the floor of its
+// kind when this is not the floor itself.
+void reportAgainstFloor(benchmark::State& state, double cpuMs, double* floorMs, bool isFloor) {
+    double perFrame = cpuMs / (double)state.iterations();
+    state.counters["cpu_ms"] = perFrame;
+    if (isFloor) *floorMs = perFrame;
+    else if (*floorMs > 0) state.counters["vs_640"] = perFrame / *floorMs;
+}
+
 void BM_EmptyFrame(benchmark::State& state) {
-    if (!setUp()) {
-        state.SkipWithError("no OpenGL window or no data tree");
+    int size = (int)state.range(0);
+    if (!setUp(size)) {
+        state.SkipWithError("no OpenGL window, window manager or data tree");
         return;
     }
+    double cpu = processCpuMs();
     for (auto _ : state) {
         beginPicture(0xFF0F0F0Fu);
         presentPicture();
         benchmark::DoNotOptimize(drawCallCount);
     }
+    reportAgainstFloor(state, processCpuMs() - cpu, &emptyFloorMs, size == 0);
+    state.counters["picture_pixels"] = (double)picturePixelWidth() * picturePixelHeight();
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
-void matchFrames(benchmark::State& state, bool largeEffects) {
-    if (!setUp()) {
-        state.SkipWithError("no OpenGL window or no data tree");
+void matchFrames(benchmark::State& state, bool largeEffects, int size, bool isFloor) {
+    if (!setUp(size)) {
+        state.SkipWithError("no OpenGL window, window manager or data tree");
         return;
     }
     fillMatch(largeEffects);
@@ -230,6 +305,7 @@ void matchFrames(benchmark::State& state, bool largeEffects) {
     uint64_t shaded = 0;
     bool counting = true;
     timespec threadStart, threadEnd;
+    double cpu = processCpuMs();
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &threadStart);
     for (auto _ : state) {
         counting = startCountingShadedPixels() && counting;
@@ -239,6 +315,7 @@ void matchFrames(benchmark::State& state, bool largeEffects) {
         for (Effect& e : effects) e.life = 100;
     }
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &threadEnd);
+    reportAgainstFloor(state, processCpuMs() - cpu, &matchFloorMs, isFloor);
     const double frames = (double)state.iterations();
     // The drawing thread's own share (vertices, set-up, binning, the program's
     // code); the rest of the CPU column is the rasteriser's threads.
@@ -246,12 +323,12 @@ void matchFrames(benchmark::State& state, bool largeEffects) {
         ((double)(threadEnd.tv_sec - threadStart.tv_sec) * 1e3 + (double)(threadEnd.tv_nsec - threadStart.tv_nsec) / 1e6) /
         frames);
     state.counters["draws"] = benchmark::Counter((double)(drawCallCount - before) / frames);
-    // Pixels the rasteriser shaded per frame, in whole pictures: steady from
-    // run to run, unlike the times on a shared machine.
+    // Pixels the rasteriser shaded per frame, in whole pictures of 640 x 480:
+    // steady from run to run, unlike the times on a shared machine.
     if (counting) state.counters["pictures"] = benchmark::Counter((double)shaded / frames / (640.0 * 480.0));
     // The measured picture, to compare before and after a change to the renderer.
     const char* dump = getenv(largeEffects ? "BENCH_RENDER_PICTURE_LARGE" : "BENCH_RENDER_PICTURE");
-    if (dump != nullptr) {
+    if (dump != nullptr && size == 0) {
         static unsigned char picture[640 * 480 * 4];
         capturePicture(picture);
         drawFrame();
@@ -259,33 +336,29 @@ void matchFrames(benchmark::State& state, bool largeEffects) {
     }
 }
 
-void BM_MatchFrame(benchmark::State& state) { matchFrames(state, false); }
-BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
-
-// The same frame with the render scale setting: the scene drawn at this
-// percentage of the picture's size and scaled up, the HUD at full size.
-void BM_MatchFrameRenderScale(benchmark::State& state) {
-    renderScale = (int32_t)state.range(0);
-    matchFrames(state, false);
+// The match frame at a screen size and render scale: the scene drawn at
+// this percentage of the picture's size and scaled up, the HUD at full size.
+void BM_MatchFrame(benchmark::State& state) {
+    int size = (int)state.range(0);
+    renderScale = (int32_t)state.range(1);
+    matchFrames(state, false, size, size == 0 && renderScale == 100);
     renderScale = 100;
 }
-BENCHMARK(BM_MatchFrameRenderScale)->Arg(75)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_MatchFrameLargeEffects(benchmark::State& state) { matchFrames(state, true); }
-BENCHMARK(BM_MatchFrameLargeEffects)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
+void BM_MatchFrameLargeEffects(benchmark::State& state) { matchFrames(state, true, (int)state.range(0), false); }
 
 // Window, device, start-up textures, models, the mission's level, sky and
 // skins, and the first drawn frame, from nothing.
 void BM_StartUpToFirstFrame(benchmark::State& state) {
-    if (!setUp()) {
-        state.SkipWithError("no OpenGL window or no data tree");
+    if (!setUp((int)state.range(0))) {
+        state.SkipWithError("no OpenGL window, window manager or data tree");
         return;
     }
     for (auto _ : state) {
         releaseModels();
         releaseRenderer();
         destroyMainWindow();
-        createMainWindow(false, 1);
+        createMainWindow(true, 1);
         createRenderer();
         loadModels();
         startBusiestMission();
@@ -293,6 +366,25 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
         drawFrame();
     }
 }
-BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// In order of the screen sizes, so that each X server is started once.
+int registerFrameBenchmarks() {
+    for (int size = 0; size < (int)(sizeof screenSizes / sizeof screenSizes[0]); size++) {
+        char name[64];
+        snprintf(name, sizeof name, "BM_EmptyFrame/%dx%d", screenSizes[size].width, screenSizes[size].height);
+        benchmark::RegisterBenchmark(name, BM_EmptyFrame)->Arg(size)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
+        for (int scale : {100, 75, 50}) {
+            snprintf(name, sizeof name, "BM_MatchFrame/%dx%d/scale:%d", screenSizes[size].width,
+                     screenSizes[size].height, scale);
+            benchmark::RegisterBenchmark(name, BM_MatchFrame)->Args({size, scale})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
+        }
+        if (size == 0) {
+            benchmark::RegisterBenchmark("BM_MatchFrameLargeEffects/640x480", BM_MatchFrameLargeEffects)->Arg(size)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
+            benchmark::RegisterBenchmark("BM_StartUpToFirstFrame/640x480", BM_StartUpToFirstFrame)->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(5);
+        }
+    }
+    return 0;
+}
+const int registered = registerFrameBenchmarks();
 
 }  // namespace

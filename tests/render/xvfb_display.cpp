@@ -1,6 +1,8 @@
 #include "xvfb_display.h"
 
 #include <SDL.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -33,8 +35,12 @@ bool displayAnswers() {
 // after the check below would refuse the test's own window). Guessing a number from a lock file
 // is a race: two test programs could pick the same one, and the loser would
 // then talk to the winner's server and meet its windows.
-bool startOwnXServer() {
+bool startOwnXServer() { return startOwnXServerOfSize(1024, 768); }
+
+bool startOwnXServerOfSize(int width, int height) {
     if (serverPid > 0) return true;  // DISPLAY already names it
+    char screen[32];
+    snprintf(screen, sizeof screen, "%dx%dx24", width, height);
     int ready[2];
     if (pipe(ready) != 0) return false;
     pid_t pid = fork();
@@ -47,7 +53,7 @@ bool startOwnXServer() {
         }
         char fd[16];
         snprintf(fd, sizeof fd, "%d", ready[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
                (char*)nullptr);
         _exit(127);
     }
@@ -99,7 +105,67 @@ bool ensureXDisplay() {
     return startOwnXServer() || displayAnswers();
 }
 
+namespace {
+
+pid_t managerPid = -1;
+
+// The root window names a window manager's check window once it runs (EWMH).
+bool windowManagerAnswers() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    bool found = false;
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                               &count, &after, &data) == Success)
+            found = type == XA_WINDOW && count == 1;
+        if (data) XFree(data);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+void stopWindowManager() {
+    if (managerPid <= 0) return;
+    stopChildWithin(managerPid, SIGTERM, 5000);
+    managerPid = -1;
+}
+
+}  // namespace
+
+bool startWindowManager() {
+    if (managerPid > 0) return true;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int devNull = open("/dev/null", O_WRONLY);
+        if (devNull >= 0) {
+            dup2(devNull, 1);
+            dup2(devNull, 2);
+        }
+        execlp("matchbox-window-manager", "matchbox-window-manager", "-use_titlebar", "no", (char*)nullptr);
+        _exit(127);
+    }
+    if (pid < 0) return false;
+    managerPid = pid;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!windowManagerAnswers()) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid || std::chrono::steady_clock::now() >= until) {
+            managerPid = -1;
+            stopChildWithin(pid, SIGTERM, 1000);
+            return false;
+        }
+        usleep(20000);
+    }
+    return true;
+}
+
 void stopOwnXServer() {
+    stopWindowManager();
     if (serverPid <= 0) return;
     stopChildWithin(serverPid, SIGTERM, 5000);
     serverPid = -1;
