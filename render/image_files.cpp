@@ -1,4 +1,5 @@
 #include "render/image_files.h"
+#include "common/byte_packer.h"
 #include "common/data_path.h"
 #include "common/whole_file.h"
 
@@ -10,9 +11,6 @@
 #include <strings.h>
 
 namespace {
-
-uint32_t readU32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24); }
-uint16_t readU16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
 
 bool allocImage(Image& out, int64_t w, int64_t h) {
     if (w <= 0 || h <= 0 || w > imageSideMax || h > imageSideMax) return false;
@@ -40,7 +38,7 @@ void colour565(uint16_t c, uint8_t out[4]) {
 
 // One 4 x 4 block of colour (8 bytes); DXT1 blocks may have a transparent entry.
 void decodeColourBlock(const uint8_t* b, bool dxt1, uint8_t texels[16][4]) {
-    uint16_t c0 = readU16(b), c1 = readU16(b + 2);
+    uint16_t c0 = getU16(b), c1 = getU16(b + 2);
     uint8_t table[4][4];
     colour565(c0, table[0]);
     colour565(c1, table[1]);
@@ -55,7 +53,7 @@ void decodeColourBlock(const uint8_t* b, bool dxt1, uint8_t texels[16][4]) {
     }
     table[2][3] = 255;
     table[3][3] = (c0 > c1 || !dxt1) ? 255 : 0;
-    uint32_t bits = readU32(b + 4);
+    uint32_t bits = getU32(b + 4);
     for (int i = 0; i < 16; i++) memcpy(texels[i], table[(bits >> (2 * i)) & 3], 4);
 }
 
@@ -105,12 +103,12 @@ bool decodeBlocks(const uint8_t* data, int64_t size, int fourCc, Image& out) {
 
 bool decodeDds(const uint8_t* data, int64_t size, Image& out) {
     out = Image{};
-    if (size < 128 || memcmp(data, "DDS ", 4) != 0 || readU32(data + 4) != 124) return false;
-    int64_t height = readU32(data + 12), width = readU32(data + 16);
+    if (size < 128 || memcmp(data, "DDS ", 4) != 0 || getU32(data + 4) != 124) return false;
+    int64_t height = getU32(data + 12), width = getU32(data + 16);
     const uint8_t* pf = data + 76;
-    if (readU32(pf) != 32) return false;
-    uint32_t pfFlags = readU32(pf + 4);
-    uint32_t fourCc = readU32(pf + 8);
+    if (getU32(pf) != 32) return false;
+    uint32_t pfFlags = getU32(pf + 4);
+    uint32_t fourCc = getU32(pf + 8);
     const uint8_t* body = data + 128;
     int64_t bodySize = size - 128;
     if (pfFlags & 0x4) {  // compressed
@@ -122,16 +120,16 @@ bool decodeDds(const uint8_t* data, int64_t size, Image& out) {
         }
         return true;
     }
-    uint32_t bitCount = readU32(pf + 12);
-    uint32_t rMask = readU32(pf + 16), gMask = readU32(pf + 20), bMask = readU32(pf + 24);
-    uint32_t aMask = (pfFlags & 0x1) ? readU32(pf + 28) : 0;
+    uint32_t bitCount = getU32(pf + 12);
+    uint32_t rMask = getU32(pf + 16), gMask = getU32(pf + 20), bMask = getU32(pf + 24);
+    uint32_t aMask = (pfFlags & 0x1) ? getU32(pf + 28) : 0;
     if ((pfFlags & 0x40) == 0 && (pfFlags & 0x2) == 0) return false;  // neither RGB nor alpha-only
     if (bitCount != 16 && bitCount != 24 && bitCount != 32) return false;
     int64_t bytes = bitCount / 8;
     // Rows may be padded to the pitch the header gives; never read past the file.
     int64_t pitch = width * bytes;
-    uint32_t headerFlags = readU32(data + 8);
-    uint32_t pitchField = readU32(data + 20);
+    uint32_t headerFlags = getU32(data + 8);
+    uint32_t pitchField = getU32(data + 20);
     if ((headerFlags & 0x8) && pitchField >= pitch && pitchField <= pitch + 3) pitch = pitchField;
     if (!allocImage(out, width, height)) return false;
     if (bodySize < pitch * (height - 1) + width * bytes) {
@@ -142,7 +140,7 @@ bool decodeDds(const uint8_t* data, int64_t size, Image& out) {
         const uint8_t* row = body + y * pitch;
         for (int64_t x = 0; x < width; x++) {
             const uint8_t* p = row + x * bytes;
-            uint32_t v = bytes == 2 ? readU16(p) : bytes == 3 ? (p[0] | (p[1] << 8) | (p[2] << 16)) : readU32(p);
+            uint32_t v = getLittle(p, (int32_t)bytes);  // 2, 3 or 4 bytes, checked above
             uint8_t* o = out.pixels + (y * width + x) * 4;
             o[0] = channelFromMask(v, rMask, 255);
             o[1] = channelFromMask(v, gMask, 255);
@@ -174,14 +172,14 @@ bool bmpSidesFit(const char* path) {
     fclose(f);
     if (n < 18 || header[0] != 'B' || header[1] != 'M') return false;
     int64_t w, h;
-    if (readU32(header + 14) == 12) {  // the old core header has 16-bit sides
+    if (getU32(header + 14) == 12) {  // the old core header has 16-bit sides
         if (n < 22) return false;
-        w = readU16(header + 18);
-        h = readU16(header + 20);
+        w = getU16(header + 18);
+        h = getU16(header + 20);
     } else {
         if (n < 26) return false;
-        w = (int32_t)readU32(header + 18);
-        h = (int32_t)readU32(header + 22);
+        w = (int32_t)getU32(header + 18);
+        h = (int32_t)getU32(header + 22);
     }
     if (h < 0) h = -h;  // a negative height stores the rows top down
     return w > 0 && w <= imageSideMax && h > 0 && h <= imageSideMax;
