@@ -10,6 +10,7 @@
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/network_settings.h"
+#include "common/text_file.h"
 #include "common/utf8_text.h"
 #include "lobby/lobby_client.h"
 #include "replay/replay.h"
@@ -400,21 +401,36 @@ const char* fileLine(CommandLine* out, char* line, int32_t number) {
 }
 
 int readConfigFile(const char* path, CommandLine* out, char* error, int errorSize) {
-    FILE* f = fopen(path, "r");
-    if (!f) {
-        snprintf(error, (size_t)errorSize, "cannot read %.200s: %s", path, strerror(errno));
+    // Read whole: a device or a FIFO given by mistake is refused instead of
+    // being waited on or read for ever.
+    static char text[textFileMax + 1];
+    char reason[600];
+    int openError = 0;
+    int32_t textLength = readTextFile(path, text, reason, (int32_t)sizeof reason, &openError);
+    if (textLength < 0) {
+        if (openError)
+            snprintf(error, (size_t)errorSize, "cannot read %.200s: %s", path, strerror(openError));
+        else
+            snprintf(error, (size_t)errorSize, "%.250s", reason);
         return 2;
     }
     char line[512];
     int32_t number = 0;
-    while (fgets(line, sizeof line, f)) {
+    for (int32_t at = 0; at < textLength;) {
         number++;
-        size_t length = strcspn(line, "\n");
-        if (line[length] != '\n' && !feof(f)) {
+        const char* start = text + at;
+        const char* end = (const char*)memchr(start, '\n', (size_t)(textLength - at));
+        size_t length = end ? (size_t)(end - start) : (size_t)(textLength - at);
+        at += (int32_t)length + 1;
+        if (length >= sizeof line - 1) {
             snprintf(error, (size_t)errorSize, "%.200s:%d: line too long", path, number);
-            fclose(f);
             return 2;
         }
+        if (memchr(start, '\0', length)) {
+            snprintf(error, (size_t)errorSize, "%.200s:%d: a NUL byte in the line", path, number);
+            return 2;
+        }
+        memcpy(line, start, length);
         line[length] = 0;
         if (length > 0 && line[length - 1] == '\r') line[--length] = 0;
         // '#' starts a comment at the start of a line or after a blank.
@@ -426,16 +442,14 @@ int readConfigFile(const char* path, CommandLine* out, char* error, int errorSiz
             }
         }
         while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\t')) line[--length] = 0;
-        char* text = line;
-        while (*text == ' ' || *text == '\t') text++;
-        if (!*text) continue;
-        if (const char* reason = fileLine(out, text, number)) {
-            snprintf(error, (size_t)errorSize, "%.200s:%d: %s", path, number, reason);
-            fclose(f);
+        char* command = line;
+        while (*command == ' ' || *command == '\t') command++;
+        if (!*command) continue;
+        if (const char* why = fileLine(out, command, number)) {
+            snprintf(error, (size_t)errorSize, "%.200s:%d: %s", path, number, why);
             return 2;
         }
     }
-    fclose(f);
     return 0;
 }
 

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstring>
 
-int32_t readTextFile(const char* path, char* out, char* reason, int32_t reasonSize) {
+int32_t readTextFile(const char* path, char* out, char* reason, int32_t reasonSize, int* openError) {
     out[0] = 0;
+    if (openError) *openError = 0;
     // Without O_NONBLOCK the open of a FIFO waits for a writer.
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        if (openError) *openError = errno;
         snprintf(reason, (size_t)reasonSize, "cannot open %s: %s", path, strerror(errno));
         return -1;
     }

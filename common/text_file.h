@@ -10,5 +10,7 @@ constexpr int32_t textFileMax = 64 * 1024;
 // Reads the regular file at path into out, which holds textFileMax + 1
 // bytes, and ends it with a NUL: its length, or -1 with the complete reason
 // in `reason` ("cannot open F: ...", "F is not a regular file", "F is larger
-// than 64 KB", "cannot read F: ...").
-int32_t readTextFile(const char* path, char* out, char* reason, int32_t reasonSize);
+// than 64 KB", "cannot read F: ..."). When the file could not be opened, the
+// errno of that goes to *openError if given (else it is 0), for a caller that
+// words a missing file its own way.
+int32_t readTextFile(const char* path, char* out, char* reason, int32_t reasonSize, int* openError = nullptr);

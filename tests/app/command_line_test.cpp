@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -225,6 +226,38 @@ TEST(ConfigFile, ABadLineStopsTheStartWithItsNumber) {
     // Lines only a file has are no options of the command line.
     EXPECT_EQ(parseWithError({"--host", "--rotation", "1"}, &line, &error), 2);
     EXPECT_EQ(parseWithError({"--host", "--exec", "x"}, &line, &error), 2);
+}
+
+// Only a regular file of at most 64 KB is read: a device or a FIFO named by
+// mistake is refused at once instead of being read for ever or waited on.
+TEST(ConfigFile, OnlyARegularFileOfAtMost64KilobytesIsRead) {
+    char folder[] = "/tmp/korvane_cfgdir_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder, fifo = dir + "/fifo.cfg", large = dir + "/large.cfg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        ConfigFile big(std::string(64 * 1024 + 1, '#'));
+        ASSERT_EQ(rename(big.path.c_str(), large.c_str()), 0);
+    }
+    ConfigFile nul(std::string("dedicated\nport 1\0 2\n", 19));
+    const struct {
+        std::string path, error;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero is not a regular file"},
+        {fifo, fifo + " is not a regular file"},
+        {dir, dir + " is not a regular file"},
+        {large, large + " is larger than 64 KB"},
+        {nul.path, nul.path + ":2: a NUL byte in the line"},
+    };
+    for (const auto& c : cases) {
+        CommandLine line;
+        std::string error;
+        EXPECT_EQ(parseWithError({"--config", c.path}, &line, &error), 2) << c.path;
+        EXPECT_EQ(error, c.error);
+    }
+    unlink(large.c_str());
+    unlink(fifo.c_str());
+    rmdir(folder);
 }
 
 TEST(ConfigFile, OptionsThatContradictEachOtherNameTheLineOfTheLastOfThem) {

@@ -2,6 +2,7 @@
 // platform's text input.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -267,6 +268,20 @@ TEST(CommandFile, ReadsFourLinesInPiecesOfAHundredAndTwentySevenCharacters) {
     fs::remove(p);
     readCommandFileFrom(p.string().c_str());
     for (const auto& line : commandLines) EXPECT_STREQ(line, "");
+}
+
+// A FIFO or a device in the file's place is refused at once, and said.
+TEST(CommandFile, OnlyARegularFileIsRead) {
+    fs::path fifo = fs::temp_directory_path() / ("korvane_cmd_fifo_" + std::to_string(getpid()));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string path : {fifo.string(), std::string("/dev/zero")}) {
+        snprintf(commandLines[0], sizeof commandLines[0], "left over");
+        testing::internal::CaptureStderr();
+        readCommandFileFrom(path.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), path + " is not a regular file\n");
+        for (const auto& line : commandLines) EXPECT_STREQ(line, "");
+    }
+    fs::remove(fifo);
 }
 
 }  // namespace
