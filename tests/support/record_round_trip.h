@@ -61,7 +61,12 @@ void expectRecordRoundTrip(uint32_t seed) {
         }
     }
 
-    // Each field's bytes land in its own member and nowhere else.
+    // Each field's bytes land in its own member and in no other (the bytes
+    // between members are the compiler's and not compared).
+    std::vector<bool> memberByte(sizeof(Record), false);
+    for (int32_t i = 0; i < Description::fieldCount; i++)
+        for (int32_t k = 0; k < Description::fields[i].memberSize; k++)
+            memberByte[static_cast<size_t>(Description::fields[i].member + k)] = true;
     for (int32_t i = 0; i < Description::fieldCount; i++) {
         const FieldLayout& f = Description::fields[i];
         std::vector<uint8_t> changed = sent;
@@ -74,7 +79,7 @@ void expectRecordRoundTrip(uint32_t seed) {
             bool member = k >= f.member && k < static_cast<size_t>(f.member + f.memberSize);
             if (member) {
                 inside |= a[k] != b[k];
-            } else {
+            } else if (memberByte[k]) {
                 EXPECT_EQ(a[k], b[k]) << Description::name << "." << f.name << " changed record byte " << k;
             }
         }
