@@ -40,7 +40,8 @@ const char* const usageText =
     "  --bot                  client: a bot plays the human\n"
     "  --bot-skill N          the bot's skill, 1..5 (default 3)\n"
     "  --simple-bot           client: the simple automatic player drives the human\n"
-    "  --bots N               host: keep people plus bots at N (bots of --bot-skill)\n"
+    "  --bots N               host: keep people plus bots at N (bots of --bot-skill);\n"
+    "                         without a window and --mission, the rotation starts once they are in\n"
     "  --team red|blue        client: wish for that team from the first match on\n"
     "  --scale N              window scale 1..8\n"
     "  --screenshot TICK:PATH write a PNG of the picture at TICK, then quit\n"
@@ -571,11 +572,15 @@ void applyCommandLine(const CommandLine& line) {
             for (char* p = serverTitle; *p; p++)
                 if (*p == '&') *p = ' ';
         }
-        if (line.role == RoleHost) autoStartMission = line.mission;
         if (line.role == RoleHost) {
             rotationLength = line.rotationCount < rotationListMax ? line.rotationCount : rotationListMax;
             for (int32_t i = 0; i < rotationLength; i++) rotationList[i] = line.rotation[i];
         }
+        if (line.role == RoleHost) autoStartMission = line.mission;
+        // A host without a window and with bots has nobody to pick a
+        // mission: its rotation begins with its first mission once the bots are in.
+        if (line.role == RoleHost && line.headless && line.bots > 0 && line.mission < 0)
+            autoStartMission = rotationLength > 0 ? rotationList[0] : 0;
         if (line.role == RoleHost) hostBotTarget = line.bots;
         if (line.role == RoleClient) joinTeamWish = line.teamWish;
     }

@@ -207,4 +207,20 @@ TEST(HostBotSeats, BotsLeaveTheLastSeatFreeAndMakeRoomAtTheNextMatch) {
     stopGame(host);
 }
 
+// Nobody picks a mission on a host without a window: with bots and no
+// --mission it begins its rotation once they are all in.
+TEST(HostBotSeats, ADedicatedHostWithBotsAndNoMissionStartsAMatchOnceTheyAreIn) {
+    auto dir = freshRunDir("hostbotsnomission");
+    ASSERT_FALSE(dir.empty());
+    int port = freeLoopbackPort();
+    GameProcess host = startGame(dir, {"--dedicated", "--port", std::to_string(port), "--bots", "4"});
+    ASSERT_TRUE(waitForOutput(host, "START - ", 1, 20000)) << gameOutput(host);
+    std::string out = gameOutput(host);
+    size_t start = out.find("START - ");
+    size_t lastJoin = out.rfind(" join\n", start);
+    ASSERT_NE(lastJoin, std::string::npos) << out;
+    EXPECT_EQ(countOf(out.substr(0, start), " join\n"), 4) << "the match waited for every bot:\n" << out;
+    EXPECT_EQ(stopGame(host), 0) << gameErrors(host);
+}
+
 }  // namespace
