@@ -38,6 +38,19 @@ uint16_t botPickUpStep(const Human& h, float* faceYaw, bool* direct);
 // Gives up the ground weapon for a while (it could not be reached).
 void botForgetWeaponGoal(int ground);
 
+// Team play. Whether the bot should break the line of sight to its target
+// now (hurt, or reloading with the enemy near, for a skill that does);
+// looking for cover and going there (false when there is none within
+// reach); whether it stays in cover this tick.
+bool botWantsCover(const Human& h, int target);
+bool botTakeCover(const Human& h, int target);
+bool botHoldingCover(const Human& h);
+// The movement keys, turned away from a team-mate standing too close.
+uint16_t botKeepApart(const Human& h, uint16_t keys);
+// The person of the team this bot goes with, or -1 (no person, or this bot
+// is not one of the one or two with each).
+int botPersonToFollow(const Human& h);
+
 // Fight.
 void botSense();
 uint16_t botFight(Human& h, int target);

@@ -116,7 +116,6 @@ void resetBotMemory() {
     bot.aimErrorUntil = 0;
     bot.fireReleased = 1;
     bot.standSince = 0;
-    bot.followPauseUntil = 0;
     bot.lastSightAt = -100000;
     if (validHumanSlot(localSlot)) {
         bot.lastWeapon[0] = humans[localSlot].weapon[0];
@@ -151,6 +150,8 @@ void resetBotMemory() {
     bot.coverNode = -1;
     bot.coverFrom = -1;
     bot.coverUntil = 0;
+    bot.coverPlanAt = 0;
+    bot.coverHealth = 1000;
     bot.enemyAreaX = n ? sx / n : 0.0f;
     bot.enemyAreaY = n ? sy / n : 0.0f;
     bot.enemyAreaZ = n ? sz / n : 0.0f;
@@ -166,16 +167,6 @@ void startBot(int skill) {
 }
 
 namespace {
-
-// The team-mate to keep near when there is nothing better to do: the
-// lowest living slot of the team, unless that is this human.
-int leaderOf(const Human& h) {
-    for (int i = 0; i < humanCount; i++) {
-        const Human& o = humans[i];
-        if (humanAlive(o) && o.team == h.team && o.controller != -1) return i == localSlot ? -1 : i;
-    }
-    return -1;
-}
 
 // The freshest enemy position known, seen or heard, in the last 15 s.
 int freshestKnownEnemy(const Human& h) {
@@ -215,16 +206,19 @@ void chooseGoal(const Human& h) {
             botSetGoal(BotGoalEnemy, enemy, walkNodeAt(bot.knownX[enemy], bot.knownY[enemy], bot.knownZ[enemy]));
         return;
     }
-    int leader = leaderOf(h);
-    if (leader >= 0 && (localSlot & 1) && bot.tick >= bot.followPauseUntil) {
+    // With a person of the team: near him, wherever he goes.
+    int leader = botPersonToFollow(h);
+    if (leader >= 0) {
         const Human& l = humans[leader];
         float d = horizontalDistance(h.x, h.z, l.x, l.z);
-        if (d > 6.0f && d < 30.0f) {
-            if (bot.goalKind != BotGoalTeamMate || bot.tick - bot.planAt > 60)
+        if (d > 4.5f) {
+            if (bot.goalKind != BotGoalTeamMate || bot.goalRef != leader || bot.tick - bot.planAt > 30)
                 botSetGoal(BotGoalTeamMate, leader, walkNodeAt(l.x, l.y, l.z));
             return;
         }
-        if (d <= 6.0f && bot.goalKind == BotGoalTeamMate) return;  // close enough: keep the plan's end
+        // Close enough: holds there, looking about.
+        botSetGoal(BotGoalTeamMate, leader, -1);
+        return;
     }
     if (!bot.enemyAreaVisited) {
         if (horizontalDistance(h.x, h.z, bot.enemyAreaX, bot.enemyAreaZ) < 4.0f) {
@@ -296,6 +290,9 @@ void runBot() {
     mouseDeltaY = 0;
     if (!humanAlive(h)) {
         h.input = 0;
+        // The next life (the next match, perhaps on the same seat of the
+        // same mission) starts with a fresh memory.
+        bot.slot = -1;
         return;
     }
     if (bot.skill < botSkillMin || bot.skill > botSkillMax) bot.skill = botSkillDefault;
@@ -324,10 +321,28 @@ void runBot() {
     float faceYaw = h.yaw;
     bool jump = false;
     bool wantsToMove = true;
+    const uint16_t moveBits = IN_FORWARD | IN_BACK | IN_STRAFE_LEFT | IN_STRAFE_RIGHT | IN_WALK;
     if (target >= 0) {
         keys |= botFight(h, target);
-        botMaybeGrenade(h, target);
         wantsToMove = false;
+        // Hurt or reloading with the enemy near: out of its sight, still
+        // facing it, by the walk graph's way to the nearest hidden spot.
+        if (botWantsCover(h, target) && botTakeCover(h, target)) {
+            uint16_t move = botFollowPath(h, &faceYaw, &jump);
+            if (move) {
+                keys = (uint16_t)((keys & ~moveBits) | botMoveKeys(wrapPi(faceYaw - h.yaw)));
+                if (jump) keys |= IN_JUMP;
+                wantsToMove = true;
+            }
+        } else {
+            botMaybeGrenade(h, target);
+        }
+    } else if (botHoldingCover(h)) {
+        // In cover: keeps still there and watches where the enemy was.
+        wantsToMove = false;
+        int seen = bot.coverFrom;
+        if (validHumanSlot(seen) && bot.knownAt[seen] >= 0)
+            botTurn(botYawTo(h, bot.knownX[seen], bot.knownZ[seen]), -h.pitch, 0.3f);
     } else {
         chooseGoal(h);
         uint16_t move = botFollowPath(h, &faceYaw, &jump);
@@ -340,15 +355,7 @@ void runBot() {
             keys |= pickUp & (IN_CHANGE_WEAPON | IN_DROP_WEAPON);
             pickUp &= (uint16_t)(IN_FORWARD | IN_WALK);
         }
-        if (bot.goalKind == BotGoalTeamMate && bot.pathIndex >= bot.pathCount) {
-            move = 0;
-            // A team-mate that stays put is no lead: off on its own for a while.
-            if (bot.tick - bot.standSince > 150) {
-                bot.followPauseUntil = bot.tick + 600;
-                bot.goalKind = BotGoalNone;
-                bot.goalNode = -1;
-            }
-        }
+        if (bot.goalKind == BotGoalTeamMate && (bot.goalNode < 0 || bot.pathIndex >= bot.pathCount)) move = 0;
         wantsToMove = move != 0 || (direct && pickUp != 0);
         // Walking, the view turns to where the way leads; then the keys move
         // toward it relative to the view as it is now.
@@ -371,6 +378,7 @@ void runBot() {
                 botTurn(t, -h.pitch, 0.4f);
         }
     }
+    keys = botKeepApart(h, keys);
     uint16_t unstick = botUnstick(h, wantsToMove);
     if (unstick) keys = (uint16_t)((keys & ~(IN_FORWARD | IN_BACK | IN_STRAFE_LEFT | IN_STRAFE_RIGHT)) | unstick);
     h.input = keys;

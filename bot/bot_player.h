@@ -37,6 +37,7 @@ enum BotGoalKind : int32_t {
     BotGoalEnemy,     // where an enemy was last seen or heard
     BotGoalTeamMate,  // follows a team-mate
     BotGoalRoam,      // the enemy's area, then anywhere
+    BotGoalCover,     // out of the sight of the enemy goalRef
 };
 
 struct BotState {
@@ -84,7 +85,6 @@ struct BotState {
     // spot. Kept over the whole run, in ticks.
     float standX, standZ;
     int32_t standSince, lastSightAt, longestStand;
-    int32_t followPauseUntil;  // no following a team-mate before this tick
     // Weapons.
     float fightDistance;    // the mission's typical fighting distance
     int32_t replaceSlot;    // the slot the weapon being fetched takes
@@ -96,7 +96,9 @@ struct BotState {
     // Cover.
     int32_t coverNode;      // the spot out of the enemy's sight it goes to, -1 none
     int32_t coverFrom;      // the enemy it hides from
-    int32_t coverUntil;
+    int32_t coverUntil;     // out of sight until this tick
+    int32_t coverPlanAt;    // the hiding place is looked for again at this tick
+    int16_t coverHealth;    // health at the last retreat: hurt again, it retreats again
 };
 
 extern BotState bot;

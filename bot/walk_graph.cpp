@@ -334,6 +334,71 @@ int findWalkPath(int from, int to, int32_t* path, int maxCount) {
 
 bool walkReachable(int from, int to) { return search(from, to); }
 
+namespace {
+
+// A body standing on spot n is out of the sight of eyes at eye: its eyes,
+// its chest and both its sides at shoulder height behind blocks.
+bool hiddenAt(Vec3 eye, const WalkNode& n) {
+    float dx = n.x - eye.x, dz = n.z - eye.z;
+    float d = sqrtf(dx * dx + dz * dz);
+    if (d < 0.01f) return false;
+    float sx = -dz / d * 0.4f, sz = dx / d * 0.4f;
+    return segmentBlocked(eye, at(n, 1.9f)) && segmentBlocked(eye, at(n, 1.1f)) &&
+           segmentBlocked(eye, Vec3{n.x + sx, n.y + 1.5f, n.z + sz}) &&
+           segmentBlocked(eye, Vec3{n.x - sx, n.y + 1.5f, n.z - sz});
+}
+
+}  // namespace
+
+int findWalkCover(int from, float eyeX, float eyeY, float eyeZ, float maxCost, int32_t* path, int maxCount) {
+    const WalkGraph& g = walkGraph;
+    if (maxCount <= 0 || from < 0 || from >= g.nodeCount) return 0;
+    searchNumber++;
+    if (searchNumber == 0) {
+        memset(visitMark, 0, sizeof visitMark);
+        memset(closedMark, 0, sizeof closedMark);
+        searchNumber = 1;
+    }
+    // Nearest first (Dijkstra), so that the first hidden spot is the
+    // nearest by the way there.
+    heapSize = 0;
+    gScore[from] = 0.0f;
+    cameFrom[from] = -1;
+    visitMark[from] = searchNumber;
+    heapPush(0.0f, from);
+    Vec3 eye{eyeX, eyeY, eyeZ};
+    int found = -1;
+    while (heapSize > 0) {
+        HeapEntry e = heapPop();
+        int a = e.node;
+        if (closedMark[a] == searchNumber) continue;
+        closedMark[a] = searchNumber;
+        const WalkNode& n = g.nodes[a];
+        if (a != from && hiddenAt(eye, n)) {
+            found = a;
+            break;
+        }
+        for (int k = 0; k < n.edgeCount; k++) {
+            int b = n.edges[k].to;
+            if (closedMark[b] == searchNumber) continue;
+            float cost = gScore[a] + n.edges[k].cost;
+            if (cost > maxCost) continue;
+            if (visitMark[b] == searchNumber && cost >= gScore[b]) continue;
+            visitMark[b] = searchNumber;
+            gScore[b] = cost;
+            cameFrom[b] = a;
+            heapPush(cost, b);
+        }
+    }
+    if (found < 0) return 0;
+    int count = 0;
+    for (int n = found; n != -1; n = cameFrom[n]) count++;
+    if (count > maxCount) return 0;
+    int write = count - 1;
+    for (int n = found; n != -1; n = cameFrom[n]) path[write--] = n;
+    return count;
+}
+
 const WalkEdge* walkEdgeBetween(int from, int to) {
     if (from < 0 || from >= walkGraph.nodeCount) return nullptr;
     const WalkNode& n = walkGraph.nodes[from];

@@ -8,6 +8,7 @@
 #include "common/game_state.h"
 #include "common/input_state.h"
 #include "sim/human.h"
+#include "net/session_table.h"
 #include "sim/ground_weapons.h"
 #include "sim/humans.h"
 #include "tests/sim/test_level.h"
@@ -276,6 +277,85 @@ TEST_F(BotDecisions, ThrowsAGrenadeAtTwoEnemiesBehindALowWallButNotWithATeamMate
             EXPECT_LT(aimError, 0.1f) << "thrown toward the pair";
         }
     }
+}
+
+TEST_F(BotDecisions, HurtOrReloadingInSightOfAnEnemyItMovesOutOfItsLineOfSight) {
+    // Out of sight (or in it) over the ticks from..to: a hurt bot stays
+    // hidden, a reloading one until the AK47's 52-tick reload is done.
+    struct Case { int health; int magazine; bool hides; int from, to; const char* what; };
+    const Case cases[] = {
+        {30, 30, true, 40, 150, "hurt"},
+        {120, 0, true, 35, 52, "reloading"},
+        {120, 30, false, 40, 150, "healthy and loaded"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        addBox(-1.5f, 0, 3.0f, 1.0f, 3.0f, 3.4f);  // a wall a step to its left
+        Human& h = humans[self];
+        h.x = 2.0f;
+        h.health = (int16_t)c.health;
+        h.magazine[1] = (uint8_t)c.magazine;
+        h.reserve[1] = 60;
+        int enemy = placeHuman(0, 0, 14, 3.1415927f, 1, rifle);
+        ASSERT_TRUE(botLineOfSight(self, enemy));
+        int inSight = 0;
+        for (int i = 0; i < c.to; i++) {
+            play(1);
+            if (i >= c.from) inSight += botLineOfSight(self, enemy) ? 1 : 0;
+        }
+        if (c.hides)
+            EXPECT_EQ(inSight, 0) << c.what << ": still in the enemy's sight";
+        else
+            EXPECT_GT(inSight, (c.to - c.from) * 8 / 10) << c.what << ": it should stay and fight";
+    }
+}
+
+TEST_F(BotDecisions, StepsAwayFromATeamMateStandingTooClose) {
+    int mate = placeHuman(0.1f, 0, 0.45f, 0.0f, 0, rifle);
+    float closest = 9.0f;
+    for (int i = 0; i < 60; i++) {
+        play(1);
+        if (i >= 15) closest = fminf(closest, hypotf(humans[self].x - humans[mate].x, humans[self].z - humans[mate].z));
+    }
+    EXPECT_GT(closest, 0.7f);
+}
+
+// The session table as the host would send it: entry i plays human slot i.
+void nameEntry(int slot, const char* name) {
+    SessionEntry& e = sessionTable[slot];
+    e = SessionEntry{};
+    snprintf(e.name, sizeof e.name, "%s", name);
+    e.active = 1;
+    e.humanSlot = (int16_t)slot;
+    humans[slot].controller = slot;
+}
+
+TEST_F(BotDecisions, OneOrTwoBotsOfATeamGoWithAPersonOfAnySlot) {
+    struct Case { int botsBefore; bool follows; };
+    // This bot as the first, the second and the third bot of its team.
+    for (Case c : {Case{0, true}, Case{1, true}, Case{2, false}}) {
+        resetWorld(1);
+        addFloor();
+        bot = BotState{};
+        startBot(3);
+        for (SessionEntry& e : sessionTable) e = SessionEntry{};
+        for (int k = 0; k < c.botsBefore; k++) nameEntry(placeHuman(-20.0f + 3.0f * (float)k, 0, -20, 0.0f, 0, rifle), "bot-Other");
+        self = placeHuman(0, 0, 0, 0.0f, 0, rifle);
+        localSlot = self;
+        nameEntry(self, "bot-Self");
+        int person = placeHuman(14, 0, 9, 0.0f, 0, rifle);  // a high slot
+        nameEntry(person, "Pat");
+        float d = 99.0f;
+        for (int i = 0; i < 400; i++) {
+            play(1);
+            d = hypotf(humans[self].x - humans[person].x, humans[self].z - humans[person].z);
+        }
+        if (c.follows)
+            EXPECT_LT(d, 6.0f) << "bot number " << c.botsBefore + 1 << " goes with the person";
+        else
+            EXPECT_GT(d, 10.0f) << "bot number " << c.botsBefore + 1 << " holds or pushes";
+    }
+    for (SessionEntry& e : sessionTable) e = SessionEntry{};
 }
 
 TEST(BotWeaponRating, EmptyAndUnusableWeaponsRateNothing) {

@@ -1,0 +1,131 @@
+// The bot among its team: out of an enemy's sight when hurt or reloading
+// with the enemy near, a little apart from its team-mates, and one or two of
+// a team's bots with each person of the team.
+#include <cmath>
+#include <cstring>
+
+#include "bot/bot_internal.h"
+#include "bot/bot_player.h"
+#include "bot/walk_graph.h"
+#include "common/game_state.h"
+#include "common/input_state.h"
+#include "net/session_table.h"
+#include "sim/human.h"
+#include "world/weapon_table.h"
+
+namespace {
+
+constexpr float coverReach = 16.0f;     // the farthest way to cover worth taking, in walk cost
+constexpr float threatRange = 28.0f;    // an enemy this near makes a reload a danger
+constexpr int coverPlanTicks = 45;      // the hiding place is looked for again this often
+constexpr int coverHoldTicks = 100;     // a reload is done out of sight for this long at most
+constexpr int hurtHoldTicks = 200;      // a hurt bot waits there this long for the enemy to come
+constexpr float apartDistance = 0.95f;  // closer than this a bot steps away from a team-mate
+
+bool namedAsBot(const char* name) { return strncmp(name, "bot-", 4) == 0; }
+
+// The session entry of human slot i, or -1.
+int entryOfHuman(int i) {
+    int c = humans[i].controller;
+    if (c >= 0 && c < sessionCount && sessionTable[c].active && entryHuman(c) == i) return c;
+    for (int e = 0; e < sessionCount; e++)
+        if (sessionTable[e].active && entryHuman(e) == i) return e;
+    return -1;
+}
+
+// A person plays human i: a player the host did not name as one of its bots.
+bool personAt(int i) {
+    int c = entryOfHuman(i);
+    return c >= 0 && !namedAsBot(sessionTable[c].name);
+}
+
+bool botAt(int i) {
+    int c = entryOfHuman(i);
+    return c >= 0 && namedAsBot(sessionTable[c].name);
+}
+
+}  // namespace
+
+bool botWantsCover(const Human& h, int target) {
+    const BotSkill& skill = botSkills[bot.skill];
+    if (skill.retreatHealth <= 0 || !validHumanSlot(target)) return false;
+    const Human& t = humans[target];
+    float d = horizontalDistance(h.x, h.z, t.x, t.z);
+    if (d > threatRange) return false;
+    int hand = handSlot(h);
+    bool reloading = h.state == Reloading || (h.magazine[hand] == 0 && h.reserve[hand] > 0);
+    // Hurt: once per wound (and on until it is out of sight), not again
+    // until it is hurt more.
+    bool hurt = h.health < skill.retreatHealth && (h.health < bot.coverHealth || bot.tick < bot.coverUntil);
+    return reloading || hurt;
+}
+
+bool botTakeCover(const Human& h, int target) {
+    if (bot.coverFrom != target || bot.tick >= bot.coverPlanAt) {
+        bot.coverPlanAt = bot.tick + coverPlanTicks;
+        bot.coverFrom = target;
+        const Human& t = humans[target];
+        int from = walkNodeAt(h.x, h.y, h.z);
+        int32_t way[botPathLength];
+        int n = from >= 0 ? findWalkCover(from, t.x, t.y + 1.9f, t.z, coverReach, way, botPathLength) : 0;
+        bot.coverNode = n > 0 ? way[n - 1] : -1;
+        if (bot.coverNode >= 0) botSetGoal(BotGoalCover, target, bot.coverNode);
+    }
+    if (bot.coverNode < 0) return false;
+    bot.coverUntil = bot.tick + (h.health < botSkills[bot.skill].retreatHealth ? hurtHoldTicks : coverHoldTicks);
+    if (h.health < bot.coverHealth) bot.coverHealth = h.health;
+    return true;
+}
+
+bool botHoldingCover(const Human& h) {
+    if (bot.tick >= bot.coverUntil || bot.coverNode < 0) return false;
+    // A reload done and not hurt enough to hide: back to it.
+    int hand = handSlot(h);
+    bool reloading = h.state == Reloading || (h.magazine[hand] == 0 && h.reserve[hand] > 0);
+    if (!reloading && h.health >= botSkills[bot.skill].retreatHealth) {
+        bot.coverUntil = 0;
+        return false;
+    }
+    return true;
+}
+
+uint16_t botKeepApart(const Human& h, uint16_t keys) {
+    int nearest = -1;
+    float nearestDistance = apartDistance;
+    for (int i = 0; i < humanCount; i++) {
+        if (i == localSlot) continue;
+        const Human& m = humans[i];
+        if (!humanAlive(m) || m.team != h.team || !(fabsf(m.y - h.y) < 1.9f)) continue;
+        float d = horizontalDistance(h.x, h.z, m.x, m.z);
+        if (d < nearestDistance) {
+            nearestDistance = d;
+            nearest = i;
+        }
+    }
+    if (nearest < 0) return keys;
+    const Human& m = humans[nearest];
+    // Straight away from it (either way when both stand on one spot).
+    float away = nearestDistance > 0.01f ? atan2Safe(h.x - m.x, h.z - m.z) : h.yaw + (localSlot < nearest ? 1.57f : -1.57f);
+    const uint16_t moves = IN_FORWARD | IN_BACK | IN_STRAFE_LEFT | IN_STRAFE_RIGHT | IN_WALK;
+    return (uint16_t)((keys & ~moves) | botMoveKeys(wrapPi(away - h.yaw)));
+}
+
+int botPersonToFollow(const Human& h) {
+    // The team's persons and bots, each in slot order: the first bot goes
+    // with the first person, the second bot with the second person or, with
+    // one person, with that one too; the other bots hold or push.
+    int persons[humanCount], bots[humanCount];
+    int personCount = 0, botCount = 0;
+    for (int i = 0; i < humanCount; i++) {
+        const Human& o = humans[i];
+        if (!humanAlive(o) || o.team != h.team) continue;
+        if (i != localSlot && personAt(i)) persons[personCount++] = i;
+        else if (i == localSlot || botAt(i)) bots[botCount++] = i;
+    }
+    if (personCount == 0) return -1;
+    int followers = personCount * 2 < botCount ? personCount * 2 : botCount;
+    if (followers > 2 && personCount == 1) followers = 2;
+    for (int k = 0; k < followers; k++)
+        if (bots[k] == localSlot) return persons[k % personCount];
+    return -1;
+}
