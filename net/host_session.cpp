@@ -190,6 +190,21 @@ void answerDebugQuery(int32_t c) {
 
 void checkModelExtents(int32_t c);
 
+// A chat line as it is passed on: only admitted players speak (a connection
+// that never joined, or was refused, is relayed to no one), the text cut to
+// its field and terminated, and what the claim check lets through. False
+// when it goes no further.
+template <typename Line>
+bool takeChatLine(int32_t c, Line& line) {
+    if (!sessionTable[c].active) return false;
+    line = decodeMessage<Line>(payload, payloadLength);
+    payloadLength = encodeMessage(payload, line);
+    if (hostClaimHooks.chat && !hostClaimHooks.chat(c, RecordDescription<Line>::kind, payload, &payloadLength))
+        return false;
+    line = decodeMessage<Line>(payload, payloadLength);
+    return true;
+}
+
 void handleMessage(int32_t c) {
     HostConnection& hc = hostConnections[c];
     switch (kind) {
@@ -197,13 +212,8 @@ void handleMessage(int32_t c) {
         admit(c);
         return;
     case Chat: {
-        // Only admitted players speak: a connection that never joined (or
-        // was refused) is not relayed to anyone.
-        if (!sessionTable[c].active) return;
-        ChatMessage m = decodeMessage<ChatMessage>(payload, payloadLength);
-        payloadLength = encodeMessage(payload, m);
-        if (hostClaimHooks.chat && !hostClaimHooks.chat(c, Chat, payload, &payloadLength)) return;
-        m = decodeMessage<ChatMessage>(payload, payloadLength);
+        ChatMessage m;
+        if (!takeChatLine(c, m)) return;
         relayToOthers(c);
         logWhite(m.text);
         return;
@@ -308,11 +318,8 @@ void handleMessage(int32_t c) {
         checkModelExtents(c);
         return;
     case TeamChat: {
-        if (!sessionTable[c].active) return;
-        TeamChatMessage m = decodeMessage<TeamChatMessage>(payload, payloadLength);
-        payloadLength = encodeMessage(payload, m);
-        if (hostClaimHooks.chat && !hostClaimHooks.chat(c, TeamChat, payload, &payloadLength)) return;
-        m = decodeMessage<TeamChatMessage>(payload, payloadLength);
+        TeamChatMessage m;
+        if (!takeChatLine(c, m)) return;
         routeTeamChat(c);
         logWhite(m.text);
         return;
