@@ -133,6 +133,8 @@ int gameMain(int argc, char** argv) {
         if (headlessRun) return endRun(2);  // the command line check refuses this already
         runNetworkDialog();
         saveFetchCountdown();
+        if (networkDialog.nameChanged && !keepPlayerName(configPlayerName()))
+            fprintf(stderr, "korvane: the name could not be saved in config.dat\n");
         if (netRole == RoleNone) {
             platformStop();
             return endRun(runFailed ? 1 : 0);

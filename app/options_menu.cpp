@@ -288,6 +288,13 @@ void resetOptions() {
     say("ALL SETTINGS ARE BACK TO THEIR DEFAULTS");
 }
 
+bool keepPlayerName(const char* name) {
+    const Setting& s = setting(SetPlayerName);
+    setSettingText(s, configImage, name);
+    setSettingText(s, savedConfig, name);
+    return saveOptions();
+}
+
 bool saveOptions() {
     if (!saveConfigImage(optionsConfigPath, savedConfig) || !writePlayerSettings(playerSettingsFile)) {
         say("THE SETTINGS COULD NOT BE SAVED");

@@ -48,6 +48,9 @@ extern const char* optionsConfigPath;  // "config.dat"
 
 // After config.dat was read and before the command line is applied.
 void keepSavedConfig();
+// A name the player gave outside the screen (the network dialog's NAME):
+// this run's and saved in config.dat. False when the file cannot be written.
+bool keepPlayerName(const char* name);
 // One tick: F3 opens and closes; in the open screen the arrows, Enter,
 // Space, Escape and the left mouse button. True when the screen had the
 // keys this tick (nothing else may act on them).

@@ -111,12 +111,14 @@ void buildDialog() {
         const char* portProblem = dialogPortProblem(d.port);
         bool portOk = portProblem[0] == 0;
         if (!portOk) {
-            // Said next to the field, right-aligned against it.
+            // Said under the field, right-aligned with it.
             float width = ImGui::CalcTextSize(portProblem).x;
-            ImGui::SetCursorPos(ImVec2(188 * unit - width, 41 * unit));
+            ImGui::SetCursorPos(ImVec2(245 * unit - width, 52 * unit));
             ImGui::TextColored(ImVec4(1.0f, 0.35f, 0.35f, 1.0f), "%s", portProblem);
         }
         checkBox("SERVER", d.serverTicked, 5, 40);
+        label("NAME", 65, 30);
+        edit("##name", d.playerName, 65, 40, 115);
 
         if (!d.fetchEnabled) ImGui::BeginDisabled();
         char fetchText[64];

@@ -216,17 +216,49 @@ void startLobbyThread(void (*body)(), bool lowPriority) {
         pthread_detach(thread);
 }
 
+namespace {
+
+// The lobby as the user knows it: "host:port".
+void lobbyName(char* dst, int32_t size) {
+    char host[128];
+    char port[8];
+    splitLobbyHost(host, sizeof host, port, sizeof port);
+    snprintf(dst, (size_t)size, "%s:%s", host, port);
+}
+
+// A line from the lobby said back in the message field: printable ASCII
+// only, short enough to fit.
+void quoteLine(char* dst, int32_t size, const char* line) {
+    int32_t n = 0;
+    for (const char* p = line; *p && n < size - 1 && n < 60; p++)
+        dst[n++] = (*p >= ' ' && *p < 127) ? *p : '?';
+    dst[n] = 0;
+}
+
+// What went wrong goes into the message field, and the button waits.
+void fetchFailed(const char* format, const char* detail = "") {
+    char lobby[160];
+    lobbyName(lobby, sizeof lobby);
+    char text[dialogTextSize];
+    snprintf(text, sizeof text, format, lobby, detail);
+    showMessage(text);
+    fetchCountdown = errorWaitSeconds;
+}
+
+}  // namespace
+
 void fetchServerList(int32_t page) {
     {
+        char lobby[160];
+        lobbyName(lobby, sizeof lobby);
         std::lock_guard<std::mutex> hold(dialogLock);
-        copyText(networkDialog.message, dialogTextSize, "<WAIT>", 6);
+        snprintf(networkDialog.message, dialogTextSize, "server list: asking %s", lobby);
         listCount = 0;
         networkDialog.selected = -1;
     }
     LobbyConnection& c = fetchConnection;
     if (!openLobby(c)) {
-        showMessage("<ERROR>");
-        fetchCountdown = errorWaitSeconds;
+        fetchFailed("server list: cannot reach %s (%s)", lobbyFailureText(c.failure));
         return;
     }
     // The first page is asked for as older lobbies understand it.
@@ -236,12 +268,12 @@ void fetchServerList(int32_t page) {
     int32_t length = formatRequest(request, sizeof request, query);
     if (length < 0 || !lobbyQueue(c, request, length)) {
         lobbyClose(c);
-        showMessage("<ERROR>");
-        fetchCountdown = errorWaitSeconds;
+        fetchFailed("server list: the request to %s does not fit%s");
         return;
     }
 
     char line[lineMax + 1];
+    char said[72] = "";
     int32_t phase = 0;
     bool statusRead = false;
     bool failed = false;
@@ -260,6 +292,7 @@ void fetchServerList(int32_t page) {
             if (!statusRead) {
                 statusRead = true;
                 if (!acceptableStatus(line)) {
+                    quoteLine(said, sizeof said, line);
                     failed = true;
                     break;
                 }
@@ -267,6 +300,7 @@ void fetchServerList(int32_t page) {
                 lobbySetLineEnd(c, "\n");
                 phase = 1;
             } else if (errorInHeader(line)) {
+                quoteLine(said, sizeof said, line);
                 failed = true;
                 break;
             }
@@ -282,12 +316,20 @@ void fetchServerList(int32_t page) {
             addServer(entry);
         }
     }
+    bool timedOut = nowMs() >= deadline;
     lobbyClose(c);
     // An answer that never reached its body is as useless as an error status.
-    if (failed || phase < 2) {
-        showMessage("<ERROR>");
-        fetchCountdown = errorWaitSeconds;
+    if (failed && strncmp(said, "HTTP/", 5) != 0 && !strstr(said, "HTTP/1."))
+        fetchFailed("server list: %s gave no HTTP answer (%s)", said);
+    else if (failed)
+        fetchFailed("server list: %s answered %s", said);
+    else if (phase < 2 && timedOut) {
+        char seconds[16];
+        snprintf(seconds, sizeof seconds, "%d s", (int)(lobbyExchangeMs / 1000));
+        fetchFailed("server list: no list from %s within %s", seconds);
     }
+    else if (phase < 2)
+        fetchFailed("server list: %s closed before sending the list%s");
     saveListFile();
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -43,15 +44,18 @@ bool resolveHost(const char* host, in_addr& out) {
     return true;
 }
 
-bool connectWithTimeout(int fd, const sockaddr_in& address) {
-    if (connect(fd, (const sockaddr*)&address, sizeof address) == 0) return true;
-    if (errno != EINPROGRESS) return false;
+// 0, or the errno value that says why no connection came about.
+int connectWithTimeout(int fd, const sockaddr_in& address) {
+    if (connect(fd, (const sockaddr*)&address, sizeof address) == 0) return 0;
+    if (errno != EINPROGRESS) return errno;
     pollfd waitFor = {fd, POLLOUT, 0};
-    if (poll(&waitFor, 1, connectTimeoutMs) != 1) return false;
+    int ready = poll(&waitFor, 1, connectTimeoutMs);
+    if (ready == 0) return ETIMEDOUT;
+    if (ready < 0) return errno;
     int error = 0;
     socklen_t length = sizeof error;
-    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return false;
-    return error == 0;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
+    return error;
 }
 
 int32_t findLineEnd(const LobbyConnection& c) {
@@ -76,13 +80,26 @@ void lobbyReset(LobbyConnection& c) {
     c.lineEnd[0] = '\r';
     c.lineEnd[1] = '\n';
     c.lineEndLength = 2;
+    c.failure = 0;
+}
+
+const char* lobbyFailureText(int32_t failure) {
+    if (failure == lobbyNoSuchHost) return "no such host";
+    if (failure == ETIMEDOUT) return "no answer within 5 s";
+    static thread_local char text[96];
+    snprintf(text, sizeof text, "%s", strerror(failure));
+    // Said inside a sentence: "connection refused".
+    if (text[0] >= 'A' && text[0] <= 'Z' && !(text[1] >= 'A' && text[1] <= 'Z')) text[0] = (char)(text[0] - 'A' + 'a');
+    return text;
 }
 
 bool lobbyOpen(LobbyConnection& c, const char* host, const char* portText) {
     if (c.lobbyState != LobbyIdle) return false;
     c.lobbyState = LobbyConnecting;
+    c.failure = 0;
     c.socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (c.socket < 0) {
+        c.failure = errno;
         c.lobbyState = LobbyFailed;
         return false;
     }
@@ -90,12 +107,19 @@ bool lobbyOpen(LobbyConnection& c, const char* host, const char* portText) {
     memset(&address, 0, sizeof address);
     address.sin_family = AF_INET;
     uint16_t port = 0;
-    if (!parsePort(portText, port) || !resolveHost(host, address.sin_addr)) {
+    if (!parsePort(portText, port)) {
+        c.failure = EINVAL;
+        c.lobbyState = LobbyFailed;
+        return false;
+    }
+    if (!resolveHost(host, address.sin_addr)) {
+        c.failure = lobbyNoSuchHost;
         c.lobbyState = LobbyFailed;
         return false;
     }
     address.sin_port = htons(port);
-    if (!connectWithTimeout(c.socket, address)) {
+    if (int error = connectWithTimeout(c.socket, address)) {
+        c.failure = error;
         c.lobbyState = LobbyFailed;
         return false;
     }

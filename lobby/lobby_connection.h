@@ -21,7 +21,12 @@ struct LobbyConnection {
     int32_t receiveLength;
     char lineEnd[2];
     int32_t lineEndLength;
+    int32_t failure;  // why lobbyOpen failed: an errno value, or lobbyNoSuchHost; 0 none
 };
+
+constexpr int32_t lobbyNoSuchHost = -1;
+// What failure says, in words ("connection refused", "no such host").
+const char* lobbyFailureText(int32_t failure);
 
 // Fresh record: idle, no socket, line end CR LF.
 void lobbyReset(LobbyConnection& c);

@@ -9,6 +9,8 @@
 #include "common/data_path.h"
 #include "common/game_state.h"
 #include "common/network_settings.h"
+#include "common/settings_table.h"
+#include "common/utf8_text.h"
 #include "lobby/lobby_client.h"
 
 NetworkDialog networkDialog;
@@ -63,14 +65,32 @@ bool dialogPortValid(const char* text, char* digits) {
 
 const char* dialogPortProblem(const char* text) { return dialogPortValid(text) ? "" : "PORT 1-65535"; }
 
-void formatDefaultServerName(char* dst, int32_t size) {
+namespace {
+
+void formatServerNameFor(const char* name, char* dst, int32_t size) {
     char player[21];
-    const char* name = configPlayerName();
     size_t length = strnlen(name, 20);
     memcpy(player, name, length);
     player[length] = 0;
     snprintf(dst, (size_t)size, "%s's korvane online test%s server%s", player, versionText,
              japaneseSystem() ? " [JP]" : "");
+}
+
+// The name the dialog showed when it opened: a NAME left as it was is not
+// saved (it may be this run's --name).
+char nameAtOpen[21];
+
+}  // namespace
+
+void formatDefaultServerName(char* dst, int32_t size) { formatServerNameFor(configPlayerName(), dst, size); }
+
+void dialogPlayerName(const char* typed, char out[21]) {
+    while (*typed == ' ' || *typed == '\t') typed++;
+    char trimmed[dialogTextSize];
+    snprintf(trimmed, sizeof trimmed, "%s", typed);
+    size_t n = strlen(trimmed);
+    while (n > 0 && (trimmed[n - 1] == ' ' || trimmed[n - 1] == '\t')) trimmed[--n] = 0;
+    copyUtf8Prefix(out, 21, trimmed);
 }
 
 void loadFetchCountdown() {
@@ -101,12 +121,14 @@ void openNetworkDialog() {
         NetworkDialog& d = networkDialog;
         memset(&d, 0, sizeof d);
         setText(d.port, dialogTextSize, "1092");
+        snprintf(nameAtOpen, sizeof nameAtOpen, "%.20s", configPlayerName());
+        setText(d.playerName, dialogTextSize, nameAtOpen);
         formatDefaultServerName(d.serverName, dialogTextSize);
-        d.publicTicked = 1;
+        // A game is announced to the world only when asked for.
+        d.publicTicked = 0;
         setText(d.maxPlayersText, dialogTextSize, "10");
         setText(d.timeLimitText, dialogTextSize, "150");
         setText(d.botsText, dialogTextSize, "0");
-        setText(d.message, dialogTextSize, "<LOBBY SERVER MESSAGE>");
         setText(d.fetchLabel, sizeof d.fetchLabel, "GET SERVER LIST");
         d.fetchEnabled = 1;
         d.selected = -1;
@@ -132,6 +154,17 @@ void pressStart() {
     if (!dialogPortValid(d.port, digits)) return;
     snprintf(serverAddress, sizeof serverAddress, "%.127s", d.address);
     snprintf(serverPortText, sizeof serverPortText, "%s", digits);
+    // A new NAME is this run's and the saved one; an empty one keeps the old.
+    char name[21];
+    dialogPlayerName(d.playerName, name);
+    if (name[0] && strcmp(name, nameAtOpen) != 0) {
+        // The server's default title follows the name unless it was edited.
+        char oldDefault[dialogTextSize];
+        formatServerNameFor(nameAtOpen, oldDefault, dialogTextSize);
+        if (strcmp(d.serverName, oldDefault) == 0) formatServerNameFor(name, d.serverName, dialogTextSize);
+        setSettingText(setting(SetPlayerName), configImage, name);
+        d.nameChanged = 1;
+    }
     if (d.serverTicked) {
         netRole = RoleHost;
         int32_t players = decimalValue(d.maxPlayersText, 4);

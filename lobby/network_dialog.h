@@ -21,17 +21,19 @@ struct ServerEntry {
 struct NetworkDialog {
     char address[dialogTextSize];         // ADDRESS
     char port[dialogTextSize];            // PORT
+    char playerName[dialogTextSize];      // NAME: the player's name, kept in config.dat when changed
     int32_t serverTicked;                 // SERVER: host when ticked
     int32_t publicTicked;                 // PUBLIC: announce on the lobby
     char serverName[dialogTextSize];      // SERVER NAME
     char maxPlayersText[dialogTextSize];  // MAX PLAYERS
     char timeLimitText[dialogTextSize];   // TIME LIMIT, seconds
     char botsText[dialogTextSize];        // BOTS: people plus bots kept at this many
-    char message[dialogTextSize];         // lobby message, "<WAIT>" or "<ERROR>"
+    char message[dialogTextSize];         // the lobby's message, or what the fetch is doing or why it failed
     char fetchLabel[32];                  // GET SERVER LIST button text
     int32_t fetchEnabled;
     int32_t selected;                     // list box selection, -1 none
     int32_t closed;                       // set once START, EXIT or closing ends the dialog
+    int32_t nameChanged;                  // START took a NAME other than the one shown at first
 };
 
 extern NetworkDialog networkDialog;
@@ -59,3 +61,6 @@ const char* dialogPortProblem(const char* text);
 void loadFetchCountdown();
 // "%s's korvane online test%s server%s" for the configured player name.
 void formatDefaultServerName(char* dst, int32_t size);
+// The NAME as START takes it: blanks around it dropped, at most 20 bytes
+// cut at a whole character; "" when nothing is left.
+void dialogPlayerName(const char* typed, char out[21]);

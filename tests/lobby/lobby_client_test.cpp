@@ -69,7 +69,10 @@ TEST_P(FetchResponses, FillMessageCountdownAndList) {
     fetchFrom(c.response);
     ASSERT_EQ(lobby.requests.size(), 1u);
     EXPECT_EQ(lobby.requests[0], lobbyRequest("", lobby.port));
-    EXPECT_STREQ(networkDialog.message, c.message);
+    // "{lobby}" stands for the lobby's host and port, which the test picks.
+    std::string message = c.message;
+    if (size_t at = message.find("{lobby}"); at != std::string::npos) message.replace(at, 7, lobby.hostSetting());
+    EXPECT_EQ(std::string(networkDialog.message), message);
     EXPECT_EQ(fetchCountdown.load(), c.countdown);
     EXPECT_EQ(listCount, c.count);
     // list.dat holds what was received, nothing after a failure.
@@ -80,19 +83,25 @@ TEST_P(FetchResponses, FillMessageCountdownAndList) {
 INSTANTIATE_TEST_SUITE_P(
     Lobby, FetchResponses,
     ::testing::Values(
-        FetchCase{"not found", "HTTP/1.1 404 Not Found\r\n\r\nWELCOME\n30\n" + servers(3), "<ERROR>", 20, 0},
-        FetchCase{"server error", "HTTP/1.0 503 Busy\r\nX: y\r\n\r\n", "<ERROR>", 20, 0},
+        FetchCase{"not found", "HTTP/1.1 404 Not Found\r\n\r\nWELCOME\n30\n" + servers(3),
+                  "server list: {lobby} answered HTTP/1.1 404 Not Found", 20, 0},
+        FetchCase{"server error", "HTTP/1.0 503 Busy\r\nX: y\r\n\r\n", "server list: {lobby} answered HTTP/1.0 503 Busy",
+                  20, 0},
         FetchCase{"three servers", okHeaders() + "WELCOME\n30\n" + servers(3), "WELCOME", 30, 3},
         FetchCase{"fifty-one servers", okHeaders() + "FULL\n5\n" + servers(51), "FULL", 5, 50},
         FetchCase{"malformed line ends the list",
                   okHeaders() + "M\n7\n" + servers(1) + "1.1.1.1&99\n" + servers(2), "M", 7, 1},
         FetchCase{"carriage returns in the body", okHeaders() + "CR\r\n4\r\n1.2.3.4&5&n\r\n", "CR", 4, 1},
         FetchCase{"error status in a header line",
-                  "HTTP/1.1 200 OK\r\nX-Upstream: HTTP/1.1 502 Bad Gateway\r\n\r\nM\n7\n" + servers(2), "<ERROR>", 20, 0},
+                  "HTTP/1.1 200 OK\r\nX-Upstream: HTTP/1.1 502 Bad Gateway\r\n\r\nM\n7\n" + servers(2),
+                  "server list: {lobby} answered X-Upstream: HTTP/1.1 502 Bad Gateway", 20, 0},
         FetchCase{"client error in a header line",
-                  "HTTP/1.0 200 OK\r\nVia: HTTP/1.0 404 gone\r\n\r\nM\n7\n" + servers(2), "<ERROR>", 20, 0},
-        FetchCase{"not an HTTP answer", "hello\r\n\r\nM\n7\n" + servers(2), "<ERROR>", 20, 0},
-        FetchCase{"closed before the body", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n", "<ERROR>", 20, 0}),
+                  "HTTP/1.0 200 OK\r\nVia: HTTP/1.0 404 gone\r\n\r\nM\n7\n" + servers(2),
+                  "server list: {lobby} answered Via: HTTP/1.0 404 gone", 20, 0},
+        FetchCase{"not an HTTP answer", "hello\r\n\r\nM\n7\n" + servers(2),
+                  "server list: {lobby} gave no HTTP answer (hello)", 20, 0},
+        FetchCase{"closed before the body", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n",
+                  "server list: {lobby} closed before sending the list", 20, 0}),
     [](const ::testing::TestParamInfo<FetchCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name)
@@ -170,9 +179,11 @@ TEST(LobbyAddress, HostPortAndPathAreSplit) {
 }
 
 TEST_F(LobbyClient, UnreachableLobbyShowsErrorAndWaits) {
-    snprintf(lobbyHost, sizeof lobbyHost, "127.0.0.1:%d", freeLoopbackPort());
+    int port = freeLoopbackPort();
+    snprintf(lobbyHost, sizeof lobbyHost, "127.0.0.1:%d", port);
     fetchServerList();
-    EXPECT_STREQ(networkDialog.message, "<ERROR>");
+    EXPECT_EQ(std::string(networkDialog.message),
+              "server list: cannot reach 127.0.0.1:" + std::to_string(port) + " (connection refused)");
     EXPECT_EQ(fetchCountdown.load(), 20);
     EXPECT_EQ(listCount, 0);
 }

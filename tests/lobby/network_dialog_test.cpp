@@ -50,11 +50,11 @@ TEST_F(Dialog, CreationFillsEveryControl) {
     EXPECT_STREQ(networkDialog.address, "");
     EXPECT_STREQ(networkDialog.port, "1092");
     EXPECT_EQ(networkDialog.serverTicked, 0);
-    EXPECT_EQ(networkDialog.publicTicked, 1);
+    EXPECT_EQ(networkDialog.publicTicked, 0) << "a game is announced only when asked for";
     EXPECT_STREQ(networkDialog.serverName, "Player's korvane online test1.8 server");
     EXPECT_STREQ(networkDialog.maxPlayersText, "10");
     EXPECT_STREQ(networkDialog.timeLimitText, "150");
-    EXPECT_STREQ(networkDialog.message, "<LOBBY SERVER MESSAGE>");
+    EXPECT_STREQ(networkDialog.message, "") << "no placeholder before a fetch";
     EXPECT_STREQ(networkDialog.fetchLabel, "GET SERVER LIST");
     EXPECT_EQ(networkDialog.fetchEnabled, 1);
     EXPECT_EQ(networkDialog.closed, 0);
@@ -83,6 +83,49 @@ TEST_F(Dialog, BotsFieldKeepsPeoplePlusBotsAtItsNumber) {
         EXPECT_EQ(hostBotTarget, c.bots) << c.text;
     }
     hostBotTarget = 0;
+}
+
+// NAME starts as the configured name; START takes a changed one for the
+// run and marks it to be saved, one left as it was is not.
+TEST_F(Dialog, NameFieldGivesTheRunItsNameAndTheDefaultTitleFollows) {
+    EXPECT_STREQ(networkDialog.playerName, "Player");
+    struct Case {
+        const char* typed;
+        const char* name;  // in the configuration after START
+        int32_t changed;
+    };
+    const Case cases[] = {
+        {"Player", "Player", 0},
+        {"  Alice  ", "Alice", 1},
+        {"", "Player", 0},   // nothing typed keeps the old name
+        {"   ", "Player", 0},
+        // 19 bytes and a two-byte character: the character is not cut in two.
+        {"abcdefghijklmnopqrs\xC3\xB6", "abcdefghijklmnopqrs", 1},
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 1},
+    };
+    for (const Case& c : cases) {
+        memset(configImage + CfgPlayerName, 0, 21);
+        memcpy(configImage + CfgPlayerName, "Player", 6);
+        openNetworkDialog();
+        snprintf(networkDialog.playerName, dialogTextSize, "%s", c.typed);
+        networkDialog.serverTicked = 1;
+        pressStart();
+        EXPECT_STREQ(configPlayerName(), c.name) << c.typed;
+        EXPECT_EQ(networkDialog.nameChanged, c.changed) << c.typed;
+        EXPECT_EQ(std::string(networkDialog.serverName), std::string(c.name) + "'s korvane online test1.8 server")
+            << c.typed;
+    }
+    // A title the player wrote himself stays.
+    memset(configImage + CfgPlayerName, 0, 21);
+    memcpy(configImage + CfgPlayerName, "Player", 6);
+    openNetworkDialog();
+    snprintf(networkDialog.playerName, dialogTextSize, "Bob");
+    snprintf(networkDialog.serverName, dialogTextSize, "Night Shift");
+    pressStart();
+    EXPECT_STREQ(networkDialog.serverName, "Night Shift");
+    EXPECT_STREQ(configPlayerName(), "Bob");
+    memset(configImage + CfgPlayerName, 0, 21);
+    memcpy(configImage + CfgPlayerName, "Player", 6);
 }
 
 struct HostCase {
@@ -164,6 +207,7 @@ TEST_F(Dialog, OverLongAddressIsCutTo127Characters) {
 
 TEST_F(Dialog, PublicHostAnnouncesItsCleanedTitle) {
     networkDialog.serverTicked = 1;
+    networkDialog.publicTicked = 1;
     std::string name = "R&D " + std::string(80, 'x');
     snprintf(networkDialog.serverName, dialogTextSize, "%s", name.c_str());
     seenNetState = 2;
@@ -175,6 +219,7 @@ TEST_F(Dialog, PublicHostAnnouncesItsCleanedTitle) {
 
 TEST_F(Dialog, ATitleInAnyLanguageIsCutAtACharacter) {
     networkDialog.serverTicked = 1;
+    networkDialog.publicTicked = 1;
     // 58 bytes, then an "ö" that the 59 bytes of the title would cut in two.
     std::string name = std::string(58, 'x') + "\xC3\xB6 server";
     snprintf(networkDialog.serverName, dialogTextSize, "%s", name.c_str());
