@@ -1,10 +1,16 @@
-// A real dedicated host and twelve real bot clients, each its own korvane
-// process on loopback, playing one whole match. The host measures its own
-// tick work without the pacer's wait (--tick-report); this program reads that
-// report and the host's CPU time from /proc/PID/stat over the match.
+// A real dedicated host and twelve real bot clients (--bot: the bots that
+// find their way and fight), each its own korvane process on loopback,
+// playing one whole match. The host is pinned to the last core this program
+// may use, the bots share the others. The host measures its own tick work
+// without the pacer's wait (--tick-report); this program reads that report
+// and the host's CPU time over the match from the scheduler's count in
+// nanoseconds (/proc/PID/task/*/schedstat).
 // Counters: tick_p50_ms, tick_p99_ms, tick_max_ms (wall time), the same as
-// tick_cpu_* for the main thread's own CPU time, match_ticks and
-// host_core_share (CPU seconds per wall second of the match, one core = 1).
+// tick_cpu_* for the main thread's own CPU time, match_ticks,
+// host_core_share (CPU seconds per wall second of the match, one core = 1)
+// and its floor of the same run, idle_core_share: the host alone before
+// anybody joins, pacing its ticks; busy_vs_idle is their ratio.
+// Run as: taskset -c A,B,C <build>/bench/bench_dedicated_host
 // BENCH_HOST_PROGRAM=<path> runs that program as the host instead.
 #include <benchmark/benchmark.h>
 
@@ -12,6 +18,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -39,13 +46,33 @@ struct Process {
     int errors = -1;  // its standard error, -1 when not kept
 };
 
-// Starts korvane in the run directory; the pipes are kept only when asked for.
-Process startGame(const std::vector<std::string>& args, bool pipes) {
+// The cores this program may use: the host takes the last, the bots the rest.
+std::vector<int> allowedCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cores;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return cores;
+    for (int c = 0; c < CPU_SETSIZE; c++)
+        if (CPU_ISSET(c, &set)) cores.push_back(c);
+    return cores;
+}
+
+void pinTo(pid_t pid, const std::vector<int>& cores) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c : cores) CPU_SET(c, &set);
+    sched_setaffinity(pid, sizeof set, &set);
+}
+
+// Starts korvane in the run directory on the given cores; the pipes are
+// kept only when asked for.
+Process startGame(const std::vector<std::string>& args, bool pipes, const std::vector<int>& cores) {
     int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
     if (pipes && (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0)) return Process{};
     Process p;
     p.pid = fork();
     if (p.pid == 0) {
+        if (!cores.empty()) pinTo(0, cores);
         if (chdir(KORVANE_RUN_DIR) != 0) _exit(127);
         int null = open("/dev/null", O_RDWR);
         dup2(pipes ? in[0] : null, 0);
@@ -111,6 +138,12 @@ void dedicatedHostWithTwelveBots(benchmark::State& state) {
     const int mission = (int)state.range(0);
     const int seconds = (int)state.range(1);
     signal(SIGPIPE, SIG_IGN);
+    std::vector<int> cores = allowedCores();
+    if (cores.size() < 2) {
+        state.SkipWithError("needs two cores: one for the host, the rest for the bots");
+        return;
+    }
+    std::vector<int> hostCore = {cores.back()}, botCores(cores.begin(), cores.end() - 1);
     for (auto _ : state) {
         int port = freeLoopbackPort();
         if (port <= 0) {
@@ -120,21 +153,27 @@ void dedicatedHostWithTwelveBots(benchmark::State& state) {
         std::string portText = std::to_string(port);
         Process host = startGame({"--dedicated", "--port", portText, "--max-players", "12",
                                   "--time-limit", std::to_string(seconds), "--tick-report"},
-                                 true);
+                                 true, hostCore);
         if (host.pid < 0) {
             state.SkipWithError("host did not start");
             return;
         }
         std::string log;
-        waitForLog(host, log, 0.5, [](const std::string&) { return false; });
-        // The host listens once its first tick has run; a short head start is enough.
+        // The host listens once it says so ("wait..." comes before).
+        bool up = waitForLog(host, log, 30.0, [](const std::string& l) {
+            return l.find("start server!") != std::string::npos;
+        });
+        // The floor: the host alone, pacing its ticks.
+        double idleCpu = runSecondsOf(host.pid), idleStart = wallSeconds();
+        waitForLog(host, log, 3.0, [](const std::string&) { return false; });
+        double idleShare = (runSecondsOf(host.pid) - idleCpu) / (wallSeconds() - idleStart);
         std::vector<Process> bots;
-        for (int i = 0; i < botCount; i++) {
-            bots.push_back(startGame({"--headless", "--join", "127.0.0.1", "--port", portText,
-                                      "--simple-bot", "--name", "bot" + std::to_string(i)},
-                                     false));
+        for (int i = 0; up && i < botCount; i++) {
+            bots.push_back(startGame({"--headless", "--join", "127.0.0.1", "--port", portText, "--bot", "--name",
+                                      "bot" + std::to_string(i)},
+                                     false, botCores));
         }
-        bool joined = waitForLog(host, log, 30.0, [](const std::string& l) {
+        bool joined = up && waitForLog(host, log, 30.0, [](const std::string& l) {
             return countOf(l, " join\n") >= botCount;
         });
         bool started = false, ended = false;
@@ -147,12 +186,12 @@ void dedicatedHostWithTwelveBots(benchmark::State& state) {
             });
         }
         if (started) {
-            double cpuStart = cpuSecondsOf(host.pid), wallStart = wallSeconds();
+            double cpuStart = runSecondsOf(host.pid), wallStart = wallSeconds();
             ended = waitForLog(host, log, seconds + 30.0, [](const std::string& l) {
                 return l.find("time is up!") != std::string::npos ||
                        l.find("team was wiped out") != std::string::npos;
             });
-            cpu = cpuSecondsOf(host.pid) - cpuStart;
+            cpu = runSecondsOf(host.pid) - cpuStart;
             wall = wallSeconds() - wallStart;
         }
         for (Process& b : bots) stopProcess(b, SIGTERM);
@@ -167,7 +206,7 @@ void dedicatedHostWithTwelveBots(benchmark::State& state) {
         stopProcess(host, SIGTERM);
         if (!joined || !started || !ended) {
             fprintf(stderr, "host log:\n%s\n", log.c_str());
-            state.SkipWithError(!joined ? "the bots did not all join"
+            state.SkipWithError(!up ? "the host never listened" : !joined ? "the bots did not all join"
                                         : (!started ? "the match did not start"
                                                     : "the match did not end"));
             return;
@@ -192,6 +231,8 @@ void dedicatedHostWithTwelveBots(benchmark::State& state) {
         state.counters["tick_cpu_p99_ms"] = cpu99;
         state.counters["tick_cpu_max_ms"] = cpuLongest;
         state.counters["host_core_share"] = wall > 0 ? cpu / wall : 0;
+        state.counters["idle_core_share"] = idleShare;
+        state.counters["busy_vs_idle"] = idleShare > 0 && wall > 0 ? cpu / wall / idleShare : 0;
         state.counters["deaths"] = (double)countOf(log, " killed ");
     }
 }

@@ -14,6 +14,13 @@
 //   time (worst_tick_cpu_p99_ms, median_tick_cpu_p99_ms), total_core_share
 //   (CPU seconds of all hosts per wall second of the match: one core = 1),
 //   idle_core_share (the same while idle) and busy_vs_idle (their ratio).
+// The hosts' ports lie below the kernel's own range and are each checked
+// free before use; a host counts as up once it says "start server!", when
+// it listens; a player whose connect is refused tries again 50 ms later.
+// hostsKnee adds hosts 50 at a time until a host's tick p99 passes 1 ms or a
+// player drops: knee_hosts, and the figures of the last count that held.
+// Forty hosts twenty times: --benchmark_filter=hostsOnTwoCores/40
+// --benchmark_repetitions=20.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -38,8 +45,14 @@
 #include <thread>
 #include <vector>
 
+#include "common/game_state.h"
+#include "common/vector3.h"
 #include "net/protocol.h"
+#include "net/session_table.h"
 #include "net/transport.h"
+#include "sim/human.h"
+#include "sim/mission_start.h"
+#include "world/briefing.h"
 #include "tests/support/cpu_seconds.h"
 #include "tests/support/game_process.h"
 #include "tests/support/loopback.h"
@@ -52,6 +65,49 @@ constexpr int matchSeconds = 30;
 constexpr int missionNumber = 0;
 
 // ---- the hosts --------------------------------------------------------------
+
+// The lowest port the kernel hands out on its own (to every player's
+// connection here): the hosts' ports lie below it, so that no connection
+// made meanwhile can take one before its host binds it.
+int ephemeralLow() {
+    int low = 32768, high = 60999;
+    if (FILE* f = fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        if (fscanf(f, "%d %d", &low, &high) != 2) low = 32768;
+        fclose(f);
+    }
+    return low;
+}
+
+// Whether a host could listen on the port now: bound as the host binds it.
+bool portFree(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons((uint16_t)port);
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    bool free = bind(fd, (sockaddr*)&a, sizeof a) == 0;
+    close(fd);
+    return free;
+}
+
+// count distinct ports below the kernel's own range, each checked free,
+// from a place of their own in the range so that two runs at once seldom
+// meet; empty when the range has too few.
+std::vector<int> hostPorts(int count) {
+    const int first = 10000, last = ephemeralLow() - 1;
+    std::vector<int> ports;
+    if (last - first + 1 < count) return ports;
+    int span = last - first + 1;
+    int start = first + (int)((unsigned)getpid() * 7919u % (unsigned)span);
+    for (int k = 0; k < span && (int)ports.size() < count; k++) {
+        int port = first + (start - first + k) % span;
+        if (portFree(port)) ports.push_back(port);
+    }
+    if ((int)ports.size() < count) ports.clear();
+    return ports;
+}
 
 struct Host {
     pid_t pid = -1;
@@ -148,6 +204,23 @@ void stopHost(Host& h) {
 
 // ---- the light players ------------------------------------------------------
 
+// Where the mission start puts each human of the benchmark's mission, as
+// every client works it out: a light player walks round its own.
+Vec3 spawnSpots[humanCount];
+
+bool findSpawnSpots() {
+    if (chdir(KORVANE_RUN_DIR) != 0) return false;
+    currentMission = missionNumber;
+    loadBriefing();
+    startMission();
+    bool any = false;
+    for (int i = 0; i < humanCount; i++) {
+        spawnSpots[i] = Vec3{humans[i].x, humans[i].y, humans[i].z};
+        any = any || humans[i].state != Empty;
+    }
+    return any;
+}
+
 struct Player {
     int socket = -1;
     int host = 0;
@@ -156,6 +229,8 @@ struct Player {
     int stage = 0;          // 0 not connected, 1 connecting, 2 connected
     bool lost = false;      // the host ended the connection
     bool playing = false;
+    int32_t sessionIndex = -1;  // from the host's Welcome
+    int32_t human = -1;         // its human in the match, from the host's Ping
     double nextTry = 0;     // when a refused connect is tried again
     uint8_t buffer[3 * 4096];
     int32_t have = 0;
@@ -206,7 +281,19 @@ void readFrames(Player& p) {
             }
             if (p.have - at < 3 + length) break;
             uint8_t kind = p.buffer[at + 2];
-            if (kind == Ping) sendFrame(p, Pong, nullptr, 0);
+            const uint8_t* payload = p.buffer + at + 3;
+            if (kind == Welcome && length >= messageLength(Welcome))
+                p.sessionIndex = decodeMessage<WelcomeMessage>(payload, length).sessionIndex;
+            if (kind == Ping) {
+                sendFrame(p, Pong, nullptr, 0);
+                // The host's session table names each player's human in the match.
+                static SessionEntry table[sessionCount];
+                int32_t rows = decodeSessionEntries(payload, length, table);
+                if (p.sessionIndex >= 0 && p.sessionIndex < rows) {
+                    int32_t h = table[p.sessionIndex].humanSlot;
+                    p.human = h >= 0 && h < noHumanSlot ? h : -1;
+                }
+            }
             if (kind == MissionStart) p.playing = true;
             if (kind == MissionEnd) p.playing = false;
             at += 3 + length;
@@ -273,11 +360,15 @@ void playPlayers(std::vector<Player>& players, std::atomic<bool>& stop) {
                 if (p.stage == 0 && now >= p.nextTry) startConnect(p, poller, i);
                 if (p.stage != 2 || p.lost) continue;
                 flush(p);
-                if (!p.playing || (tick + p.number) % 6 != 0) continue;
+                if (!p.playing || p.human < 0 || (tick + p.number) % 6 != 0) continue;
+                // A small circle round the spot the mission start put its
+                // human on, at a walk: what an honest client may report.
                 float t = (float)tick * 0.01f + (float)p.number;
+                const Vec3& at = spawnSpots[p.human];
                 uint8_t out[messageLength(PlayerState)];
-                PlayerStateMessage state{.x = 3.0f * sinf(t), .y = 0.0f, .z = 3.0f * cosf(t), .yaw = t, .pitch = 0.0f,
-                                         .bodyYaw = t, .animKind = 0, .animStep = 0, .steps = 0, .sessionIndex = 0};
+                PlayerStateMessage state{.x = at.x + 0.25f * sinf(t), .y = at.y, .z = at.z + 0.25f * cosf(t), .yaw = t,
+                                         .pitch = 0.0f, .bodyYaw = t, .animKind = 0, .animStep = 0, .steps = 6,
+                                         .sessionIndex = 0};
                 int32_t n = encodePlayerState(out, state, false);
                 sendFrame(p, PlayerState, out, n);
             }
@@ -336,113 +427,201 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void hostsOnTwoCores(benchmark::State& state) {
-    const int hostCount = (int)state.range(0);
-    signal(SIGPIPE, SIG_IGN);
+// One run of hostCount hosts on hostCores with their players.
+struct DensityFigures {
+    std::string why;  // empty when every host served its match
+    int dropped = 0;
+    double worstP99 = 0, medianP99 = 0, worstCpuP99 = 0, medianCpuP99 = 0, coreShare = 0, idleShare = 0;
+};
+
+DensityFigures runHosts(int hostCount, const std::string& hostCores) {
+    DensityFigures out;
+    std::vector<Host> hosts;
+    std::vector<int> ports = hostPorts(hostCount);
+    if (ports.empty()) {
+        out.why = "too few free ports below the kernel's own range";
+        return out;
+    }
+    for (int i = 0; i < hostCount; i++) hosts.push_back(startHost(hostCores, ports[(size_t)i]));
+    // A host listens once it says "start server!" ("wait..." comes before
+    // its listener is up); one that cannot listen says so and ends.
+    bool up = waitForAll(hosts, 60.0, [](const Host& h) {
+        return h.log.find("start server!") != std::string::npos || h.log.find("cannot listen") != std::string::npos;
+    });
+    std::string listenFailure;
+    for (const Host& h : hosts) {
+        size_t at = h.log.find("cannot listen");
+        if (at != std::string::npos) listenFailure = h.log.substr(at, h.log.find('\n', at) - at);
+    }
+    up = up && listenFailure.empty();
+    readHosts(hosts, 1000);
+    // The floor: the idle hosts, pacing their ticks and nothing else.
+    double idleCpu0 = cpuSecondsOfAll(hosts), idleWall0 = wallSeconds();
+    double idleEnd = idleWall0 + 5.0;
+    while (wallSeconds() < idleEnd) readHosts(hosts, 100);
+    double idleShare = (cpuSecondsOfAll(hosts) - idleCpu0) / (wallSeconds() - idleWall0);
+
+    std::vector<Player> players((size_t)(hostCount * playersPerHost));
+    for (size_t i = 0; i < players.size(); i++) {
+        Player& p = players[i];
+        p.host = (int)i / playersPerHost;
+        p.number = (int)i % playersPerHost;
+        p.port = hosts[(size_t)p.host].port;
+    }
+    std::atomic<bool> stop{false};
+    std::thread playing(playPlayers, std::ref(players), std::ref(stop));
+    bool joined = up && waitForAll(hosts, 60.0, [](const Host& h) {
+        return countOf(h.log, " join\n") >= playersPerHost;
+    });
+    bool started = false, ended = false;
+    double cpu = 0, wall = 0;
+    if (joined) {
+        std::string command = "start " + std::to_string(missionNumber) + "\n";
+        started = true;
+        for (Host& h : hosts)
+            started = started && write(h.console, command.data(), command.size()) == (ssize_t)command.size();
+        started = started && waitForAll(hosts, 30.0, [](const Host& h) {
+            return h.log.find("START - ") != std::string::npos;
+        });
+    }
+    std::vector<size_t> logAtStart(hosts.size(), std::string::npos);
+    if (started) {
+        for (size_t i = 0; i < hosts.size(); i++) logAtStart[i] = hosts[i].log.find("START - ");
+        double cpu0 = cpuSecondsOfAll(hosts), wall0 = wallSeconds();
+        ended = waitForAll(hosts, matchSeconds + 60.0, [](const Host& h) {
+            return h.log.find("time is up!") != std::string::npos ||
+                   h.log.find("team was wiped out") != std::string::npos;
+        });
+        cpu = cpuSecondsOfAll(hosts) - cpu0;
+        wall = wallSeconds() - wall0;
+    }
+    stop.store(true);
+    playing.join();
+    int dropped = 0;
+    for (const Player& p : players) dropped += p.lost || p.stage != 2 ? 1 : 0;
+    int announced = 0;
+    for (size_t i = 0; i < hosts.size(); i++) {
+        if (logAtStart[i] == std::string::npos) continue;
+        std::string match = hosts[i].log.substr(logAtStart[i]);
+        announced += countOf(match, " quit ") + countOf(match, " auto kicked") + countOf(match, " auto banned");
+    }
+    for (Player& p : players)
+        if (p.socket >= 0) close(p.socket);
+    for (Host& h : hosts)
+        if (write(h.console, "quit\n", 5) != 5) {
+        }
+    waitForAll(hosts, 30.0, [](const Host& h) {
+        size_t at = h.report.find("tick work:");
+        return at != std::string::npos && h.report.find('\n', at) != std::string::npos;
+    });
+    std::vector<double> wallP99s, cpuP99s;
+    for (Host& h : hosts) {
+        double w = 0, c = 0;
+        if (parseReport(h.report, &w, &c) > 0) {
+            wallP99s.push_back(w);
+            cpuP99s.push_back(c);
+        }
+    }
+    if (getenv("BENCH_DENSITY_LOG")) fprintf(stderr, "%s\n%s\n", hosts[0].log.c_str(), hosts[0].report.c_str());
+    for (Host& h : hosts) stopHost(h);
+    if (!up || !joined || !started || !ended || wallP99s.size() != hosts.size()) {
+        out.why = !listenFailure.empty() ? listenFailure
+                  : !up ? "a host did not come up"
+                  : !joined ? "the players did not all join"
+                  : !started ? "a match did not start"
+                  : !ended ? "a match did not end" : "a host gave no tick report";
+        return out;
+    }
+    out.dropped = std::max(dropped, announced);
+    out.worstP99 = *std::max_element(wallP99s.begin(), wallP99s.end());
+    out.medianP99 = median(wallP99s);
+    out.worstCpuP99 = *std::max_element(cpuP99s.begin(), cpuP99s.end());
+    out.medianCpuP99 = median(cpuP99s);
+    out.coreShare = wall > 0 ? cpu / wall : 0;
+    out.idleShare = idleShare;
+    return out;
+}
+
+// The hosts take the two highest cores this program was given; the players
+// keep the rest. False when there are fewer than three.
+bool splitCores(std::string* hostCores) {
+    static bool spotsFound = findSpawnSpots();
+    if (!spotsFound) return false;
     // The cores given to the program at start: the first case narrows its own.
     static std::vector<int> cores = allowedCores();
-    if (cores.size() < 3) {
-        state.SkipWithError("needs at least three cores: two for the hosts, one for the players");
-        return;
-    }
-    // The hosts take the two highest cores; the players keep the rest.
-    std::string hostCores = std::to_string(cores[cores.size() - 2]) + "," + std::to_string(cores.back());
+    if (cores.size() < 3) return false;
+    *hostCores = std::to_string(cores[cores.size() - 2]) + "," + std::to_string(cores.back());
     cpu_set_t own;
     CPU_ZERO(&own);
     for (size_t i = 0; i + 2 < cores.size(); i++) CPU_SET(cores[i], &own);
     sched_setaffinity(0, sizeof own, &own);
+    return true;
+}
 
+void setCounters(benchmark::State& state, int hostCount, const DensityFigures& f) {
+    state.counters["hosts"] = hostCount;
+    state.counters["players_dropped"] = f.dropped;
+    state.counters["worst_tick_p99_ms"] = f.worstP99;
+    state.counters["median_tick_p99_ms"] = f.medianP99;
+    state.counters["worst_tick_cpu_p99_ms"] = f.worstCpuP99;
+    state.counters["median_tick_cpu_p99_ms"] = f.medianCpuP99;
+    state.counters["total_core_share"] = f.coreShare;
+    state.counters["idle_core_share"] = f.idleShare;
+    state.counters["busy_vs_idle"] = f.idleShare > 0 ? f.coreShare / f.idleShare : 0;
+}
+
+void hostsOnTwoCores(benchmark::State& state) {
+    const int hostCount = (int)state.range(0);
+    signal(SIGPIPE, SIG_IGN);
+    std::string hostCores;
+    if (!splitCores(&hostCores)) {
+        state.SkipWithError("needs at least three cores: two for the hosts, one for the players");
+        return;
+    }
     for (auto _ : state) {
-        std::vector<Host> hosts;
-        for (int i = 0; i < hostCount; i++) hosts.push_back(startHost(hostCores, freeLoopbackPort()));
-        // Every host has logged its waiting line once it listens.
-        bool up = waitForAll(hosts, 60.0, [](const Host& h) { return h.log.find("wait...") != std::string::npos; });
-        readHosts(hosts, 1000);
-        // The floor: the idle hosts, pacing their ticks and nothing else.
-        double idleCpu0 = cpuSecondsOfAll(hosts), idleWall0 = wallSeconds();
-        double idleEnd = idleWall0 + 5.0;
-        while (wallSeconds() < idleEnd) readHosts(hosts, 100);
-        double idleShare = (cpuSecondsOfAll(hosts) - idleCpu0) / (wallSeconds() - idleWall0);
-
-        std::vector<Player> players((size_t)(hostCount * playersPerHost));
-        for (size_t i = 0; i < players.size(); i++) {
-            Player& p = players[i];
-            p.host = (int)i / playersPerHost;
-            p.number = (int)i % playersPerHost;
-            p.port = hosts[(size_t)p.host].port;
-        }
-        std::atomic<bool> stop{false};
-        std::thread playing(playPlayers, std::ref(players), std::ref(stop));
-        bool joined = up && waitForAll(hosts, 60.0, [](const Host& h) {
-            return countOf(h.log, " join\n") >= playersPerHost;
-        });
-        bool started = false, ended = false;
-        double cpu = 0, wall = 0;
-        if (joined) {
-            std::string command = "start " + std::to_string(missionNumber) + "\n";
-            started = true;
-            for (Host& h : hosts)
-                started = started && write(h.console, command.data(), command.size()) == (ssize_t)command.size();
-            started = started && waitForAll(hosts, 30.0, [](const Host& h) {
-                return h.log.find("START - ") != std::string::npos;
-            });
-        }
-        size_t logAtStart[512] = {};
-        if (started) {
-            for (size_t i = 0; i < hosts.size() && i < 512; i++) logAtStart[i] = hosts[i].log.find("START - ");
-            double cpu0 = cpuSecondsOfAll(hosts), wall0 = wallSeconds();
-            ended = waitForAll(hosts, matchSeconds + 60.0, [](const Host& h) {
-                return h.log.find("time is up!") != std::string::npos ||
-                       h.log.find("team was wiped out") != std::string::npos;
-            });
-            cpu = cpuSecondsOfAll(hosts) - cpu0;
-            wall = wallSeconds() - wall0;
-        }
-        stop.store(true);
-        playing.join();
-        int dropped = 0;
-        for (const Player& p : players) dropped += p.lost || p.stage != 2 ? 1 : 0;
-        int announced = 0;
-        for (size_t i = 0; i < hosts.size() && i < 512; i++) {
-            if (logAtStart[i] == std::string::npos) continue;
-            std::string match = hosts[i].log.substr(logAtStart[i]);
-            announced += countOf(match, " quit ") + countOf(match, " auto kicked") + countOf(match, " auto banned");
-        }
-        for (Player& p : players)
-            if (p.socket >= 0) close(p.socket);
-        for (Host& h : hosts)
-            if (write(h.console, "quit\n", 5) != 5) {
-            }
-        waitForAll(hosts, 30.0, [](const Host& h) {
-            size_t at = h.report.find("tick work:");
-            return at != std::string::npos && h.report.find('\n', at) != std::string::npos;
-        });
-        std::vector<double> wallP99s, cpuP99s;
-        for (Host& h : hosts) {
-            double w = 0, c = 0;
-            if (parseReport(h.report, &w, &c) > 0) {
-                wallP99s.push_back(w);
-                cpuP99s.push_back(c);
-            }
-        }
-        if (getenv("BENCH_DENSITY_LOG")) fprintf(stderr, "%s\n%s\n", hosts[0].log.c_str(), hosts[0].report.c_str());
-        for (Host& h : hosts) stopHost(h);
-        if (!up || !joined || !started || !ended || wallP99s.size() != hosts.size()) {
-            state.SkipWithError(!up ? "a host did not come up"
-                                : !joined ? "the players did not all join"
-                                : !started ? "a match did not start"
-                                : !ended ? "a match did not end" : "a host gave no tick report");
+        DensityFigures f = runHosts(hostCount, hostCores);
+        if (!f.why.empty()) {
+            state.SkipWithError(f.why.c_str());
             return;
         }
-        state.counters["hosts"] = hostCount;
-        state.counters["players_dropped"] = std::max(dropped, announced);
-        state.counters["worst_tick_p99_ms"] = *std::max_element(wallP99s.begin(), wallP99s.end());
-        state.counters["median_tick_p99_ms"] = median(wallP99s);
-        state.counters["worst_tick_cpu_p99_ms"] = *std::max_element(cpuP99s.begin(), cpuP99s.end());
-        state.counters["median_tick_cpu_p99_ms"] = median(cpuP99s);
-        state.counters["total_core_share"] = wall > 0 ? cpu / wall : 0;
-        state.counters["idle_core_share"] = idleShare;
-        state.counters["busy_vs_idle"] = idleShare > 0 && wall > 0 ? (cpu / wall) / idleShare : 0;
+        setCounters(state, hostCount, f);
+    }
+}
+
+// The knee: more hosts, step by step, until the first count at which a
+// host's tick p99 passes 1 ms or a player drops (knee_hosts; the last count
+// that held is last_good_hosts, with its figures). A run that fails on its
+// own (a host that does not come up, players that cannot join) ends it with
+// that error.
+void hostsKnee(benchmark::State& state) {
+    const int step = (int)state.range(0), most = (int)state.range(1);
+    signal(SIGPIPE, SIG_IGN);
+    std::string hostCores;
+    if (!splitCores(&hostCores)) {
+        state.SkipWithError("needs at least three cores: two for the hosts, one for the players");
+        return;
+    }
+    for (auto _ : state) {
+        int knee = 0, lastGood = 0;
+        DensityFigures good;
+        for (int count = step; count <= most && knee == 0; count += step) {
+            DensityFigures f = runHosts(count, hostCores);
+            if (!f.why.empty()) {
+                state.SkipWithError((f.why + " at " + std::to_string(count) + " hosts").c_str());
+                return;
+            }
+            fprintf(stderr, "%d hosts: worst tick p99 %.2f ms, %d dropped, %.2f cores\n", count, f.worstP99,
+                    f.dropped, f.coreShare);
+            if (f.worstP99 > 1.0 || f.dropped > 0) {
+                knee = count;
+            } else {
+                lastGood = count;
+                good = f;
+            }
+        }
+        setCounters(state, lastGood, good);
+        state.counters["knee_hosts"] = knee;
+        state.counters["last_good_hosts"] = lastGood;
     }
 }
 
@@ -450,3 +629,5 @@ void hostsOnTwoCores(benchmark::State& state) {
 
 // Hosts.
 BENCHMARK(hostsOnTwoCores)->Arg(1)->Arg(40)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// More hosts at a time, 50 by 50 up to 600: where the two cores give out.
+BENCHMARK(hostsKnee)->Args({50, 600})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
