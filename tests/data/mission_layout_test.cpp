@@ -6,11 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <deque>
+#include <map>
+
+#include "sim/characters.h"
 #include "tools/mapc/map_files.h"
 #include "world/weapon_table.h"
 
@@ -142,7 +148,43 @@ static int teamOf(const LevelPoint& p) {
     return -1;
 }
 
+static int characterOf(const LevelPoint& p) {
+    for (int j = 0; j < level.pointCount; j++)
+        if (level.point[j].label == uint8_t(p.param1) && level.point[j].kind == 4) return level.point[j].param1;
+    return -1;
+}
+
 static Vec3 feetOf(const LevelPoint& p) { return {p.x * 0.1f, p.y * 0.1f, p.z * 0.1f}; }
+
+// Walking distances, in cells, from start to every floor reached: up at most
+// a riser, down any height, as walkFrom spreads.
+static std::map<std::pair<int, int>, int> distancesFrom(const WalkGrid& g, Vec3 start) {
+    std::map<std::pair<int, int>, int> distance;
+    int c, f = floorUnder(g, start, c);
+    if (f < 0) return distance;
+    std::deque<std::pair<int, int>> open = {{c, f}};
+    distance[{c, f}] = 0;
+    while (!open.empty()) {
+        auto [at, floor] = open.front();
+        open.pop_front();
+        int here = distance[{at, floor}];
+        int i = at % g.nx, k = at / g.nx;
+        float y = g.floors[at][floor];
+        const int step[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& s : step) {
+            int ni = i + s[0], nk = k + s[1];
+            if (ni < 0 || nk < 0 || ni >= g.nx || nk >= g.nz) continue;
+            int next = g.index(ni, nk);
+            int best = -1;
+            for (int j = 0; j < int(g.floors[next].size()); j++)
+                if (g.floors[next][j] <= y + riser && (best < 0 || g.floors[next][j] > g.floors[next][best])) best = j;
+            if (best < 0 || distance.count({next, best})) continue;
+            distance[{next, best}] = here + 1;
+            open.push_back({next, best});
+        }
+    }
+    return distance;
+}
 
 class MissionLayout : public ::testing::TestWithParam<const char*> {
 protected:
@@ -203,6 +245,89 @@ TEST_P(MissionLayout, weaponsLieLoadedAndArticlesAreVaried) {
     }
     EXPECT_GE(weapons, 8);
     EXPECT_GE(articleTypes.size(), 8u);
+}
+
+// Both sides start equally armed: the same weapons and health seat for seat,
+// or a pair of characters measured to be even. DESERT EAGLE + M4 against
+// DESERT EAGLE + M249, both 115 strong: the M4 a little quicker to kill, the
+// M249 longer between reloads; with the two given to RED on every other
+// mission, the bots' match benchmark (bench/bot/bot_matches.py fair) finds
+// RED's share of the wins even over all missions and on each.
+TEST_P(MissionLayout, bothTeamsStartWithLoadoutsOfEqualStrength) {
+    struct Loadout {
+        int health, weaponA, weaponB;
+        bool operator<(const Loadout& o) const {
+            return std::tie(health, weaponA, weaponB) < std::tie(o.health, o.weaponA, o.weaponB);
+        }
+        bool operator==(const Loadout& o) const { return !(*this < o) && !(o < *this); }
+    };
+    std::vector<Loadout> side[2];
+    std::set<int> characters[2];
+    for (int i = 0; i < level.pointCount; i++) {
+        const LevelPoint& p = level.point[i];
+        if (p.kind != 1 || p.label != 0) continue;
+        int team = teamOf(p), row = characterOf(p);
+        ASSERT_TRUE(validCharacter(row));
+        const CharacterSpec& c = characterTable[row];
+        side[team].push_back({c.health, std::min(c.weapon0, c.weapon1), std::max(c.weapon0, c.weapon1)});
+        characters[team].insert(row);
+    }
+    for (auto& s : side) std::sort(s.begin(), s.end());
+    const std::set<int> evenPair[2] = {{26}, {27}};
+    bool measuredEven = (characters[0] == evenPair[0] && characters[1] == evenPair[1]) ||
+                        (characters[0] == evenPair[1] && characters[1] == evenPair[0]);
+    EXPECT_TRUE(side[0] == side[1] || measuredEven) << "RED and BLUE start with different weapons or health";
+}
+
+// The fights happen between the two teams: every seat of one side walks as
+// far to the middle of the level, half-way between the teams, as the other
+// side's seats do (within a tenth, and two units).
+TEST_P(MissionLayout, bothTeamsWalkAsFarToTheMiddle) {
+    WalkGrid g;
+    buildGrid(g);
+    Vec3 centre[2] = {{0, 0, 0}, {0, 0, 0}};
+    for (int team = 0; team < 2; team++) {
+        for (Vec3 s : seats[team]) centre[team] = {centre[team].x + s.x, 0, centre[team].z + s.z};
+        centre[team] = {centre[team].x / float(seats[team].size()), 0, centre[team].z / float(seats[team].size())};
+    }
+    // The middle, or where a pillar stands there, two spots beside it on
+    // either side of it (half turn about it), so that neither side is nearer
+    // by the choice.
+    Vec3 middle{(centre[0].x + centre[1].x) * 0.5f, 0, (centre[0].z + centre[1].z) * 0.5f};
+    const float offsets[][2] = {{0, 0}, {1.5f, 0}, {0, 1.5f}, {3, 0}, {0, 3}, {4.5f, 0}, {0, 4.5f}};
+    float total[2] = {0, 0};
+    bool measured = false;
+    for (const auto& o : offsets) {
+        float sum[2] = {0, 0};
+        bool all = true;
+        for (float sign : {1.0f, -1.0f}) {
+            Vec3 spot{middle.x + sign * o[0], 0, middle.z + sign * o[1]};
+            int c, f = -1;
+            // The lowest floor there, where a body walking through stands.
+            for (float lift = -10.0f; lift < 12.0f && f < 0; lift += 0.25f) f = floorUnder(g, {spot.x, lift, spot.z}, c);
+            if (f < 0) {
+                all = false;
+                break;
+            }
+            auto distance = distancesFrom(g, {spot.x, g.floors[c][f], spot.z});
+            for (int team = 0; team < 2 && all; team++)
+                for (Vec3 s : seats[team]) {
+                    int sc, sf = floorUnder(g, s, sc);
+                    if (sf < 0 || !distance.count({sc, sf})) {
+                        all = false;
+                        break;
+                    }
+                    sum[team] += float(distance[{sc, sf}]) * cell / float(seats[team].size()) * 0.5f;
+                }
+        }
+        if (!all) continue;
+        total[0] = sum[0], total[1] = sum[1];
+        measured = true;
+        break;
+    }
+    ASSERT_TRUE(measured) << "no floor by the middle from which every seat is walked to";
+    EXPECT_NEAR(total[0], total[1], 2.0f + 0.1f * (total[0] + total[1]) * 0.5f)
+        << "RED walks " << total[0] << " to the middle, BLUE " << total[1];
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltIn, MissionLayout, ::testing::ValuesIn(missionDirs),
