@@ -203,6 +203,9 @@ void startMatch() {
         sessionTable[i].listColour = teamColour(humans[h].team);
         hc.startX = humans[h].x;
         hc.startZ = humans[h].z;
+        hc.idleYaw = humans[h].yaw;
+        hc.idlePitch = humans[h].pitch;
+        hc.idleWarned = 0;
     }
     uint8_t out[sessionTableLength];
     int32_t n = encodeSessionTable(out, sessionTable);

@@ -1,5 +1,6 @@
 #include "match/moderation.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "common/game_state.h"
@@ -36,6 +37,30 @@ void autoKick(int32_t c) {
     hc.closeAfterFlush = 1;
 }
 
+// Standing where the match put him with a view that has not turned: idle.
+// Told once before it would cost him the kick, so that he can show he is there.
+void checkIdle(int32_t c, int32_t h) {
+    HostConnection& hc = hostConnections[c];
+    const MovementTarget& view = movementTargets[c];
+    float turned = fabsf(view.yaw - hc.idleYaw) + fabsf(view.pitch - hc.idlePitch);
+    hc.idleYaw = view.yaw;
+    hc.idlePitch = view.pitch;
+    float dx = humans[h].x - hc.startX;
+    float dz = humans[h].z - hc.startZ;
+    bool standing = dx < idleDistance && dx > -idleDistance && dz < idleDistance && dz > -idleDistance;
+    if (!standing || turned > idleTurnMinimum) {
+        hc.idleWarned = 0;
+        return;
+    }
+    hc.lastReason = KickIdle;
+    hc.suspicion += idleSuspicion;
+    if (!hc.idleWarned && hc.suspicion < kickSuspicion &&
+        hc.suspicion + (float)idleWarningChecks * idleSuspicion >= kickSuspicion) {
+        postNotice(c, idleWarningText, colourYellow);
+        hc.idleWarned = 1;
+    }
+}
+
 }  // namespace
 
 void moderateConnection(int32_t c) {
@@ -47,14 +72,8 @@ void moderateConnection(int32_t c) {
             hc.lastReason = KickSpeed;
             hc.suspicion += tooFastSuspicion;
         }
-        if (h >= 0 && timeLimitTicks - remainingTicks >= idleGraceTicks && frameCount % idleCheckTicks == 0) {
-            float dx = humans[h].x - hc.startX;
-            float dz = humans[h].z - hc.startZ;
-            if (dx < idleDistance && dx > -idleDistance && dz < idleDistance && dz > -idleDistance) {
-                hc.lastReason = KickIdle;
-                hc.suspicion += idleSuspicion;
-            }
-        }
+        if (h >= 0 && timeLimitTicks - remainingTicks >= idleGraceTicks && frameCount % idleCheckTicks == 0)
+            checkIdle(c, h);
     }
     if (sessionTable[c].active && hc.suspicion >= kickSuspicion) autoKick(c);
 }

@@ -13,11 +13,19 @@ const float paceBalanceLimit = 14.0f;
 const float tooFastSuspicion = 1.5f;
 // After idleGraceTicks of a match, every idleCheckTicks: a player whose
 // human stands within idleDistance (metres, along x and z) of where the
-// match put him gains idleSuspicion.
+// match put him, and whose view has not turned since the last check, gains
+// idleSuspicion.
 const int32_t idleGraceTicks = 1000;
 const int32_t idleCheckTicks = 17;
 const float idleDistance = 0.042f;
 const float idleSuspicion = 0.05f;
+// Turning the view counts as being there: a reported yaw and pitch that
+// moved by more than this (radians, together) since the last check.
+const float idleTurnMinimum = 0.01f;
+// A player whose standing idle would get him kicked within this many more
+// checks (about five seconds) is told so, once for each stretch.
+const int32_t idleWarningChecks = 10;
+const char* const idleWarningText = "move or you will be kicked";
 // Killing a human of one's own team.
 const float teamKillSuspicion = 1.2f;
 // At each match start a player keeps this share of his score, less

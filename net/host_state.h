@@ -21,6 +21,8 @@ struct HostConnection {
     char quitReason[64];      // "(fill)" or "(timeout)" when the host drops it
     uint8_t envIdOf[3];       // machine identity sent with the join request
     float startX, startZ;     // the player's human at the match start
+    float idleYaw, idlePitch; // the view he reported at the last idle check
+    int32_t idleWarned;       // 1 once told that standing idle will get him kicked
     int32_t openSeen;         // 1 once the network step has seen the connection open
     uint32_t openedAt;        // clockMs() when it was first seen open
 };

@@ -207,6 +207,42 @@ TEST_F(HostSession, SecondTeamKillOfAMatchKicks) {
     EXPECT_FALSE(d.closedByPeer);
 }
 
+// Standing idle is told to that player alone, about five seconds before
+// the kick; a player who only turns his view where he stands is there, and
+// is neither told nor scored.
+TEST_F(HostSession, IdlePlayerAloneIsWarnedBeforeTheAfkKickAndTurningTheViewCounts) {
+    ScriptedClient still, looker;
+    const TestSeat seats[2] = {{0, 0, 0, 0, 0}, {0, 0, 20, 0, 1}};
+    startDuel(still, "still", looker, "looker", seats);
+    remainingTicks = timeLimitTicks - idleGraceTicks;
+    hostConnections[0].suspicion = 2.2f;
+    hostConnections[1].suspicion = 2.2f;
+    int warnedAt = -1, kickedAt = -1;
+    for (int t = 0; t < 1500 && kickedAt < 0; t++) {
+        if (t % 6 == 0) {
+            uint8_t out[64];
+            float yaw = 0.05f * (float)((t / 6) % 40);
+            int32_t n = encodePlayerState(out, PlayerStateMessage{.x = 0, .y = 0, .z = 20, .yaw = yaw, .pitch = 0,
+                                                                  .bodyYaw = yaw, .animKind = 0, .animStep = 0,
+                                                                  .steps = 6, .sessionIndex = 1}, false);
+            looker.send(PlayerState, out, n);
+        }
+        runTicks({&still, &looker}, 1);
+        if (warnedAt < 0 && still.sawNotice(idleWarningText)) warnedAt = t;
+        if (looker.sawNotice("still auto kicked (afk) 11-22-33")) kickedAt = t;
+    }
+    ASSERT_GE(warnedAt, 0) << "no warning";
+    ASSERT_GE(kickedAt, 0) << "no kick";
+    // Ten checks of 17 ticks: 5.1 s, give or take the ticks the bytes travel.
+    EXPECT_GE(kickedAt - warnedAt, 160);
+    EXPECT_LE(kickedAt - warnedAt, 185);
+    std::vector<std::string> toStill = still.notices();
+    EXPECT_EQ(std::count(toStill.begin(), toStill.end(), std::string(idleWarningText)), 1) << "told once";
+    EXPECT_FALSE(looker.sawNotice(idleWarningText)) << "the warning is for the idle player alone";
+    EXPECT_FALSE(looker.closedByPeer);
+    EXPECT_NEAR(hostConnections[1].suspicion, 2.2f, 1e-4) << "turning the view is being there";
+}
+
 TEST(AutoKickBan, TheSecondKickFromOneAddressBansItUnlessItIsLoopback) {
     struct Case { const char* address; const char* last; bool bans; };
     const Case cases[] = {

@@ -196,6 +196,9 @@ void startTestMatch(const TestSeat* seats, int32_t count) {
         hostConnections[i].inMatch = 1;
         hostConnections[i].startX = seats[i].x;
         hostConnections[i].startZ = seats[i].z;
+        hostConnections[i].idleYaw = seats[i].yaw;
+        hostConnections[i].idlePitch = 0.0f;
+        hostConnections[i].idleWarned = 0;
     }
     rebuildControllers();
     setTargetsFromHumans();
