@@ -128,7 +128,8 @@ bool stillActing(int32_t c, int32_t h, const char* what) {
 // report (a shot is fired at most six ticks after it, and the messages of
 // one connection arrive in order), `height` above the feet, and not deep
 // inside a block.
-bool placeHolds(int32_t c, int32_t h, float x, float y, float z, float height, float ahead, const char* what) {
+bool placeHolds(int32_t c, int32_t h, float x, float y, float z, float height, float ahead, const char* what,
+                bool solidMatters = true) {
     const MovementBound& m = movementBounds[h];
     float covered = (float)(m.pending + 1);
     float reach = reportReach * covered + ahead + 0.03f;
@@ -142,7 +143,7 @@ bool placeHolds(int32_t c, int32_t h, float x, float y, float z, float height, f
                sessionTable[c].name, (double)away, (double)dy, (double)reach, (double)-down, (double)up);
         return false;
     }
-    bool deep = pointInBlocks(x, y, z);
+    bool deep = solidMatters && pointInBlocks(x, y, z);
     const float around[4][2] = {{0.1f, 0}, {-0.1f, 0}, {0, 0.1f}, {0, -0.1f}};
     for (const auto& o : around) deep = deep && pointInBlocks(x + o[0], y, z + o[1]);
     if (deep) {
@@ -308,9 +309,15 @@ bool judgeWeaponDropped(int32_t c, int32_t h, uint8_t* payload) {
         refuse(c, ClaimDropWeapon, KickDataParam, "WeaponDropped from %s: %s never held", name, weaponName(m.weapon));
         return false;
     }
-    // Alive, it throws the weapon in hand away; dying, it lets both fall.
+    // Whatever else it claims, the weapon has left the sender's hand.
+    HeldWeaponBound& held = b.slot[s];
+    HeldWeaponBound was = held;
+    held = HeldWeaponBound{};
+    b.inHand = (int8_t)s;
+    // Alive, it throws the weapon in hand away (0.5 in front, into a wall it
+    // faces as well: the item falls out of it); dying, it lets both fall.
     bool alive = humanAlive(humans[h]);
-    if (!placeHolds(c, h, m.x, m.y, m.z, dropHeight, alive ? dropAhead : 0.0f, "WeaponDropped")) return false;
+    if (!placeHolds(c, h, m.x, m.y, m.z, dropHeight, alive ? dropAhead : 0.0f, "WeaponDropped", false)) return false;
     bool speeds = alive ? fabsf(m.speed - 0.15f) <= wireSpeedStep && fabsf(m.velY) <= wireSpeedStep
                         : m.speed >= 0.03f - wireSpeedStep && m.speed <= 0.12f + wireSpeedStep &&
                               m.velY >= -wireSpeedStep && m.velY <= 0.19f + wireSpeedStep;
@@ -331,22 +338,19 @@ bool judgeWeaponDropped(int32_t c, int32_t h, uint8_t* payload) {
     }
     r.dropTokens -= 1.0f;
     // The rounds: never more than the host granted and a magazine.
-    HeldWeaponBound& held = b.slot[s];
-    int left = held.rounds > 0 ? held.rounds : 0;
+    int left = was.rounds > 0 ? was.rounds : 0;
     int magazine = m.magazine;
-    int full = weaponTable[held.weapon].magazineSize;
+    int full = weaponTable[was.weapon].magazineSize;
     if (magazine > full) magazine = full;
     if (magazine > left) magazine = left;
     int reserve = m.reserve;
     if (reserve > left - magazine) reserve = left - magazine;
     if (magazine != m.magazine || reserve != m.reserve) {
         refuse(c, ClaimDropRounds, KickDataParam, "WeaponDropped from %s: %d and %d rounds of %s (%d left)", name,
-               m.magazine, m.reserve, weaponName(held.weapon), left);
+               m.magazine, m.reserve, weaponName(was.weapon), left);
         stampField<&WeaponDroppedMessage::magazine>(payload, magazine);
         stampField<&WeaponDroppedMessage::reserve>(payload, reserve);
     }
-    held = HeldWeaponBound{};
-    b.inHand = (int8_t)s;
     return true;
 }
 

@@ -162,7 +162,7 @@ void lagHits(benchmark::State& state) {
             return;
         }
         std::string portText = std::to_string(port);
-        // The tunnel again after every match: the runner falls every twenty hits or so.
+        // The tunnel again after every match: the runner falls every few hits.
         FILE* config = fopen((dir / "lag.cfg").c_str(), "w");
         if (!config) {
             state.SkipWithError("no server configuration");
@@ -188,8 +188,9 @@ void lagHits(benchmark::State& state) {
         GameProcess shooter = startProcess(
             {player, "shooter", std::to_string(proxy.port), std::to_string(roundsPerRun)}, dir,
             {"shooter.txt", "shooter.txt"});
-        // Bounded: a round every 9 ticks and a few restarts after the runner falls.
-        bool done = waitForOutput(shooter, "lag-player: done", 1, 240000);
+        // Bounded: a round every 9 ticks, and a restart and the walk to the
+        // lane after every two or three hits that fell the runner.
+        bool done = waitForOutput(shooter, "lag-player: done", 1, 900000);
         std::string out = gameOutput(shooter);
         stopGame(shooter);
         stopGame(runner);

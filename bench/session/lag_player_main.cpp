@@ -17,7 +17,11 @@
 // the round trip the host last measured for it.
 //
 // The lane lies across the tunnel mission's carriageway (mission 8), on open
-// road between the portal barrier and the first cone.
+// road between the portal barrier and the first cone. Both players run
+// there from where the match puts them, by the keys (round their portal's
+// barrier and over the raised walkway beside it), and the shooter fires the
+// rounds of the weapon in its hand, a magazine at a time: the host is told
+// nothing an honest client could not have done.
 #include <csignal>
 #include <cmath>
 #include <cstdio>
@@ -54,10 +58,12 @@ namespace {
 constexpr float laneMinX = -4.5f, laneMaxX = 4.5f, laneZ = -41.5f;
 constexpr float shooterX = 0.0f, shooterZ = laneZ + 10.0f;
 constexpr float chestHeight = 1.4f;  // the middle of the body zone, above the feet
-// A rifle round: the M4's speed, no penetration (one body at most), power 1
-// so that the runner lives through some twenty hits.
-constexpr int roundSpeed = 11, roundPenetration = 0, roundPower = 1, roundLife = 40;
+constexpr int roundLife = 40;      // ticks, as every client fires
 constexpr int fireInterval = 9;    // ticks between two rounds
+// The way out of a portal: along the east walkway (x 5.5 to 7, 0.3 high),
+// clear of the barrier (x within 5) and of the wall beyond (from 7).
+constexpr float walkwayX = 6.25f, portalZ = 43.0f;
+constexpr float arrivedWithin = 0.3f;  // a waypoint is reached this near
 constexpr int settleTicks = 40;    // after a match start, before the first round
 // Before the first round at all: the host has measured this player's round
 // trip at least once (it pings every 150 ticks).
@@ -93,27 +99,62 @@ int16_t enemyHealth = 0;
 int8_t enemyRecoil = 0;
 int lastShotAt = -1000;
 int tickCounter = 0;
+// The weapon in hand: rounds left of what the match gave, rounds in the
+// magazine, and the tick its reload ends.
+int roundsLeft = 0, inMagazine = 0, reloadedAt = 0;
 
 void say(const char* what, int n) {
     printf("lag-player: %s %d\n", what, n);
     fflush(stdout);
 }
 
-void standAt(Human& h, float x, float z, float yaw) {
-    h.x = x;
-    h.y = 0.0f;
-    h.z = z;
-    h.velX = h.velZ = h.velY = 0.0f;
-    h.yaw = yaw;
-    h.bodyYaw = yaw;
-    h.pitch = 0.0f;
+// The way from a team's start behind its portal's barrier to (x, z): round
+// the barrier, out of the portal, along the middle of the road.
+struct Walk {
+    float x[5], z[5];
+    int count = 0, at = 0;
+};
+Walk walk;
+
+void planWalk(const Human& me, float x, float z) {
+    float side = me.z < 0.0f ? -1.0f : 1.0f;
+    walk = Walk{};
+    auto add = [](float wx, float wz) {
+        walk.x[walk.count] = wx;
+        walk.z[walk.count] = wz;
+        walk.count++;
+    };
+    add(walkwayX, me.z);
+    add(walkwayX, side * portalZ);
+    add(0.0f, side * portalZ);
+    add(0.0f, z);  // the middle of the road is clear end to end
+    add(x, z);
+}
+
+// One tick of the way: facing the next waypoint, the forward key down, as
+// a person with the mouse and the keys runs there; true once there, facing
+// `yaw` with no key down.
+bool walkOn(Human& me, float yaw) {
+    me.input = 0;
+    while (walk.at < walk.count) {
+        float dx = walk.x[walk.at] - me.x, dz = walk.z[walk.at] - me.z;
+        if (sqrtf(dx * dx + dz * dz) > arrivedWithin) {
+            me.yaw = atan2f(dx, dz);
+            me.input = IN_FORWARD;
+            return false;
+        }
+        walk.at++;
+    }
+    me.yaw = yaw;
+    return true;
 }
 
 void runnerTick(Human& me) {
     if (matchTicks == 1) {
-        standAt(me, laneMinX, laneZ, 0.0f);  // facing +z, the shooter; right is +x
+        planWalk(me, laneMinX, laneZ);
         strafe = 1;
     }
+    if (!walkOn(me, 0.0f)) return;  // then facing +z, the shooter; right is +x
     if (me.x >= laneMaxX) strafe = -1;
     if (me.x <= laneMinX) strafe = 1;
     me.yaw = 0.0f;
@@ -142,17 +183,19 @@ void resolveOldest(bool hit) {
 void shooterTick(Human& me) {
     tickCounter++;
     if (matchTicks == 1) {
-        standAt(me, shooterX, shooterZ, kPi);
+        planWalk(me, shooterX, shooterZ);
         tracked = 0;
+        int hand = handSlot(me);
+        roundsLeft = me.magazine[hand] + me.reserve[hand];
+        inMagazine = me.magazine[hand];
+        reloadedAt = 0;
         enemySlot = findEnemy(me);
         if (enemySlot >= 0) {
             enemyHealth = humans[enemySlot].health;
             enemyRecoil = humans[enemySlot].recoilSpread;
         }
     }
-    me.input = 0;
-    me.x = shooterX;
-    me.z = shooterZ;
+    bool standing = walkOn(me, kPi);
     if (enemySlot < 0) return;
     const Human& e = humans[enemySlot];
     // The host's word on a round: its hit report hurts the runner here too
@@ -175,7 +218,18 @@ void shooterTick(Human& me) {
     trackX[0] = e.x;
     trackZ[0] = e.z;
     if (tracked < trackTicks) tracked++;
-    if (matchTicks < settleTicks || tickCounter < firstPingTicks || tracked < trackTicks) return;
+    if (!standing || matchTicks < settleTicks || tickCounter < firstPingTicks || tracked < trackTicks) return;
+    // Only at a runner strafing in his lane.
+    if (fabsf(trackZ[0] - laneZ) > 0.5f || fabsf(trackZ[12] - laneZ) > 0.5f) return;
+    int w = weaponInHand(me);
+    const WeaponSpec& round = weaponTable[w];
+    if (w == WeaponNone || w == WeaponGrenade || w == WeaponCase || w == WeaponShotgun || roundsLeft <= 0) return;
+    if (tickCounter < reloadedAt) return;
+    if (inMagazine <= 0) {
+        inMagazine = round.magazineSize < roundsLeft ? round.magazineSize : roundsLeft;
+        reloadedAt = tickCounter + round.reloadTime;
+        return;
+    }
     if (hitsCounted + missesCounted + (int)pending.size() >= shotsWanted) return;
     if (tickCounter - lastShotAt < fireInterval) return;
     float speedNow = (trackX[0] - trackX[6]) / 6.0f;
@@ -186,7 +240,7 @@ void shooterTick(Human& me) {
         return;
     const float eyeX = me.x, eyeY = me.y + eyeHeight, eyeZ = me.z;
     float dx = trackX[0] - eyeX, dz = trackZ[0] - eyeZ;
-    float flightTicks = sqrtf(dx * dx + dz * dz) / ((float)roundSpeed * 0.25f);
+    float flightTicks = sqrtf(dx * dx + dz * dz) / ((float)round.bulletSpeed * 0.25f);
     float leadX = trackX[0] + speedNow * flightTicks;
     if (speedNow > 0.0f && leadX > laneMaxX - turnMargin) return;
     if (speedNow < 0.0f && leadX < laneMinX + turnMargin) return;
@@ -194,11 +248,13 @@ void shooterTick(Human& me) {
     float yaw = atan2f(tx, tz);
     float pitch = atan2f(ty, sqrtf(tx * tx + tz * tz));
     int id = 1000 + shotsFired;
-    sentMessages.shot({.x = eyeX, .y = eyeY, .z = eyeZ, .yaw = yaw, .pitch = pitch, .speed = (uint8_t)roundSpeed,
-                       .penetration = (uint8_t)roundPenetration, .team = (uint8_t)me.team,
-                       .life = (uint8_t)roundLife, .power = (uint8_t)roundPower, .shooter = (uint8_t)localSlot,
-                       .bulletId = id});
+    sentMessages.shot({.x = eyeX, .y = eyeY, .z = eyeZ, .yaw = yaw, .pitch = pitch,
+                       .speed = (uint8_t)round.bulletSpeed, .penetration = (uint8_t)round.penetration,
+                       .team = (uint8_t)me.team, .life = (uint8_t)roundLife, .power = (uint8_t)round.damage,
+                       .shooter = (uint8_t)localSlot, .bulletId = id});
     shotsFired++;
+    roundsLeft--;
+    inMagazine--;
     lastShotAt = tickCounter;
     pending.push_back({id, tickCounter});
     say("shot", id);
