@@ -32,6 +32,7 @@
 #include "match/network_step.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
+#include "net/protocol.h"
 #include "net/session.h"
 #include "net/transport.h"
 #include "platform/message_box.h"
@@ -90,6 +91,8 @@ bool startUp() {
         maxPlayers = 12;
         if (!startPlayback()) return false;
     } else {
+        // A host seats a connection only once it asks to join.
+        holdJoinersInPool(netRole == RoleHost ? JoinRequest : 0);
         startNetwork(netRole);
         gameState = Waiting;
         logLine(netRole == RoleHost ? "wait..." : "connecting...", 0xFFFF8000u);

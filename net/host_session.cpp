@@ -440,7 +440,7 @@ bool closeIdleConnection(int32_t c, int32_t slots) {
         hc.openSeen = 1;
         hc.openedAt = now;
         uint32_t address = peerAddress(c);
-        if (!(loopbackUnlimited && isLoopbackAddress(address)) && othersWaitingFrom(c, slots) >= waitingPerAddress) {
+        if (waitingLimited(address) && othersWaitingFrom(c, slots) >= waitingPerAddress) {
             markConnectionClosing(c);
             return true;
         }

@@ -1,5 +1,8 @@
 #include "net/host_state.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include "common/network_settings.h"
 #include "world/mission_table.h"
 
@@ -15,7 +18,9 @@ uint32_t bannedAddress = 0;
 uint32_t lastKickedAddress = 0;
 uint16_t weaponTableChecksum = 0;
 int16_t hostMapChecksum = 0;
-int32_t loopbackUnlimited = 1;
+std::atomic<int32_t> loopbackUnlimited{1};
+
+bool waitingLimited(uint32_t address) { return !(loopbackUnlimited.load() && address == htonl(INADDR_LOOPBACK)); }
 int16_t rotationList[rotationListMax];
 int32_t rotationLength = 0;
 int32_t rotationStalled = 0;

@@ -51,9 +51,15 @@ const uint32_t joinRequestWaitMs = 3000;
 // Not-yet-joined connections one address may hold at once; the next one is
 // closed at once.
 const int32_t waitingPerAddress = 4;
-// 1: connections from 127.0.0.0/8 (local bots, tests, benchmarks) are not
-// limited per address.
-extern int32_t loopbackUnlimited;
+// Connections that have not asked to join wait in a pool of this many at
+// most (net/transport.h).
+const int32_t prejoinPoolSize = 32;
+// 1: connections from 127.0.0.1 (local bots, tests, benchmarks) are not
+// limited per address. Read by the listener's thread too.
+extern std::atomic<int32_t> loopbackUnlimited;
+// Whether connections from address (IPv4, network order) count toward
+// waitingPerAddress: all but 127.0.0.1 while loopbackUnlimited is on.
+bool waitingLimited(uint32_t address);
 
 extern HostConnection hostConnections[connectionSlotCount];
 

@@ -53,7 +53,9 @@
 
 #include "common/game_state.h"
 #include "common/network_settings.h"
+#include "net/host_state.h"
 #include "net/transport_frames.h"
+#include "platform/clock.h"
 
 std::atomic<int32_t> netState{NetIdle};
 
@@ -534,6 +536,129 @@ void connectFailed() {
     connectRunning.store(0);
 }
 
+// The host's pool of connections that have not asked to join (see
+// holdJoinersInPool): owned by the listener thread alone.
+std::atomic<int32_t> poolJoinKind{0};
+struct Waiting {
+    int fd;
+    sockaddr_in peer;
+    socklen_t peerLength;
+    uint32_t since;  // clockMs() when accepted
+    bool asked;      // its first frame, a whole join request, is in
+};
+Waiting pool[prejoinPoolSize];
+int32_t pooled = 0;
+
+void dropWaiting(int32_t i, bool closeIt) {
+    if (closeIt) close(pool[i].fd);
+    for (int32_t k = i + 1; k < pooled; k++) pool[k - 1] = pool[k];
+    pooled--;
+}
+
+void takeIntoPool(int fd, const sockaddr_in& peer, socklen_t peerLength) {
+    uint32_t address = peer.sin_addr.s_addr;
+    if (waitingLimited(address)) {
+        int32_t fromThere = 0;
+        for (int32_t i = 0; i < pooled; i++) fromThere += pool[i].peer.sin_addr.s_addr == address;
+        if (fromThere >= waitingPerAddress) {
+            close(fd);
+            return;
+        }
+    }
+    // Full: the one that has waited longest makes room.
+    if (pooled == prejoinPoolSize) dropWaiting(0, true);
+    pool[pooled++] = Waiting{fd, peer, peerLength, clockMs(), false};
+}
+
+// Whether the pooled connection's first frame is all there and is a join
+// request; false with `gone` set when it is anything else or the peer left.
+bool firstFrameAsks(const Waiting& w, bool* gone) {
+    static uint8_t peeked[maxFrameSize];
+    ssize_t n = recv(w.fd, peeked, sizeof peeked, MSG_PEEK | MSG_DONTWAIT);
+    *gone = false;
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        *gone = true;
+        return false;
+    }
+    if (n < frameHeaderSize) return false;
+    int32_t length = peeked[0] | (peeked[1] << 8);
+    if (peeked[2] != poolJoinKind.load() || length > maxPayload) {
+        *gone = true;
+        return false;
+    }
+    return n >= frameHeaderSize + length;
+}
+
+// The slot for an accepted socket, as the plain listener fills it.
+void openSlot(int32_t slot, int fd, const sockaddr_in& peer, socklen_t peerLength) {
+    Connection& conn = connections[slot];
+    noDelay(fd);
+    conn.socket = fd;
+    conn.peer = peer;
+    conn.peerLength = peerLength;
+    resetConnection(slot);
+    conn.filled.store(0);
+    handOverSlot(slot);
+}
+
+// The listener with the pre-join pool: every connection is accepted at once
+// into the pool and takes a slot only when its join request is all there,
+// so that idle or slow sockets never hold a player slot; a pooled one is
+// closed after joinRequestWaitMs.
+void listenWithPool(int fd) {
+    pollfd fds[2 + prejoinPoolSize];
+    while (loadNetState() == NetUp) {
+        fds[0] = pollfd{fd, POLLIN, 0};
+        fds[1] = pollfd{connectWake, POLLIN, 0};
+        int32_t watched[prejoinPoolSize];
+        int32_t n = 2;
+        for (int32_t i = 0; i < pooled; i++)
+            if (!pool[i].asked) {
+                watched[n - 2] = i;
+                fds[n++] = pollfd{pool[i].fd, POLLIN, 0};
+            }
+        int ready = poll(fds, (nfds_t)n, 50);
+        if (ready < 0 && errno != EINTR) break;
+        if (loadNetState() != NetUp) break;
+        if (ready > 0 && (fds[1].revents & POLLIN)) drain(connectWake);
+        for (int32_t k = 2; k < n; k++)
+            if (fds[k].revents) {
+                bool gone = false;
+                Waiting& w = pool[watched[k - 2]];
+                w.asked = firstFrameAsks(w, &gone);
+                if (gone) w.since = clockMs() - joinRequestWaitMs;  // closed below
+            }
+        // Those that asked take the free slots, the longest waiting first;
+        // those that waited too long go.
+        uint32_t now = clockMs();
+        for (int32_t i = 0; i < pooled;) {
+            Waiting& w = pool[i];
+            int32_t slot = w.asked ? lowestFreeSlot() : -1;
+            if (slot >= 0) {
+                openSlot(slot, w.fd, w.peer, w.peerLength);
+                dropWaiting(i, false);
+            } else if (now - w.since >= joinRequestWaitMs) {
+                dropWaiting(i, true);
+            } else {
+                i++;
+            }
+        }
+        if (ready > 0 && (fds[0].revents & POLLIN)) {
+            // Every waiting connection, at once: a backlog of idle sockets
+            // must not keep the next player's connect waiting.
+            for (int32_t taken = 0; taken < 256; taken++) {
+                sockaddr_in peer{};
+                socklen_t peerLength = sizeof peer;
+                int accepted = accept4(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                if (accepted < 0) break;
+                takeIntoPool(accepted, peer, peerLength);
+            }
+        }
+    }
+    for (int32_t i = pooled - 1; i >= 0; i--) dropWaiting(i, true);
+    connectRunning.store(0);
+}
+
 void hostListen(int fd) {
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -543,7 +668,7 @@ void hostListen(int fd) {
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     // The set of the input/output thread that will serve every connection.
     int epoll = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 2) != 0 ||
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 64) != 0 ||
         (epoll = epoll_create1(EPOLL_CLOEXEC)) < 0) {
         snprintf(listenFailureText, sizeof listenFailureText, "cannot listen on port %d: %s", serverPort(),
                  strerror(errno));
@@ -557,6 +682,10 @@ void hostListen(int fd) {
     }
     // Started from this thread, it shares the listener's lowered priority.
     hostIoThread = std::thread(hostIoMain, epoll);
+    if (poolJoinKind.load() != 0) {
+        listenWithPool(fd);
+        return;
+    }
     for (;;) {
         // With every slot taken, the overflow slot too, nobody is accepted:
         // look again shortly.
@@ -584,14 +713,7 @@ void hostListen(int fd) {
             close(accepted);
             continue;
         }
-        Connection& conn = connections[slot];
-        noDelay(accepted);
-        conn.socket = accepted;
-        conn.peer = peer;
-        conn.peerLength = peerLength;
-        resetConnection(slot);
-        conn.filled.store(0);
-        handOverSlot(slot);
+        openSlot(slot, accepted, peer, peerLength);
         if (loadNetState() != NetUp) break;
     }
     connectRunning.store(0);
@@ -964,6 +1086,8 @@ int32_t deliverMessage(int32_t c, const void* payload, int32_t length, uint8_t k
     conn.incomingWaiting.store(conn.incoming.count);
     return pushed;
 }
+
+void holdJoinersInPool(uint8_t joinKind) { poolJoinKind.store(joinKind); }
 
 const char* listenFailure() { return loadNetState() == NetDown ? listenFailureText : ""; }
 

@@ -74,6 +74,16 @@ struct TransportHooks {
 };
 extern TransportHooks transportHooks;
 
+// Host, before the network starts: every new connection waits in a pool
+// of its own, outside the player slots, until its first frame is all there;
+// a first frame of joinKind takes the lowest free slot (the overflow slot
+// when the players' are taken), any other closes it. At most
+// waitingPerAddress wait from one address (see loopbackUnlimited), at most
+// prejoinPoolSize in all (the longest waiting goes for a newcomer), each for
+// joinRequestWaitMs (net/host_state.h). 0, as at program start: each
+// connection takes a slot as it comes.
+void holdJoinersInPool(uint8_t joinKind);
+
 // Why the host's listener failed ("cannot listen on port N: reason"), empty
 // while it did not. Valid once netState reads 3.
 const char* listenFailure();
