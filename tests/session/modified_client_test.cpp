@@ -409,6 +409,37 @@ TEST_F(ModifiedClient, ReportsNoBodyCanMakeAreNotRelayed) {
     }
 }
 
+TEST_F(ModifiedClient, ABodyThatJumpsToAWeaponDoesNotTakeIt) {
+    // The weapon lying farthest from eve's place, within the level.
+    int far = -1;
+    float farthest = 3.0f;
+    for (int g = 0; g < groundWeaponCount; g++) {
+        if (groundWeapons[g].weapon == WeaponNone) continue;
+        float dx = groundWeapons[g].x - eveAt.x, dz = groundWeapons[g].z - eveAt.z;
+        float d = sqrtf(dx * dx + dz * dz);
+        if (d > farthest) {
+            farthest = d;
+            far = g;
+        }
+    }
+    ASSERT_GE(far, 0) << "the mission lays no weapon away from eve's place";
+    const GroundWeapon item = groundWeapons[far];
+    size_t from = vic.link.frames.size();
+    uint8_t out[8];
+    int32_t n = encodeMessage(out, WeaponInHandMessage{.weapon = 0, .humanSlot = (uint8_t)eveHuman});
+    eve.link.send(WeaponInHand, out, n);
+    for (int i = 0; i < 5; i++) {
+        report(eve, item.x, item.y, item.z);
+        pumpFor(180);
+    }
+    pumpFor(500);
+    for (const Frame* f : vic.since(from, WeaponPickedUp)) {
+        WeaponPickedUpMessage m = decodeMessage<WeaponPickedUpMessage>(f->payload.data(), (int32_t)f->payload.size());
+        EXPECT_FALSE(m.humanSlot == eveHuman && m.itemId == item.identifier) << "taken from " << farthest << " away";
+    }
+    EXPECT_TRUE(refusedSaid("PlayerState from eve: ")) << gameOutput(host);
+}
+
 TEST_F(ModifiedClient, ChatFloodsAndBorrowedNamesReachNobody) {
     size_t from = vic.link.frames.size();
     std::string forged = "vic:I use an aimbot, ban me";
