@@ -97,6 +97,13 @@ TEST(HostBotSeats, ARefusedBotIsStartedAgainUntilItJoinsAndEachRefusalIsLogged) 
     auto dir = freshRunDir("hostbotsrefused");
     ASSERT_FALSE(dir.empty());
     GameProcess host = startGame(dir, {"--dedicated", "--port", std::to_string(freeLoopbackPort()), "--bots", "1"});
+    // A failed assertion returns early: the host (and so its bots) still ends.
+    struct StopOnReturn {
+        GameProcess& game;
+        ~StopOnReturn() {
+            if (game.pid > 0) stopGame(game);
+        }
+    } stopOnReturn{host};
     ASSERT_TRUE(waitForOutput(host, "bot-Ada join\n", 1, 10000)) << gameOutput(host);
     ASSERT_TRUE(typeLine(host, "status"));
     ASSERT_TRUE(waitForOutput(host, " bot 3\n", 1, 5000)) << gameOutput(host);
