@@ -87,8 +87,12 @@ MoveVerdict judgeReport(int slot, float x, float y, float z, float* figure) {
     float ground = under;
     for (float g : m.ground)
         if (g > ground) ground = g;
-    if (!(y <= ground + jumpRise + climbInRing + 0.1f)) {
-        *figure = ground > nothingBelow ? y - ground : y;
+    // Rising, it must have had ground under it within a jump; coming down
+    // (over an opening too, with no ground at all) is always possible.
+    bool rising = !(y <= m.y + 0.05f);
+    float reference = ground > nothingBelow ? ground : m.y;
+    if (rising && !(y <= reference + jumpRise + climbInRing + 0.1f)) {
+        *figure = y - reference;
         return MoveTooHigh;
     }
     bool aloft = y > under + airborneHeight && y > m.y - 0.05f;

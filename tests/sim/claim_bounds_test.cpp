@@ -1,0 +1,149 @@
+// The host's bounds of a human against what the movement and weapon rules
+// can do: a human moved by the real movement rules (running, stair hops,
+// jumping off a ledge, a fall through an opening out of the level) and
+// reported every sixth tick as the wire carries it is never refused; the
+// reports no keys can make are. A weapon's shots are held to its rate with
+// a second's bunching, its rounds and its magazine.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sim/humans.h"
+#include "sim/movement_bounds.h"
+#include "sim/weapon_bounds.h"
+#include "tests/sim/test_level.h"
+#include "world/weapon_table.h"
+
+namespace {
+
+// A coordinate as the host decodes it from a PlayerState.
+float onTheWire(float v) { return (float)(int16_t)(int32_t)(v * 50.0f) * 0.02f; }
+
+class ClaimBounds : public ::testing::Test {
+protected:
+    int slot = -1;
+    void SetUp() override {
+        resetWorld(1);
+        // Floor with an opening at x 10..14; stairs of 0.3 up along +z from
+        // z = 4; a ledge 3 high at x -10..-6.
+        addBox(-40, -2, -40, 10, 0, 40);
+        addBox(14, -2, -40, 40, 0, 40);
+        for (int i = 0; i < 6; i++) addBox(-2, 0, 4.0f + 0.6f * (float)i, 2, 0.3f * (float)(i + 1), 4.6f + 0.6f * (float)i);
+        addBox(-10, 0, -3, -6, 3, 3);
+        slot = placeHuman(0, 0, 0, 0, 0, 9);
+        localSlot = slot;
+        takeMovementBounds(slot);
+    }
+    // Ticks with the keys held, judging a report every sixth tick; returns
+    // the refusals.
+    int play(uint16_t keys, int ticks, float yaw) {
+        int refused = 0;
+        for (int t = 0; t < ticks; t++) {
+            humans[slot].yaw = yaw;
+            humans[slot].input = keys;
+            updateHumans();
+            if (t % ticksPerReport == ticksPerReport - 1) {
+                const Human& h = humans[slot];
+                float figure;
+                MoveVerdict v = judgeReport(slot, onTheWire(h.x), onTheWire(h.y), onTheWire(h.z), &figure);
+                if (v != MoveAllowed) {
+                    ADD_FAILURE() << "refused " << (int)v << " at " << h.x << " " << h.y << " " << h.z << " (" << figure
+                                  << ")";
+                    refused++;
+                }
+            }
+        }
+        return refused;
+    }
+};
+
+TEST_F(ClaimBounds, EveryMoveTheKeysMakeIsAccepted) {
+    EXPECT_EQ(play(IN_FORWARD, 30, 0.0f), 0) << "running";
+    EXPECT_EQ(play(IN_FORWARD | IN_JUMP, 90, 0.0f), 0) << "hopping up the stairs";
+    EXPECT_EQ(play(IN_BACK | IN_STRAFE_LEFT, 60, 0.0f), 0);
+    EXPECT_EQ(play(IN_WALK, 30, 1.5707964f), 0);
+    // Up onto the ledge by its side is not possible; drop off it from the top.
+    humans[slot].x = -8.0f;
+    humans[slot].y = 3.0f;
+    humans[slot].z = 0.0f;
+    takeMovementBounds(slot);
+    EXPECT_EQ(play(IN_FORWARD | IN_JUMP, 60, 1.5707964f), 0) << "jumping off the ledge";
+    // Into the opening and out of the level.
+    humans[slot].x = 9.0f;
+    humans[slot].y = 0.0f;
+    humans[slot].z = -20.0f;
+    takeMovementBounds(slot);
+    EXPECT_EQ(play(IN_FORWARD, 150, 1.5707964f), 0) << "falling out of the level";
+    EXPECT_LT(humans[slot].y, -10.0f);
+}
+
+struct BadReport {
+    const char* name;
+    float dx, dy, dz;
+    MoveVerdict verdict;
+};
+
+class ReportsNoKeysMake : public ClaimBounds, public ::testing::WithParamInterface<BadReport> {};
+
+TEST_P(ReportsNoKeysMake, AreRefusedAndTheLastGoodOneStands) {
+    const BadReport& k = GetParam();
+    float figure;
+    EXPECT_EQ(judgeReport(slot, k.dx, k.dy, k.dz, &figure), k.verdict);
+    EXPECT_FLOAT_EQ(movementBounds[slot].x, 0.0f);
+    EXPECT_FLOAT_EQ(movementBounds[slot].y, 0.0f);
+    EXPECT_EQ(judgeReport(slot, 0.5f, 0.0f, 0.0f, &figure), MoveAllowed) << "the next honest report";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportsNoKeysMake,
+                         ::testing::Values(BadReport{"FarInOneReport", 5.0f, 0, 0, MoveTooFar},
+                                           BadReport{"HighAboveTheGround", 0, 4.0f, 0, MoveTooHigh},
+                                           BadReport{"UnderTheFloor", 0, -1.0f, 0, MoveUnderFloor}),
+                         [](const ::testing::TestParamInfo<BadReport>& i) { return std::string(i.param.name); });
+
+TEST_F(ClaimBounds, ABodyInsideABlockIsRefused) {
+    // Beside the ledge, then one report into it.
+    humans[slot].x = -5.0f;
+    takeMovementBounds(slot);
+    float figure;
+    EXPECT_EQ(judgeReport(slot, -6.4f, 0.0f, 0.0f, &figure), MoveInBlock);
+    EXPECT_EQ(judgeReport(slot, -5.2f, 0.0f, 0.0f, &figure), MoveAllowed);
+}
+
+TEST_F(ClaimBounds, StayingUpInTheAirIsRefused) {
+    float figure;
+    MoveVerdict v = MoveAllowed;
+    for (int i = 0; i < hoverReports + 2 && v == MoveAllowed; i++) v = judgeReport(slot, 0.1f * (float)i, 1.2f, 0.0f, &figure);
+    EXPECT_EQ(v, MoveHovering);
+}
+
+TEST_F(ClaimBounds, ShotsKeepTheWeaponsRateRoundsAndMagazine) {
+    const int m4 = 9;
+    humans[slot].weapon[1] = (int8_t)m4;
+    humans[slot].magazine[1] = 30;
+    humans[slot].reserve[1] = 60;
+    takeWeaponBounds(slot);
+    int interval = fireIntervalMs(m4);
+    // A second's shots at once, as a stalled link delivers them: then no more.
+    uint32_t t = 1000;
+    int accepted = 0;
+    while (spendRound(slot, 1, t) == ShotAllowed) accepted++;
+    EXPECT_EQ(accepted, bucketSize(m4));
+    EXPECT_EQ(spendRound(slot, 1, t), ShotTooFast);
+    // At the weapon's rate it goes on, up to the magazine.
+    for (; accepted < weaponTable[m4].magazineSize; accepted++) {
+        t += (uint32_t)interval;
+        ASSERT_EQ(spendRound(slot, 1, t), ShotAllowed) << "shot " << accepted;
+    }
+    t += (uint32_t)interval;
+    EXPECT_EQ(spendRound(slot, 1, t), ShotNoReload);
+    // After a reload's pause, less the bunching, the next magazine.
+    t += (uint32_t)(weaponTable[m4].reloadTime * 30 - bunchingMs);
+    for (int i = 0; i < 60; i++) {
+        t += (uint32_t)(weaponTable[m4].reloadTime * 30);
+        ASSERT_EQ(spendRound(slot, 1, t), i < 60 ? ShotAllowed : ShotNoRounds) << "round " << i;
+    }
+    t += 10000;
+    EXPECT_EQ(spendRound(slot, 1, t), ShotNoRounds) << "90 rounds were all it had";
+}
+
+}  // namespace
