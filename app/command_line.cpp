@@ -42,6 +42,9 @@ const char* const usageText =
     "  --simple-bot           client: the simple automatic player drives the human\n"
     "  --bots N               host: keep people plus bots at N (bots of --bot-skill);\n"
     "                         without a window and --mission, the rotation starts once they are in\n"
+    "  --practice             start a host of our own on loopback with bots and play on it;\n"
+    "                         --bots N (1..11, default 5), --bot-skill S and --mission M say how\n"
+    "  --practice-host        dedicated host: the one a practice game starts for itself\n"
     "  --team red|blue        client: wish for that team from the first match on\n"
     "  --scale N              window scale 1..8\n"
     "  --screenshot TICK:PATH write a PNG of the picture at TICK, then quit\n"
@@ -188,6 +191,17 @@ const char* botsOption(CommandLine* out, const char* v) {
     long n;
     if (!parseInt(v, 0, 12, &n)) return "--bots needs 0..12";
     out->bots = (int32_t)n;
+    out->botsGiven = 1;
+    return nullptr;
+}
+
+const char* practiceOption(CommandLine* out, const char*) {
+    out->practice = 1;
+    return nullptr;
+}
+
+const char* practiceHostOption(CommandLine* out, const char*) {
+    out->practiceHost = 1;
     return nullptr;
 }
 
@@ -335,6 +349,8 @@ const Option options[] = {
     {"bot-skill", true, true, botSkillOption},
     {"simple-bot", false, true, simpleBotOption},
     {"bots", true, true, botsOption},
+    {"practice", false, true, practiceOption},
+    {"practice-host", false, false, practiceHostOption},
     {"team", true, true, teamOption},
     {"scale", true, true, scaleOption},
     {"screenshot", true, false, screenshotOption},
@@ -522,10 +538,24 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
     };
     if (out->hostGiven && out->joinGiven)
         return contradiction("--host and --join exclude each other", "host", "dedicated", "join");
+    if (out->practice && (out->hostGiven || out->joinGiven || out->headless || out->playback))
+        return contradiction("--practice excludes --host, --join, --headless and playback", "practice", "host",
+                             "join");
+    if (out->practice && out->botsGiven && (out->bots < 1 || out->bots > 11))
+        return contradiction("--bots with --practice needs 1..11", "bots", "practice");
+    if (out->practiceHost && !(out->hostGiven && out->headless))
+        return contradiction("--practice-host is for a dedicated host", "practice-host");
+    if (out->practice) {
+        // The game joins its own host, on a port found when it starts.
+        out->joinGiven = 1;
+        copyText(out->joinAddress, sizeof out->joinAddress, "127.0.0.1");
+        if (!out->botsGiven) out->bots = 5;
+    }
     if (out->headless && !out->hostGiven && !out->joinGiven && !out->playback)
         return contradiction("--headless needs --host, --join or playback", "headless");
-    if (out->mission >= 0 && !out->hostGiven) return contradiction("--mission is for a host", "mission");
-    if (out->bots > 0 && !out->hostGiven) return contradiction("--bots is for a host", "bots");
+    if (out->mission >= 0 && !out->hostGiven && !out->practice)
+        return contradiction("--mission is for a host", "mission");
+    if (out->bots > 0 && !out->hostGiven && !out->practice) return contradiction("--bots is for a host", "bots");
     if (out->teamWish != 0 && !out->joinGiven) return contradiction("--team is for a client", "team");
     if (out->adminSocket[0] && !out->hostGiven) return contradiction("--admin-socket is for a host", "admin-socket");
     if (out->classicHits && !out->hostGiven) return contradiction("--classic-hits is for a host", "classic-hits");
@@ -582,6 +612,13 @@ void applyCommandLine(const CommandLine& line) {
         if (line.role == RoleHost && line.headless && line.bots > 0 && line.mission < 0)
             autoStartMission = rotationLength > 0 ? rotationList[0] : 0;
         if (line.role == RoleHost) hostBotTarget = line.bots;
+        if (line.role == RoleHost) practiceHost = line.practiceHost;
+        if (line.practice) {
+            practiceGame = 1;
+            practiceBots = line.bots;
+            practiceSkill = line.botSkill;
+            practiceMission = line.mission;
+        }
         if (line.role == RoleClient) joinTeamWish = line.teamWish;
     }
     hostBotSkill = line.botSkill;

@@ -15,7 +15,10 @@ struct CommandLine {
     int32_t bot;            // the bot drives the human
     int32_t botSkill;       // its skill, 1..5
     int32_t simpleBot;      // the simple automatic player drives it
-    int32_t bots;           // host: people plus bots kept at this many
+    int32_t bots;           // host: people plus bots kept at this many; practice: the bots
+    int32_t botsGiven;
+    int32_t practice;       // start a host of our own with bots and join it
+    int32_t practiceHost;   // host: started by a practice game
     int32_t teamWish;       // client: 0 none, 1 RED, 2 BLUE
     int32_t publicServer;
     int32_t mission;        // -1 none

@@ -11,6 +11,7 @@
 #include "app/config_file.h"
 #include "app/main_loop.h"
 #include "app/options_menu.h"
+#include "app/practice_game.h"
 #include "app/room_hooks.h"
 #include "app/score_file.h"
 #include "app/tick_timing.h"
@@ -30,6 +31,7 @@
 #include "net/host_state.h"
 #include "net/protocol.h"
 #include "net/session_table.h"
+#include "platform/child_process.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "render/screenshot.h"
@@ -53,6 +55,7 @@ static void logStartUp() {
 
 // Every end of the run after the log file was opened goes through here.
 static int endRun(int code) {
+    endPracticeHost();
     char text[64];
     snprintf(text, sizeof text, "shutdown: exit code %d", code);
     logFileLine(text);
@@ -95,6 +98,8 @@ int gameMain(int argc, char** argv) {
     // A headless run must already say its failures on stderr, config.dat's too.
     headlessRun = line.headless;
     logEcho = headlessRun;
+    // A practice game's host ends with the game that started it.
+    if (line.practiceHost) rememberParent();
     // A dedicated host has no keys, mouse or sound to configure, nor has a
     // headless bot (a host's bots run where the host runs): without a
     // config.dat they run on the defaults.
@@ -141,6 +146,10 @@ int gameMain(int argc, char** argv) {
         }
     } else if (netRole == RoleHost && line.publicServer) {
         startAnnouncer();
+    }
+    if (practiceGame && netRole == RoleClient && !startPracticeHost(dataDirectoryArgument(argc, argv))) {
+        platformStop();
+        return endRun(1);
     }
     if (!headlessRun && !createMainWindow(configFlag(CfgFullScreen), line.scale > 0 ? line.scale : windowScale)) {
         errorBox("ERROR", "Direct3Dの作成に失敗しました");

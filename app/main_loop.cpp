@@ -35,6 +35,7 @@
 #include "net/protocol.h"
 #include "net/session.h"
 #include "net/transport.h"
+#include "platform/child_process.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "render/renderer.h"
@@ -136,6 +137,8 @@ static void chooseSpectatorSlot() {
 // A dedicated host started with a mission begins it once two players are in.
 static void autoStartFirstMission() {
     if (autoStartMission < 0 || connectedPlayers < 2) return;
+    // A practice host is there for its player: the match waits for him.
+    if (practiceHost && hostPeople() < 1) return;
     // With bots, the first match waits until they are all in (a bot that
     // cannot start holds it up for 18 s at most).
     if (hostBotsJoining() && frameCount < 600) return;
@@ -175,6 +178,8 @@ void runTick() {
     serviceRecording();
     // A bot has nothing to do without its host: it ends with the connection.
     if (bot.on && netRole == RoleClient && seenNetState == NetDown) running = 0;
+    // Nor has a practice host without the game that started it.
+    if (practiceHost && frameCount % 33 == 0 && parentHasEnded()) running = 0;
     recordMatchesStep();
     // The options screen has the keys while it is open; it opens only
     // while the chat line is closed.

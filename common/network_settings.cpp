@@ -14,6 +14,11 @@ int32_t classicHits = 0;
 int32_t hostBotTarget = 0;
 int32_t hostBotSkill = 3;
 int32_t joinTeamWish = 0;
+int32_t practiceGame = 0;
+int32_t practiceBots = 5;
+int32_t practiceSkill = 3;
+int32_t practiceMission = -1;
+int32_t practiceHost = 0;
 
 int32_t serverPort() {
     int32_t value = 0;

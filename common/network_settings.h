@@ -23,6 +23,17 @@ extern int32_t autoStartMission;  // headless host: mission started once two pla
 // Host: 1 tests every bullet against the bodies as they stand now, never as
 // its shooter saw them ("--classic-hits").
 extern int32_t classicHits;
+// A practice game (--practice, or PRACTICE in the dialog): the game starts a
+// host of its own program as a child on a loopback port, with practiceBots
+// bots of practiceSkill, and joins it.
+extern int32_t practiceGame;
+extern int32_t practiceBots;     // 1..11
+extern int32_t practiceSkill;    // 1..5
+extern int32_t practiceMission;  // the first mission, -1: the rotation's first
+// Host: started by a practice game (--practice-host). It listens on loopback
+// only, keeps hostBotTarget bots beside the one player and a seat for him,
+// starts its first match once he is in, and ends with the game.
+extern int32_t practiceHost;
 
 // The port as the transport reads it: the decimal value of the leading digits
 // of serverPortText (the dialog keeps at most five), 0 when there are none or

@@ -88,6 +88,11 @@ int32_t wantedBots() {
     int32_t p = people();
     int32_t want = hostBotTarget - p;
     int32_t room = slotsForPlayers() - 1 - p;
+    // A practice host counts its bots alone and keeps the seat of its one player.
+    if (practiceHost) {
+        want = hostBotTarget;
+        room = slotsForPlayers() - (p > 1 ? p : 1);
+    }
     if (want > room) want = room;
     if (want > hostBotMax) want = hostBotMax;
     return want < 0 ? 0 : want;
@@ -227,6 +232,8 @@ int32_t stayingBots() {
 }  // namespace
 
 bool entryIsBot(int32_t c) { return botOfEntry(c) >= 0; }
+
+int32_t hostPeople() { return people(); }
 
 bool hostBotsJoining() {
     if (failedStarts >= failedStartsMax) return false;

@@ -5,6 +5,8 @@
 
 constexpr int32_t hostBotMax = 12;
 
+// The players in the session who are no bots of the host's.
+int32_t hostPeople();
 // Whether session entry c is one of the host's bots.
 bool entryIsBot(int32_t c);
 // Once per host tick: starts the bots that are missing; between matches lets

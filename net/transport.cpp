@@ -665,7 +665,8 @@ void hostListen(int fd) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(serverPort()));
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    // A practice host is the game's own and nobody else's to join.
+    address.sin_addr.s_addr = htonl(practiceHost ? INADDR_LOOPBACK : INADDR_ANY);
     // The set of the input/output thread that will serve every connection.
     int epoll = -1;
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 64) != 0 ||

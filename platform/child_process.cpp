@@ -74,6 +74,14 @@ void endChildProcesses(const int32_t* pids, int32_t count, int32_t waitMs) {
         }
 }
 
+namespace {
+pid_t rememberedParent = 0;
+}  // namespace
+
+void rememberParent() { rememberedParent = getppid(); }
+
+bool parentHasEnded() { return rememberedParent > 0 && getppid() != rememberedParent; }
+
 const char* ownProgramPath() {
     static char path[4096];
     if (path[0]) return path;

@@ -1,6 +1,6 @@
 #pragma once
-// Child processes of the game: the host's bot clients. They end with this
-// process, also when it is killed.
+// Child processes of the game: the host's bot clients, a practice game's
+// host. They end with this process, also when it is killed.
 #include <cstdint>
 
 // Starts the program at path with argv (argv[0] first, null at the end) in
@@ -17,5 +17,10 @@ void stopChildProcess(int32_t pid);
 // Ends every child of the list: SIGTERM, then SIGKILL to whatever still runs
 // after waitMs, and reaps them.
 void endChildProcesses(const int32_t* pids, int32_t count, int32_t waitMs);
+// Remembers the process that started this one, for parentHasEnded().
+void rememberParent();
+// True once the process rememberParent() saw has ended: this one has been
+// handed to another parent.
+bool parentHasEnded();
 // This program's own path, "" when it cannot be told.
 const char* ownProgramPath();

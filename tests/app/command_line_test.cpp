@@ -260,6 +260,47 @@ TEST(ConfigFile, OnlyARegularFileOfAtMost64KilobytesIsRead) {
     rmdir(folder);
 }
 
+// --practice is a client of a host the game starts for itself: its bots,
+// their skill and the first mission are for that host.
+TEST(CommandLine, PracticeJoinsAHostOfItsOwnWithTheBotsAskedFor) {
+    CommandLine line;
+    ASSERT_EQ(parse({"--practice"}, &line), 0);
+    EXPECT_EQ(line.skipDialog, 1);
+    EXPECT_EQ(line.role, (int)RoleClient);
+    EXPECT_EQ(line.practice, 1);
+    EXPECT_EQ(line.bots, 5);
+    EXPECT_EQ(line.mission, -1);
+    EXPECT_STREQ(serverAddress, "127.0.0.1");
+    ASSERT_EQ(parse({"--practice", "--bots", "11", "--bot-skill", "5", "--mission", "2"}, &line), 0);
+    applyCommandLine(line);
+    EXPECT_EQ(practiceGame, 1);
+    EXPECT_EQ(practiceBots, 11);
+    EXPECT_EQ(practiceSkill, 5);
+    EXPECT_EQ(practiceMission, 2);
+    EXPECT_EQ(netRole, (int)RoleClient);
+    practiceGame = 0;
+    // The host a practice game starts.
+    ASSERT_EQ(parse({"--dedicated", "--practice-host", "--bots", "3"}, &line), 0);
+    EXPECT_EQ(line.practiceHost, 1);
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } refused[] = {
+        {{"--practice", "--host"}, "--practice excludes --host, --join, --headless and playback"},
+        {{"--practice", "--join", "h"}, "--practice excludes --host, --join, --headless and playback"},
+        {{"--practice", "--headless"}, "--practice excludes --host, --join, --headless and playback"},
+        {{"--practice", "--bots", "0"}, "--bots with --practice needs 1..11"},
+        {{"--practice", "--bots", "12"}, "--bots with --practice needs 1..11"},
+        {{"--practice-host"}, "--practice-host is for a dedicated host"},
+        {{"--host", "--practice-host"}, "--practice-host is for a dedicated host"},
+    };
+    for (const auto& c : refused) {
+        std::string error;
+        EXPECT_EQ(parseWithError(c.args, &line, &error), 2) << c.args[1];
+        EXPECT_EQ(error, c.error) << c.args[1];
+    }
+}
+
 TEST(ConfigFile, OptionsThatContradictEachOtherNameTheLineOfTheLastOfThem) {
     struct Case {
         std::string text;
