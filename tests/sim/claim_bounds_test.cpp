@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "fx/sent_messages.h"
 #include "sim/humans.h"
 #include "sim/movement_bounds.h"
 #include "sim/weapon_bounds.h"
@@ -77,6 +79,16 @@ TEST_F(ClaimBounds, EveryMoveTheKeysMakeIsAccepted) {
     EXPECT_LT(humans[slot].y, -10.0f);
 }
 
+TEST_F(ClaimBounds, ACrowdPushingTheBodyIsAccepted) {
+    // Two others standing right on top of it push it away while it runs.
+    for (float dx : {0.05f, -0.08f}) {
+        int other = placeHuman(dx, 0, 0.05f, 0, 0, 9);
+        humans[other].controller = -1;
+    }
+    EXPECT_EQ(play(IN_STRAFE_RIGHT, 12, 0.0f), 0);
+    EXPECT_EQ(play(IN_FORWARD | IN_STRAFE_LEFT, 30, 3.0f), 0);
+}
+
 struct BadReport {
     const char* name;
     float dx, dy, dz;
@@ -144,6 +156,76 @@ TEST_F(ClaimBounds, ShotsKeepTheWeaponsRateRoundsAndMagazine) {
     }
     t += 10000;
     EXPECT_EQ(spendRound(slot, 1, t), ShotNoRounds) << "90 rounds were all it had";
+}
+
+// What the human's own weapon rules send, with the tick it was sent.
+struct Sent {
+    int kind;  // 0 shot, 1 blast, 2 grenade, 3 weapon in hand
+    int tick;
+    int power, penetration, speed, weapon;
+};
+std::vector<Sent> sent;
+int sendingTick = 0;
+
+TEST_F(ClaimBounds, EveryShotTheWeaponRulesFireIsAcceptedOverASlowLink) {
+    const SentMessages before = sentMessages;
+    sent.clear();
+    sentMessages.shot = [](const ShotMessage& m) { sent.push_back({0, sendingTick, m.power, m.penetration, m.speed, 0}); };
+    sentMessages.shotgunBlast = [](const ShotgunBlastMessage&) { sent.push_back({1, sendingTick, 0, 0, 0, 0}); };
+    sentMessages.grenadeThrown = [](const GrenadeThrownMessage&) { sent.push_back({2, sendingTick, 0, 0, 0, 0}); };
+    sentMessages.weaponInHand = [](const WeaponInHandMessage& m) { sent.push_back({3, sendingTick, 0, 0, 0, m.weapon}); };
+    sentMessages.weaponDropped = [](const WeaponDroppedMessage&) {};
+    // The pistol of two fire modes and a rifle; then the shotgun and grenades.
+    const int loadouts[3][2] = {{WeaponGlockSemi, 9}, {WeaponShotgun, 1}, {WeaponGrenade, 6}};
+    for (const auto& loadout : loadouts) {
+        clearHumans();
+        slot = spawnHuman(0, 0, 0, 0, 9, 0, loadout[0], loadout[1]);
+        humans[slot].controller = slot;
+        localSlot = slot;
+        takeWeaponBounds(slot);
+        sent.clear();
+        // Fire held and tapped, part reloads, changes, the fire-mode key.
+        const uint16_t script[] = {IN_FIRE, IN_FIRE, IN_RELOAD, IN_FIRE, IN_CHANGE_WEAPON, IN_FIRE, IN_SWITCH_MODE,
+                                   IN_FIRE, IN_RELOAD, IN_CHANGE_WEAPON, IN_FIRE, IN_FIRE, IN_FIRE, IN_RELOAD, IN_FIRE};
+        for (sendingTick = 0; sendingTick < 3000; sendingTick++) {
+            uint16_t keys = script[(sendingTick / 70) % (sizeof script / sizeof script[0])];
+            // Tapping: a single-shot weapon fires on the key going down.
+            if (keys == IN_FIRE && sendingTick % 2) keys = 0;
+            if (keys != IN_FIRE && sendingTick % 70 != 0) keys = 0;
+            humans[slot].input = keys;
+            updateHumans();
+        }
+        // The slow link: 75 +- 15 ms, a 400 ms stall every five seconds,
+        // bytes in order; the host reads them at its next tick.
+        uint32_t arrived = 0;
+        int accepted = 0, shots = 0;
+        WeaponBound& b = weaponBounds[slot];
+        for (size_t i = 0; i < sent.size(); i++) {
+            uint32_t at = (uint32_t)sent[i].tick * 30u + 75u + (uint32_t)((i * 7919u) % 31u) - 15u;
+            if (sent[i].tick % 167 < 14) at += 400u - (uint32_t)(sent[i].tick % 167) * 30u;
+            at = (at + 29u) / 30u * 30u;
+            if (at < arrived) at = arrived;
+            arrived = at;
+            const Sent& m = sent[i];
+            if (m.kind == 3) {
+                int s = heldSlotOf(slot, m.weapon);
+                if (m.weapon != WeaponNone) ASSERT_GE(s, 0) << "a weapon it holds";
+                if (s >= 0) b.inHand = (int8_t)s;
+                continue;
+            }
+            int s = m.kind == 0 ? slotFiring(slot, m.power, m.penetration, m.speed)
+                                : heldSlotOf(slot, m.kind == 1 ? WeaponShotgun : WeaponGrenade);
+            ASSERT_GE(s, 0) << "message " << i;
+            shots++;
+            ShotVerdict v = spendRound(slot, s, 100000u + at);
+            EXPECT_EQ(v, ShotAllowed) << "message " << i << " sent at tick " << m.tick << " with "
+                                      << weaponNames[b.slot[s].weapon];
+            accepted += v == ShotAllowed;
+        }
+        EXPECT_GT(shots, 20) << weaponNames[loadout[0]];
+        EXPECT_EQ(accepted, shots);
+    }
+    sentMessages = before;
 }
 
 }  // namespace
