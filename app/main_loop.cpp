@@ -176,6 +176,7 @@ void runTick() {
     if (gameState == Playing && !worldHeld) updateEffects();
     networkStep();
     serviceRecording();
+    tickPartEnds(PartNetwork);
     // A bot has nothing to do without its host: it ends with the connection.
     if (bot.on && netRole == RoleClient && seenNetState == NetDown) running = 0;
     // Nor has a practice host without the game that started it.
@@ -241,6 +242,7 @@ void runTick() {
     endSendingBatch();
     // A window behind others goes on drawing: on a desktop it would otherwise
     // show whatever covered it. Only a minimised window has nothing to show.
+    tickPartEnds(PartWorld);
     bool drawn = false;
     if (isWindowShown() && !(configFlag(CfgFrameSkip) && frameCount % 3 == 0)) {
         // A screen that waits is drawn only when what it shows has changed.
@@ -252,6 +254,7 @@ void runTick() {
     } else {
         forgetDrawnScreen();
     }
+    tickPartEnds(PartDrawing);
     screenIdle = !drawn && screenWaits() && mainWindowExists();
     paceTick();
     measureTickRate();

@@ -28,6 +28,31 @@ int64_t wallStart = -1;  // µs; -1 while no tick's work is running
 int64_t cpuStart = 0;
 bool workInMatch = false;
 
+// Match ticks since the current match began (0: its first); a tick out of
+// a match starts the count again.
+int32_t matchTickNumber = 0;
+// A match's first second (mission start, first uses) is told apart.
+constexpr int32_t settledFromTick = 33;
+int64_t longestSettledMicros = 0;
+int64_t partStart = 0;
+int64_t partMicros[tickPartCount];
+LongTick longest[longTicksKept];
+int32_t longCount = 0;
+
+void keepIfLong(int32_t matchTick, int64_t micros, int64_t cpuMicros) {
+    int32_t at = longCount;
+    while (at > 0 && longest[at - 1].micros < micros) at--;
+    if (at >= longTicksKept) return;
+    int32_t last = longCount < longTicksKept ? longCount : longTicksKept - 1;
+    for (int32_t k = last; k > at; k--) longest[k] = longest[k - 1];
+    LongTick& t = longest[at];
+    t.matchTick = matchTick;
+    t.micros = micros;
+    t.cpuMicros = cpuMicros;
+    for (int32_t p = 0; p < tickPartCount; p++) t.partMicros[p] = partMicros[p];
+    if (longCount < longTicksKept) longCount++;
+}
+
 int64_t clockMicros(clockid_t clock) {
     timespec t{};
     clock_gettime(clock, &t);
@@ -91,6 +116,15 @@ void tickWorkBegins() {
     wallStart = clockMicros(CLOCK_MONOTONIC);
     cpuStart = clockMicros(CLOCK_THREAD_CPUTIME_ID);
     workInMatch = gameState == Playing;
+    partStart = wallStart;
+    for (int64_t& p : partMicros) p = 0;
+}
+
+void tickPartEnds(TickPart part) {
+    if (!tickReportOn || wallStart < 0 || part < 0 || part >= tickPartCount) return;
+    int64_t now = clockMicros(CLOCK_MONOTONIC);
+    partMicros[part] += now - partStart;
+    partStart = now;
 }
 
 void tickWorkEnds() {
@@ -99,10 +133,23 @@ void tickWorkEnds() {
     int64_t cpu = clockMicros(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
     wallStart = -1;
     // A tick that starts or ends a match counts as one of it.
-    if (!workInMatch && gameState != Playing) return;
+    if (!workInMatch && gameState != Playing) {
+        matchTickNumber = 0;
+        return;
+    }
     addTick(wallTimes, wall);
     addTick(cpuTimes, cpu);
     cpuTotalMicros += cpu;
+    if (matchTickNumber >= settledFromTick && wall > longestSettledMicros) longestSettledMicros = wall;
+    keepIfLong(matchTickNumber, wall, cpu);
+    matchTickNumber++;
+}
+
+double longestSettledTick() { return (double)longestSettledMicros / 1000.0; }
+
+int32_t longTicks(LongTick out[longTicksKept]) {
+    for (int32_t i = 0; i < longCount; i++) out[i] = longest[i];
+    return longCount;
 }
 
 int32_t timedTickCount() { return wallTimes.count; }
@@ -114,6 +161,9 @@ void clearTickTiming() {
     clearHistogram(wallTimes);
     clearHistogram(cpuTimes);
     wallStart = -1;
+    matchTickNumber = 0;
+    longestSettledMicros = 0;
+    longCount = 0;
 }
 
 void reportTickTiming() {
@@ -124,6 +174,19 @@ void reportTickTiming() {
             wallTimes.count, percentileOf(wallTimes, 50), percentileOf(wallTimes, 99),
             (double)wallTimes.longestMicros / 1000.0, percentileOf(cpuTimes, 50), percentileOf(cpuTimes, 99),
             (double)cpuTimes.longestMicros / 1000.0);
+    fprintf(stderr, "after the first second: max %.3f ms\n", longestSettledTick());
+    static const char* const partNames[tickPartCount] = {"network", "world", "drawing"};
+    for (int32_t i = 0; i < longCount; i++) {
+        const LongTick& t = longest[i];
+        fprintf(stderr, "long tick: %.3f ms (%.3f on the CPU) at match tick %d:", (double)t.micros / 1000.0,
+                (double)t.cpuMicros / 1000.0, t.matchTick);
+        int64_t rest = t.micros;
+        for (int32_t p = 0; p < tickPartCount; p++) {
+            fprintf(stderr, " %s %.3f", partNames[p], (double)t.partMicros[p] / 1000.0);
+            rest -= t.partMicros[p];
+        }
+        fprintf(stderr, " other %.3f\n", (double)rest / 1000.0);
+    }
     if (botTicks > 0)
         fprintf(stderr, "bot work: %d ticks, mean %.1f us on the CPU, match tick mean %.1f us\n", botTicks,
                 (double)botTotalMicros / botTicks,

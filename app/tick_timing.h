@@ -12,7 +12,8 @@ void tickWorkEnds();
 void tickWorkBegins();
 // Writes "tick work: N match ticks, p50 A ms, p99 B ms, max C ms; on the CPU:
 // p50 D ms, p99 E ms, max F ms" on stderr: wall time, then the main thread's
-// own CPU time.
+// own CPU time; then "after the first second: max G ms" and a line for
+// each of the longest ticks.
 void reportTickTiming();
 // Counts in the histogram, for tests.
 int32_t timedTickCount();
@@ -22,6 +23,24 @@ double longestTickWork();
 // The same for the main thread's CPU time spent in the tick.
 double tickCpuPercentile(int32_t percent);
 void clearTickTiming();
+// The parts of a tick, marked as each ends, so that the longest ticks can
+// say where their time went.
+enum TickPart : int32_t { PartNetwork, PartWorld, PartDrawing, tickPartCount };
+void tickPartEnds(TickPart part);
+// Of the match ticks after the first second of each match: the longest's
+// wall time in ms (0 without such ticks).
+double longestSettledTick();
+// The longest match ticks so far, longest first: when in its match each
+// came (match tick number), the wall time of each part and the main
+// thread's CPU time.
+struct LongTick {
+    int32_t matchTick;
+    int64_t micros;
+    int64_t cpuMicros;  // the main thread's own
+    int64_t partMicros[tickPartCount];
+};
+constexpr int32_t longTicksKept = 5;
+int32_t longTicks(LongTick out[longTicksKept]);
 // Around the bot's part of a match tick: its CPU time is summed and told
 // with the report as a mean next to the mean of the whole match tick.
 void botWorkBegins();
