@@ -48,8 +48,6 @@ uint16_t inputBitsFromKeys(bool singleShotWeapon, int activeSlot) {
 
 static const WeaponSpec* weaponSpecInHand(const Human& h) { return &weaponTable[weaponInHand(h)]; }
 
-static int8_t clampDelta(int v) { return (int8_t)(v > 127 ? 127 : (v < -127 ? -127 : v)); }
-
 void sampleLocalInput() {
     if (!validHumanSlot(localSlot)) return;
     Human& h = humans[localSlot];
@@ -60,8 +58,8 @@ void sampleLocalInput() {
         if (hudMode > 2) hudMode = 0;
     }
     if (keyPressed(VK_HOME)) showOwnBody ^= 1;
-    // The cursor is pinned while playing, so the motion since the last tick
-    // is what moved it away from the centre: right is negative x, forward positive y.
+    // The mouse is held in relative mode while playing: its counts since the
+    // last tick turn the view, right is negative x, forward positive y.
     setMouseCaptured(true);
     int dx = 0, dy = 0;
     readMouseMotion(&dx, &dy);
@@ -69,8 +67,8 @@ void sampleLocalInput() {
 }
 
 void setMouseDeltas(int motionX, int motionY) {
-    mouseDeltaX = clampDelta(-motionX);
-    mouseDeltaY = clampDelta(configFlag(CfgInvertMouse) ? motionY : -motionY);
+    mouseDeltaX = -motionX;
+    mouseDeltaY = configFlag(CfgInvertMouse) ? motionY : -motionY;
 }
 
 void updateZoomAndMouseScale() {

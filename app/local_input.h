@@ -12,6 +12,6 @@ void updateZoomAndMouseScale();
 // Builds the input bits from the key state (no side effects), for the given
 // weapon singleShot flag and active slot.
 uint16_t inputBitsFromKeys(bool singleShotWeapon, int activeSlot);
-// The mouse deltas from the motion of one tick in picture pixels (right and
-// down positive), each clamped to -127..127.
+// The mouse deltas from the counts of one tick (right and down positive), all
+// of them: no clamp, however far the mouse went.
 void setMouseDeltas(int motionX, int motionY);

@@ -71,8 +71,8 @@ void botTurn(float yawError, float pitchError, float fraction) {
     if (dx < -127.0f) dx = -127.0f;
     if (dy > 127.0f) dy = 127.0f;
     if (dy < -127.0f) dy = -127.0f;
-    mouseDeltaX = (int8_t)lrintf(dx);
-    mouseDeltaY = (int8_t)lrintf(dy);
+    mouseDeltaX = (int32_t)lrintf(dx);
+    mouseDeltaY = (int32_t)lrintf(dy);
 }
 
 uint16_t botMoveKeys(float a) {

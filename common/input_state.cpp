@@ -2,8 +2,8 @@
 
 uint8_t keysNow[256];
 uint8_t keysBefore[256];
-int8_t mouseDeltaX = 0;
-int8_t mouseDeltaY = 0;
+int32_t mouseDeltaX = 0;
+int32_t mouseDeltaY = 0;
 float mouseScale = 0.0f;
 int32_t zoomOn = 0;
 float tickRateRatio = 1.0f;

@@ -23,8 +23,10 @@ enum InputBits : uint16_t {
 // Indexed by virtual-key code; a key is down when bit 0x80 is set.
 extern uint8_t keysNow[256];
 extern uint8_t keysBefore[256];
-extern int8_t mouseDeltaX;   // mouse movement of the last sampled tick, -127..127
-extern int8_t mouseDeltaY;
+// The mouse's counts of the last sampled tick, every one of them: a fast flick
+// turns as far as the hand moved.
+extern int32_t mouseDeltaX;
+extern int32_t mouseDeltaY;
 extern float mouseScale;     // degrees of view rotation per unit of mouse delta
 extern int32_t zoomOn;       // 1 while the scope zoom is on
 extern float tickRateRatio;  // measured tick rate / nominal, smoothed, at most 1

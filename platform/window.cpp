@@ -4,7 +4,9 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,7 +19,8 @@ static bool started = false;
 static bool headlessPlatform = true;
 static bool mouseCaptured = false;
 static bool assumeForeground = false;
-static int mouseAccumX = 0, mouseAccumY = 0;  // drawable pixels since the last read
+// SDL's relative motion since the last read, for a display without the raw counts.
+static int mouseAccumX = 0, mouseAccumY = 0;
 // Keys and buttons that went down since the last sample: a tap shorter than a
 // tick still counts as down in the next sample.
 static uint8_t tappedSinceSample[256];
@@ -52,6 +55,9 @@ bool platformStart(bool headless) {
         noDisplay = true;
         return false;
     }
+    // Relative mode by the X server's relative motion, never by warping the
+    // cursor back to the centre: a warp loses what lies beyond the window's edge.
+    SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0 ||
         invisibleDriver(SDL_GetCurrentVideoDriver())) {
         SDL_Quit();
@@ -105,6 +111,122 @@ static void fitWindowWithoutWindowManager() {
     XSync(display, False);
 }
 
+
+// The mouse's own counts, read from the X server's raw motion events on a
+// connection of our own. SDL's relative mode (without a warp: a warp clips a
+// move at the window's edge) still hides and holds the cursor, but SDL drops
+// a raw event that repeats the one before it in the same millisecond, which
+// a fast small move does all the time; and its motion in window points would
+// make the turn per count depend on the window's scale.
+namespace {
+
+struct RawPointer {
+    int device;
+    bool absolute[2];  // an absolute valuator (a tablet, a virtual machine's pointer) reports positions
+    double last[2];
+    bool seen[2];
+};
+constexpr int rawPointerMax = 8;
+
+Display* rawDisplay = nullptr;
+int rawOpcode = -1;
+RawPointer rawPointers[rawPointerMax];
+int rawPointerCount = 0;
+// Counts not yet read, fractions included: a device reporting parts of a
+// count keeps the remainder for the next read.
+double rawPendingX = 0.0, rawPendingY = 0.0;
+
+RawPointer* rawPointerOf(int device) {
+    for (int i = 0; i < rawPointerCount; i++)
+        if (rawPointers[i].device == device) return &rawPointers[i];
+    RawPointer* p = &rawPointers[rawPointerCount < rawPointerMax ? rawPointerCount++ : rawPointerMax - 1];
+    *p = RawPointer{device, {false, false}, {0.0, 0.0}, {false, false}};
+    int n = 0;
+    XIDeviceInfo* info = XIQueryDevice(rawDisplay, device, &n);
+    for (int d = 0; info && d < n; d++)
+        for (int c = 0; c < info[d].num_classes; c++) {
+            if (info[d].classes[c]->type != XIValuatorClass) continue;
+            const XIValuatorClassInfo* v = (const XIValuatorClassInfo*)info[d].classes[c];
+            if (v->number == 0 || v->number == 1) p->absolute[v->number] = v->mode == XIModeAbsolute;
+        }
+    if (info) XIFreeDeviceInfo(info);
+    return p;
+}
+
+void addRawMotion(const XIRawEvent* e) {
+    RawPointer* p = rawPointerOf(e->sourceid);
+    const double* value = e->raw_values;
+    for (int axis = 0; axis < e->valuators.mask_len * 8; axis++) {
+        if (!XIMaskIsSet(e->valuators.mask, axis)) continue;
+        double v = *value++;
+        if (axis > 1) continue;
+        if (p->absolute[axis]) {
+            double step = p->seen[axis] ? v - p->last[axis] : 0.0;
+            p->last[axis] = v;
+            p->seen[axis] = true;
+            v = step;
+        }
+        (axis == 0 ? rawPendingX : rawPendingY) += v;
+    }
+}
+
+// Takes every raw event waiting on the connection; motion counts only while
+// the mouse steers the view in our window.
+void drainRawMotion() {
+    if (!rawDisplay) return;
+    while (XPending(rawDisplay) > 0) {
+        XEvent event;
+        XNextEvent(rawDisplay, &event);
+        XGenericEventCookie* cookie = &event.xcookie;
+        if (cookie->type != GenericEvent || cookie->extension != rawOpcode) continue;
+        if (!XGetEventData(rawDisplay, cookie)) continue;
+        if (cookie->evtype == XI_RawMotion && mouseCaptured) addRawMotion((const XIRawEvent*)cookie->data);
+        XFreeEventData(rawDisplay, cookie);
+    }
+}
+
+void openRawMotion() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    rawDisplay = XOpenDisplay(DisplayString(info.info.x11.display));
+    if (!rawDisplay) return;
+    // From 2.1 on the server sends raw events to every client that asks,
+    // also while another (SDL, holding the pointer) has it grabbed.
+    int event = 0, error = 0, major = 2, minor = 1;
+    if (!XQueryExtension(rawDisplay, "XInputExtension", &rawOpcode, &event, &error) ||
+        XIQueryVersion(rawDisplay, &major, &minor) != Success || major * 100 + minor < 201) {
+        XCloseDisplay(rawDisplay);
+        rawDisplay = nullptr;
+        return;
+    }
+    unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(mask, XI_RawMotion);
+    XIEventMask selection{XIAllMasterDevices, (int)sizeof mask, mask};
+    XISelectEvents(rawDisplay, DefaultRootWindow(rawDisplay), &selection, 1);
+    XSync(rawDisplay, False);
+    rawPointerCount = 0;
+    rawPendingX = rawPendingY = 0.0;
+}
+
+void closeRawMotion() {
+    if (rawDisplay) XCloseDisplay(rawDisplay);
+    rawDisplay = nullptr;
+}
+
+// Whole counts of what is pending, the fractions left behind.
+void takeWholeCounts(double& pending, int* counts) {
+    double whole = pending < 0.0 ? -floor(-pending) : floor(pending);
+    if (whole > 1e9) whole = 1e9;
+    if (whole < -1e9) whole = -1e9;
+    *counts = (int)whole;
+    pending -= whole;
+}
+
+}  // namespace
+
+bool mouseCountsAreRaw() { return rawDisplay != nullptr; }
+
 bool createMainWindow(bool fullScreen, int scale) {
     if (headlessPlatform) return false;
     if (scale < 1) scale = 1;
@@ -116,7 +238,7 @@ bool createMainWindow(bool fullScreen, int scale) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window = SDL_CreateWindow("Korvane online test", 0, 0, pictureWidth * scale,
+    window = SDL_CreateWindow("Korvane", 0, 0, pictureWidth * scale,
                               pictureHeight * scale, flags);
     if (!window) return false;
     glContext = SDL_GL_CreateContext(window);
@@ -129,6 +251,7 @@ bool createMainWindow(bool fullScreen, int scale) {
     SDL_RaiseWindow(window);
     fitWindowWithoutWindowManager();
     SDL_StartTextInput();
+    openRawMotion();
     return true;
 }
 
@@ -146,6 +269,7 @@ void setWindowScale(int scale) {
 }
 
 void destroyMainWindow() {
+    closeRawMotion();
     if (glContext) SDL_GL_DeleteContext(glContext);
     if (window) SDL_DestroyWindow(window);
     glContext = nullptr;
@@ -171,7 +295,11 @@ bool waitForWindowEvent(int timeoutMs) {
 bool pumpWindowEvent() {
     if (!window) return false;
     SDL_Event e;
-    if (!SDL_PollEvent(&e)) return false;
+    if (!SDL_PollEvent(&e)) {
+        // The raw connection's events pile up unless taken, captured or not.
+        drainRawMotion();
+        return false;
+    }
     eventsHandled++;
     switch (e.type) {
     case SDL_QUIT:
@@ -321,17 +449,27 @@ static void windowToPicture(int wx, int wy, int* px, int* py) {
 }
 
 void readMouseMotion(int* dx, int* dy) {
-    int ww = pictureWidth;
-    if (window) SDL_GetWindowSize(window, &ww, nullptr);
-    int vx, vy, vw, vh;
-    pictureViewport(&vx, &vy, &vw, &vh);
-    int dw, dh;
-    drawableSize(&dw, &dh);
-    // Motion in picture pixels, so that the sensitivity means the same at every scale.
-    float perPoint = (float)dw / (float)(ww > 0 ? ww : 1) * (float)pictureWidth / (float)(vw > 0 ? vw : 1);
-    *dx = (int)((float)mouseAccumX * perPoint);
-    *dy = (int)((float)mouseAccumY * perPoint);
+    if (rawDisplay) {
+        drainRawMotion();
+        takeWholeCounts(rawPendingX, dx);
+        takeWholeCounts(rawPendingY, dy);
+    } else {
+        *dx = mouseAccumX;
+        *dy = mouseAccumY;
+    }
     mouseAccumX = mouseAccumY = 0;
+}
+
+void peekMouseMotion(int* dx, int* dy) {
+    if (rawDisplay) {
+        drainRawMotion();
+        double x = rawPendingX, y = rawPendingY;
+        takeWholeCounts(x, dx);
+        takeWholeCounts(y, dy);
+    } else {
+        *dx = mouseAccumX;
+        *dy = mouseAccumY;
+    }
 }
 
 void readCursorPosition(int* x, int* y) {
@@ -342,13 +480,18 @@ void readCursorPosition(int* x, int* y) {
 
 void setMouseCaptured(bool captured) {
     if (!window || captured == mouseCaptured) return;
+    // Motion from before the capture is the cursor's, not the view's.
+    drainRawMotion();
     mouseCaptured = captured;
     SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
     mouseAccumX = mouseAccumY = 0;
+    rawPendingX = rawPendingY = 0.0;
 }
 
 void centreMouseCursor() {
+    drainRawMotion();
     mouseAccumX = mouseAccumY = 0;
+    rawPendingX = rawPendingY = 0.0;
     if (!window || mouseCaptured) return;
     int ww = pictureWidth, wh = pictureHeight;
     SDL_GetWindowSize(window, &ww, &wh);

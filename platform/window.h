@@ -10,9 +10,9 @@ bool platformStart(bool headless);
 bool platformNoDisplay();
 void platformStop();
 
-// The window titled "Korvane online test" with a 640 x 480 client area that
-// cannot be resized; full screen shows the picture scaled to the desktop with
-// its 4:3 shape kept; scale > 1 multiplies the windowed size.
+// The window titled "Korvane" with a 640 x 480 client area that cannot be
+// resized; full screen shows the picture scaled to the desktop with its 4:3
+// shape kept; scale > 1 multiplies the windowed size.
 bool createMainWindow(bool fullScreen, int scale);
 void destroyMainWindow();
 // Switches the window between full screen and windowed, and sets the
@@ -38,11 +38,20 @@ void setAssumeForeground(bool on);
 
 // Fills the 256-byte virtual-key state (0x80 = down) from the keyboard and mouse.
 void readKeyboardState(uint8_t keys[256]);
-// Mouse movement since the last call, in 640 x 480 picture pixels.
+// The mouse's own counts since the last call while it is captured, whole
+// counts (a part of one waits for the next call), the same whatever the
+// window's size or scale: from the X server's raw motion where it has it,
+// else SDL's relative motion.
 void readMouseMotion(int* dx, int* dy);
+// The whole counts readMouseMotion would give now, without taking them: what
+// a frame drawn before the next tick turns the view by.
+void peekMouseMotion(int* dx, int* dy);
+// True when the counts come from the X server's raw motion.
+bool mouseCountsAreRaw();
 // The cursor in 640 x 480 client coordinates.
 void readCursorPosition(int* x, int* y);
-// Relative mode pins the cursor so the view can turn without limit.
+// Relative mode hides and holds the cursor so the view can turn without
+// limit; the cursor is never warped.
 void setMouseCaptured(bool captured);
 void setCursorVisible(bool visible);
 // Puts the cursor on the picture's centre and forgets the motion so far.

@@ -32,7 +32,7 @@ static std::string waitForWindow(const GameProcess& r) {
     std::string id;
     for (int i = 0; i < 150 && id.empty(); i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        id = findWindowOf(r.pid, "Korvane online test");
+        id = findWindowOf(r.pid, "^Korvane$");
     }
     return id;
 }

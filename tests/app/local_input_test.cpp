@@ -86,12 +86,13 @@ TEST_F(InputBitsTest, UnboundCodesNeverFire) {
     EXPECT_FALSE(inputBitsFromKeys(false, 0) & IN_FORWARD);
 }
 
-TEST(MouseDeltas, ClampedAndInvertible) {
+TEST(MouseDeltas, EveryCountKeptAndInvertible) {
     memset(configImage, 0, sizeof configImage);
-    struct Case { int mx, my; int8_t dx, dy; } cases[] = {
+    struct Case { int mx, my; int32_t dx, dy; } cases[] = {
         {10, -5, -10, 5},        // right turns right (negative), forward looks up
-        {500, 0, -127, 0},       // more than 127 in one tick turns by 127
-        {-300, 300, 127, -127},
+        {500, 0, -500, 0},       // a flick of more than 127 in one tick keeps every count
+        {-300, 300, 300, -300},
+        {720, -4000, -720, 4000},
     };
     for (const auto& c : cases) {
         setMouseDeltas(c.mx, c.my);

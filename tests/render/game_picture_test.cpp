@@ -143,7 +143,7 @@ class MenuPicture : public GamePicture, public ::testing::WithParamInterface<Win
 protected:
     void afterStart() override {
         std::string search = "timeout 10 xdotool search --onlyvisible --pid " + std::to_string(windowPid) +
-                             " --name 'Korvane online test'";
+                             " --name '^Korvane$'";
         std::string move = " mousemove --window %1 " + std::to_string(GetParam().pointerX) + " " +
                            std::to_string(GetParam().pointerY) + " >/dev/null 2>&1";
         for (int i = 0; i < 100; i++) {
