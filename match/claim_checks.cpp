@@ -440,22 +440,22 @@ bool judgeChat(int32_t c, uint8_t kind, uint8_t* payload, int32_t* length) {
         return false;
     }
     r.chatTokens -= 1.0f;
-    char text[chatTextMax];
-    int32_t n = *length < chatTextMax ? *length : chatTextMax;
+    char text[relayedChatMax];
+    int32_t n = *length < relayedChatMax ? *length : relayedChatMax;
     memcpy(text, payload, (size_t)(n > 0 ? n : 0));
     text[n > 0 ? n - 1 : 0] = 0;
-    text[chatTextMax - 1] = 0;
+    text[relayedChatMax - 1] = 0;
     char prefix[32];
     int32_t p = namePrefix(c, kind, prefix, sizeof prefix);
     if (strncmp(text, prefix, (size_t)p) != 0) {
         // Said as somebody else, or as nobody: the sender's own name goes
         // before all of it, so whoever reads it sees who said it.
-        char fixed[chatTextMax + 32];
+        char fixed[relayedChatMax + 32];
         snprintf(fixed, sizeof fixed, "%s%s", prefix, text);
         refuse(c, ClaimChatName, KickShh, "%s from %s: \"%.40s\"", kind == TeamChat ? "TeamChat" : "Chat",
                sessionTable[c].name, text);
-        fixed[chatTextMax - 1] = 0;
-        memcpy(text, fixed, chatTextMax);
+        fixed[relayedChatMax - 1] = 0;
+        memcpy(text, fixed, relayedChatMax);
     }
     *length = encodeChat(payload, text);
     return true;

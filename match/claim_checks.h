@@ -27,7 +27,7 @@ constexpr int32_t chatLineMs = 1000;
 // The longest line an honest client sends, NUL included: its name (20), the
 // brackets and colon of team chat, and a command line's 123 characters
 // after "say ".
-constexpr int32_t chatTextMax = 150;
+constexpr int32_t relayedChatMax = 150;
 // Weapons one sender may drop: a burst (both at a death and two more), then
 // one every two seconds.
 constexpr int32_t dropBurst = 6;
