@@ -11,6 +11,7 @@
 #include "app/screen_changes.h"
 #include "app/tick_pacer.h"
 #include "app/tick_timing.h"
+#include "app/watching.h"
 #include "bot/bot_player.h"
 #include "chat/admin_socket.h"
 #include "chat/chat_line.h"
@@ -228,8 +229,8 @@ void runTick() {
             chooseSpectatorSlot();
         }
         if (!worldHeld) runWorldSteps();
-        if (netRole == RoleClient && humanIsGone(localSlot))
-            freeCamera();
+        if (replayMode == ReplayPlayback || (netRole == RoleClient && humanIsGone(localSlot)))
+            watchTheMatch(foreground && !chatOpen && !optionsMenu.open);
         else
             followCamera();
         break;

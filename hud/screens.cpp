@@ -27,6 +27,8 @@
 #include "replay/replay_file.h"
 #include "sim/cameras.h"
 #include "sim/human.h"
+#include "sim/humans.h"
+#include "sim/watch_camera.h"
 #include "world/collision.h"
 #include "world/mission_table.h"
 #include "world/weapon_table.h"
@@ -111,6 +113,11 @@ const char* sessionName(int32_t controller) {
     memcpy(name, sessionTable[controller].name, sizeof name);
     name[sizeof name - 1] = 0;
     return name;
+}
+
+// The name of the player in a human slot, "" for a figure nobody plays.
+const char* watchedName(int32_t slot) {
+    return validHumanSlot(slot) ? sessionName(humans[slot].controller) : "";
 }
 
 // Where the log stands on each screen, and the score list over it (F12).
@@ -385,7 +392,7 @@ void drawTargetLabel() {
     int target = -1;
     for (int i = 0; i < humanCount; i++) {
         const Human& o = humans[i];
-        if (i == localSlot || !humanAlive(o)) continue;
+        if (i == localSlot || i == watchedSlot || !humanAlive(o)) continue;
         Vec3 head = {o.x, o.y + eyeHeight, o.z};
         Vec3 to = sub3(head, eye);
         float distance = length3(to);
@@ -408,6 +415,24 @@ void drawTargetLabel() {
     }
     snprintf(label, sizeof label, "%s:%s", sessionName(t.controller), side);
     drawWideLabel(label, sightedLabelTop, teamColour(t.team));
+}
+
+// A player out of the match is told whom he watches, or that his camera
+// flies free, and which keys change it; a playback says it on its own line.
+constexpr float watchLineTop = 352;
+
+void drawWatchLine() {
+    if (netRole != RoleClient || replayMode == ReplayPlayback || !humanIsGone(localSlot)) return;
+    char line[96];
+    uint32_t colour = colourWhite;
+    if (validHumanSlot(watchedSlot)) {
+        const Human& w = humans[watchedSlot];
+        snprintf(line, sizeof line, "WATCHING %s  fire: next  jump: free camera", watchedName(watchedSlot));
+        colour = teamColour(w.team);
+    } else {
+        snprintf(line, sizeof line, "FREE CAMERA  jump: watch a team-mate");
+    }
+    drawWideLabel(line, watchLineTop, colour);
 }
 
 // The clock at the top centre; the tick rate at the top right.
@@ -484,8 +509,10 @@ void drawPlaying() {
         if (sides & GuardLeft) drawRect(0, 0, centreX + guardOverlapX, screenHeight, 0, 0, 0, opaqueAlpha);
         if (sides & GuardRight) drawRect(centreX - guardOverlapX, 0, screenWidth, screenHeight, 0, 0, 0, opaqueAlpha);
     }
-    drawStatusPanel(h);
-    const char* banner = h.state == Reloading ? "RELOADING" : h.state == Changing ? "CHANGING" : nullptr;
+    // One who watches sees the watched player's panel, banner and crosshair.
+    const Human& shown = validHumanSlot(watchedSlot) ? humans[watchedSlot] : h;
+    drawStatusPanel(shown);
+    const char* banner = shown.state == Reloading ? "RELOADING" : shown.state == Changing ? "CHANGING" : nullptr;
     if (banner) {
         drawTextCentred(banner, 0, screenWidth + 2 * bannerShadowOffset, bannerTop + bannerShadowOffset, bannerSize,
                         bannerSize, shadowColour);
@@ -494,14 +521,15 @@ void drawPlaying() {
     char rate[32];
     snprintf(rate, sizeof rate, "%.1f%%", tickRateRatio * 100.0f);
     drawTextRight(rate, topRightEdge, clockTop, clockCharacterWidth, clockHeight, tickRateColour);
-    drawCrosshair(h);
-    if (hudMode == 0) drawWeaponPictures(h);
+    drawCrosshair(shown);
+    if (hudMode == 0) drawWeaponPictures(shown);
     if (validHumanSlot(localSlot) && humans[localSlot].hitDirection != noHitDirection &&
         humans[localSlot].health > 0) {
         drawRect(0, 0, screenWidth, screenHeight, 255, 0, 0, hitFlashAlpha);
         humans[localSlot].hitDirection = noHitDirection;
     }
     drawTargetLabel();
+    drawWatchLine();
     if (stateCounter < opaqueAlpha) {
         drawRect(0, 0, screenWidth, screenHeight, 0, 0, 0, opaqueAlpha - stateCounter);
         stateCounter += fadeStep;

@@ -19,6 +19,7 @@
 #include "sim/grenades.h"
 #include "sim/human.h"
 #include "sim/mission_start.h"
+#include "sim/watch_camera.h"
 #include "world/articles.h"
 #include "world/block_geometry.h"
 #include "world/briefing.h"
@@ -102,6 +103,8 @@ void planHumans(int boundBefore) {
         const Human& h = humans[i];
         if (h.state == Empty) continue;
         if (i == localSlot && firstPersonView == 1 && h.state != Dead && showOwnBody == 0) continue;
+        // The camera of one who watches sits at the watched player's eyes.
+        if (i == watchedSlot) continue;
         const CharacterSpec& c = characterTable[validCharacter(h.character) ? h.character : 0];
         int skin = c.skin;
         int skinTexture = skin >= 0 && skin < skinCount && skinTextureEntry[skin] >= 0 ? skinTextureEntry[skin] : bound;

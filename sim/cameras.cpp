@@ -26,6 +26,19 @@ void resetCameras() {
     firstPersonView = 1;
 }
 
+// The camera goes to the human's eyes moved by v, turned by the camera's
+// angles; a face between the eyes and that point stops it there.
+static void placeByEyes(const Human& h, Vec3 v) {
+    rotateToWorld(v, 0.0f, cameraPitch, cameraYaw);
+    Vec3 eye = vec3(h.x, h.y + eyeHeight, h.z);
+    Vec3 wanted = add3(eye, v);
+    Vec3 hit;
+    Vec3 at = segmentNearestHit(eye, wanted, &hit) != -1 ? hit : wanted;
+    cameraX = at.x;
+    cameraY = at.y;
+    cameraZ = at.z;
+}
+
 void followCamera() {
     if (!validHumanSlot(localSlot)) return;
     const Human& h = humans[localSlot];
@@ -51,14 +64,15 @@ void followCamera() {
         cameraPitch = 0.8f * cameraPitch + 0.2f * (orbitPitch + h.pitch);
         v = vec3(0.0f, 0.3f, -1.4f);
     }
-    rotateToWorld(v, 0.0f, cameraPitch, cameraYaw);
-    Vec3 eye = vec3(h.x, h.y + eyeHeight, h.z);
-    Vec3 wanted = add3(eye, v);
-    Vec3 hit;
-    Vec3 at = segmentNearestHit(eye, wanted, &hit) != -1 ? hit : wanted;
-    cameraX = at.x;
-    cameraY = at.y;
-    cameraZ = at.z;
+    placeByEyes(h, v);
+}
+
+void eyeCamera(int32_t slot) {
+    if (!validHumanSlot(slot)) return;
+    const Human& h = humans[slot];
+    cameraYaw = h.yaw;
+    cameraPitch = h.pitch;
+    placeByEyes(h, vec3(0.0f, 0.0f, 0.01f));
 }
 
 static bool boundKeyDown(int field) {

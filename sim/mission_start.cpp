@@ -2,6 +2,8 @@
 // places what the point file says.
 #include "sim/mission_start.h"
 
+#include "sim/watch_camera.h"
+
 #include <cstdio>
 
 #include "common/game_state.h"
@@ -11,6 +13,7 @@
 #include "sim/cameras.h"
 #include "sim/fx_tables.h"
 #include "sim/human.h"
+#include "sim/watch_camera.h"
 #include "world/articles.h"
 #include "world/block_geometry.h"
 #include "world/briefing.h"
@@ -127,6 +130,7 @@ void startMission() {
     mouseScale = mouseDegreesPerCount;
     zoomOn = 0;
     firstPersonView = 1;
+    resetWatching();
     cameraX = cameraY = cameraZ = 0;
     cameraYaw = cameraPitch = 0;
     cursorX = 320;
