@@ -25,6 +25,7 @@
 #include "common/message_log.h"
 #include "common/network_settings.h"
 #include "common/player_settings.h"
+#include "common/settings_table.h"
 #include "dialog/network_dialog_window.h"
 #include "lobby/lobby_client.h"
 #include "lobby/network_dialog.h"
@@ -151,6 +152,8 @@ int gameMain(int argc, char** argv) {
         platformStop();
         return endRun(1);
     }
+    // Until a scale is saved, the window is as large as the desktop has room for.
+    if (!headlessRun && line.scale == 0 && !playerSettingRead(SetWindowScale)) windowScale = largestFittingWindowScale();
     if (!headlessRun && !createMainWindow(configFlag(CfgFullScreen), line.scale > 0 ? line.scale : windowScale)) {
         errorBox("ERROR", "Direct3Dの作成に失敗しました");
         platformStop();

@@ -16,7 +16,13 @@ float mouseDegreesPerCount = 0.0f;
 float fieldOfViewDegrees = (float)settingDefaults[SetFieldOfView].number;
 int32_t maxFramesPerSecond = (int32_t)settingDefaults[SetMaxFps].number;
 
+// The settings whose line the file had, good values only.
+static bool lineRead[settingCount];
+
+bool playerSettingRead(int32_t id) { return id >= 0 && id < settingCount && lineRead[id]; }
+
 void defaultPlayerSettings() {
+    memset(lineRead, 0, sizeof lineRead);
     for (const Setting& s : settingsTable)
         if (!inConfigDat(s)) setSettingValue(s, nullptr, settingDefault(s, configImage));
 }
@@ -32,7 +38,10 @@ bool readPlayerSettings(const char* path) {
         if (sscanf(line, "%31s %n", name, &at) != 1) continue;
         const Setting* s = findSettingsTextLine(name);
         double value = 0;
-        if (s && parseSettingValue(*s, line + at, &value)) setSettingValue(*s, nullptr, value);
+        if (s && parseSettingValue(*s, line + at, &value)) {
+            setSettingValue(*s, nullptr, value);
+            lineRead[s - settingsTable] = true;
+        }
     }
     fclose(f);
     return true;

@@ -27,3 +27,6 @@ bool readPlayerSettings(const char* path);
 // Writes the file whole (see common/file_replace.h); false on failure.
 bool writePlayerSettings(const char* path);
 void defaultPlayerSettings();
+// True when the file read last had a good line for the setting (a SettingId):
+// the player chose it, or a start before did.
+bool playerSettingRead(int32_t id);

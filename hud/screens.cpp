@@ -124,7 +124,10 @@ const char* watchedName(int32_t slot) {
 constexpr float logLeft = 5;
 constexpr float menuLogTop = 100;
 constexpr int menuRecentLines = 6;
-constexpr float matchLogTop = 5;
+// In a match the log starts below the row of the clock and the tick rate
+// (clockTop .. clockTop + clockHeight, its shadow one lower), so that a long
+// line never runs through them.
+constexpr float matchLogTop = 28;
 constexpr int matchRecentLines = 4;
 constexpr float waitingLogCorner = 10;
 constexpr float scoreListLeft = 47;

@@ -261,6 +261,18 @@ void setWindowFullScreen(bool on) {
     fitWindowWithoutWindowManager();
 }
 
+int largestFittingWindowScale() {
+    if (!started) return 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    // A window manager's title bar and frame take this much above and beside the picture.
+    constexpr int frameAllowance = 40;
+    int byWidth = (usable.w - frameAllowance / 4) / pictureWidth;
+    int byHeight = (usable.h - frameAllowance) / pictureHeight;
+    int scale = byWidth < byHeight ? byWidth : byHeight;
+    return scale < 1 ? 1 : (scale > 8 ? 8 : scale);
+}
+
 void setWindowScale(int scale) {
     if (!window) return;
     if (scale < 1) scale = 1;

@@ -18,6 +18,9 @@ void destroyMainWindow();
 // Switches the window between full screen and windowed, and sets the
 // windowed size to 640 x 480 times scale (1..8), while the game runs.
 void setWindowFullScreen(bool on);
+// The largest windowed scale (1..8) whose window, its title bar allowed
+// for, fits the first display's usable area; 1 when nothing is known.
+int largestFittingWindowScale();
 void setWindowScale(int scale);
 bool mainWindowExists();
 

@@ -17,6 +17,9 @@ const char* const glyphFontPaths[] = {
     // fonts-noto-cjk, when installed.
     "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
     "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    // fonts-wqy-microhei, which setup installs: Japanese, Chinese and Korean
+    // in one face of a few megabytes.
+    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
 };
 const int glyphFontPathCount = (int)(sizeof glyphFontPaths / sizeof glyphFontPaths[0]);
 

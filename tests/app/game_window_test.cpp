@@ -7,7 +7,9 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +28,18 @@ static int yellowLogPixels(const ScreenGrab& g) {
             if (r > 200 && gr > 200 && b < 80) n++;
         }
     return n;
+}
+
+// What a shell command prints.
+static std::string commandOutput(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buffer[256];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    pclose(p);
+    return out;
 }
 
 static std::string waitForWindow(const GameProcess& r) {
@@ -167,3 +181,43 @@ TEST(GameProcess, WindowWithoutFocusKeepsDrawing) {
     releaseFocusWindow();
     stopOwnXServer();
 }
+
+// The first start (no scale saved) takes the largest window that fits the
+// desktop; a saved scale is kept.
+TEST(GameProcess, FirstStartTakesTheLargestWindowTheDesktopHasRoomFor) {
+    struct Case {
+        int screenWidth, screenHeight;
+        const char* settings;  // nullptr: no settings.txt
+        int width, height;
+    } cases[] = {
+        {1920, 1080, nullptr, 1280, 960},
+        {1920, 1080, "volume 80\n", 1280, 960},
+        {1920, 1080, "scale 1\n", 640, 480},
+        {2600, 2000, nullptr, 2560, 1920},
+        {2000, 2000, nullptr, 1920, 1440},
+        {1024, 768, nullptr, 640, 480},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screenWidth) + " x " + std::to_string(c.screenHeight) + ", " +
+                     (c.settings ? c.settings : "no settings.txt"));
+        ASSERT_TRUE(startOwnXServerOfSize(c.screenWidth, c.screenHeight));
+        std::filesystem::path dir = freshRunDir("korvane_run");
+        ASSERT_FALSE(dir.empty());
+        std::filesystem::remove(dir / "settings.txt");
+        if (c.settings) std::ofstream(dir / "settings.txt") << c.settings;
+        GameProcess r = startGame(dir, {"--join", "127.0.0.1", "--port", std::to_string(freeLoopbackPort())}, {},
+                                  {"SDL_AUDIODRIVER=dummy"});
+        std::string window = waitForWindow(r);
+        ASSERT_FALSE(window.empty()) << "no window appeared";
+        std::string geometry;
+        bool sized = waitUntil(10000, [&] {
+            geometry = commandOutput("timeout 10 xdotool getwindowgeometry --shell " + window);
+            return geometry.find("WIDTH=" + std::to_string(c.width) + "\n") != std::string::npos;
+        });
+        EXPECT_TRUE(sized) << geometry;
+        EXPECT_NE(geometry.find("HEIGHT=" + std::to_string(c.height) + "\n"), std::string::npos) << geometry;
+        EXPECT_EQ(stopGame(r), 0);
+        stopOwnXServer();
+    }
+}
+

@@ -17,6 +17,7 @@
 #include "common/network_settings.h"
 #include "common/png_file.h"
 #include "fx/effects.h"
+#include "net/host_state.h"
 #include "net/match_clock_view.h"
 #include "net/session_table.h"
 #include "platform/window.h"
@@ -423,6 +424,38 @@ TEST_F(Screen, PlayersSeeTheMatchClockOnceTheHostHasToldIt) {
     Rgb after = at(380, 14);
     EXPECT_LT(after.r, 100) << "the text is seven glyphs long";
     shownRemainingTicks = -1;
+}
+
+// The log's lines, however long, stay clear of the clock and the tick rate
+// at the top, on the host (the whole log) and on a player (the newest lines).
+TEST_F(Screen, MessageLinesNeverRunThroughTheClock) {
+    gameState = Playing;
+    for (int role : {0, 1}) {
+        SCOPED_TRACE(role == 0 ? "host" : "player");
+        netRole = role;
+        clearLog();
+        // Wider than the picture at the widest glyphs: it is narrowed to end at the right edge.
+        for (int i = 0; i < 10; i++) logLine("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 0xFF00FF00u);
+        remainingTicks = 1000;
+        shownRemainingTicks = 1000;
+        frame();
+        int greenAbove = 0, greenBelow = 0;
+        for (int y = 0; y < 120; y++)
+            for (int x = 0; x < 640; x++) {
+                Rgb c = at(x, y);
+                bool green = c.g > 200 && c.r < 80 && c.b < 80;
+                (y < 26 ? greenAbove : greenBelow) += green;
+            }
+        EXPECT_EQ(greenAbove, 0) << "a message line in the clock's row";
+        EXPECT_GT(greenBelow, 500) << "the lines are drawn below it";
+        // "TIME 30" centred from x 271, white over the black clear colour.
+        Rgb clock = at(278, 14);
+        EXPECT_GT(clock.r, 180);
+        EXPECT_GT(clock.b, 180);
+    }
+    clearLog();
+    shownRemainingTicks = -1;
+    netRole = 1;
 }
 
 TEST_F(Screen, MatchFadeInStartsBlack) {

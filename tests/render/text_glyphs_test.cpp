@@ -166,9 +166,58 @@ INSTANTIATE_TEST_SUITE_P(Scripts, CachedLetters,
                              return "U" + std::to_string(info.param.codePoint);
                          });
 
+// The first font of the game's list that has c, or null.
+const char* firstFontWith(uint32_t c) {
+    FT_Library library;
+    if (FT_Init_FreeType(&library)) return nullptr;
+    const char* found = nullptr;
+    for (int i = 0; i < glyphFontPathCount && !found; i++) {
+        FT_Face face;
+        if (FT_New_Face(library, glyphFontPaths[i], 0, &face) != 0) continue;
+        if (FT_Get_Char_Index(face, c) != 0) found = glyphFontPaths[i];
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return found;
+}
+
+// Japanese, Chinese and Korean are drawn as their glyphs from the CJK font
+// setup installs, each character in a cell of its own, none as a box.
+TEST_F(TextGlyphs, JapaneseChineseAndKoreanDrawAsTheirGlyphs) {
+    struct Line {
+        const char* utf8;
+        uint32_t codePoints[3];
+    } lines[] = {
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", {0x65E5, 0x672C, 0x8A9E}},  // 日本語
+        {"\xE3\x81\x8B\xE3\x83\x8A\xE4\xB8\xAD", {0x304B, 0x30CA, 0x4E2D}},  // かナ中
+        {"\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4", {0xD55C, 0xAD6D, 0xC5B4}},  // 한국어
+    };
+    // The game's own list of fonts, not the suite's two.
+    useGlyphFonts(glyphFontPaths, glyphFontPathCount);
+    ASSERT_TRUE(startGlyphCache());
+    draw([] { drawText("\xF4\x8F\xBF\xBD", 100, 100, 32, 32, 0xFFFFFFFFu); });
+    std::vector<uint8_t> box = pictureCell(100, 100);
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.utf8);
+        draw([&] { drawText(l.utf8, 100, 100, 32, 32, 0xFFFFFFFFu); });
+        for (int i = 0; i < 3; i++) {
+            const char* font = firstFontWith(l.codePoints[i]);
+            ASSERT_NE(font, nullptr) << "no font of the list has U+" << std::hex << l.codePoints[i]
+                                     << " (scripts/setup installs fonts-wqy-microhei)";
+            std::vector<uint8_t> want = freetypeCell(font, l.codePoints[i]);
+            ASSERT_GT(inkOf(want), 20);
+            EXPECT_CELLS_EQUAL(pictureCell(100 + 32 * i, 100), want, 2);
+            EXPECT_NE(pictureCell(100 + 32 * i, 100), box);
+        }
+    }
+    const char* fonts[] = {monoBold, sansBold};
+    useGlyphFonts(fonts, 2);
+    ASSERT_TRUE(startGlyphCache());
+}
+
 TEST_F(TextGlyphs, ACharacterNoFontHasIsABoxAndABrokenSequenceIsAQuestionMark) {
-    // U+4E2D (CJK) is in neither DejaVu face: an outlined box.
-    draw([] { drawText("\xE4\xB8\xAD", 100, 100, 32, 32, 0xFFFFFFFFu); });
+    // U+10FFFD (the last private use character) is in no font: an outlined box.
+    draw([] { drawText("\xF4\x8F\xBF\xBD", 100, 100, 32, 32, 0xFFFFFFFFu); });
     std::vector<uint8_t> box = pictureCell(100, 100);
     EXPECT_GT(box[16 * 32 + 8], 200);   // left edge
     EXPECT_LT(box[16 * 32 + 16], 10);   // hollow

@@ -20,6 +20,9 @@ fs::path makeRunDir(const fs::path& dir) {
     std::string tool = std::string(KORVANE_BINARY_DIR) + "/korvane-config init " + (dir / "config.dat").string() +
                        " > /dev/null";
     if (system(tool.c_str()) != 0) return {};
+    // A player who keeps the 640 x 480 window, which the tests' pictures are
+    // taken of; without the line the game would pick a scale for the desktop.
+    std::ofstream(dir / "settings.txt") << "scale 1\n";
     fs::create_directory_symlink(fs::path(KORVANE_RUN_DIR) / "data", dir / "data", ignored);
     if (ignored) return {};
     return dir;
