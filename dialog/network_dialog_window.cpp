@@ -12,6 +12,7 @@
 #include "common/game_state.h"
 #include "lobby/network_dialog.h"
 #include "platform/message_box.h"
+#include "world/mission_table.h"
 
 namespace {
 
@@ -79,6 +80,26 @@ int32_t serverListBox() {
     return picked;
 }
 
+// The first mission of a practice game: the rotation's first, or one of the list.
+void missionChoice(int32_t& mission, float x, float y, float width) {
+    if (!validMission(mission)) mission = -1;
+    ImGui::SetCursorPos(at(x, y));
+    ImGui::SetNextItemWidth(width * unit);
+    const char* shown = mission >= 0 ? missionTable[mission].shortName : "ANY (THE ROTATION)";
+    if (!ImGui::BeginCombo("##practiceMission", shown)) return;
+    if (ImGui::Selectable("ANY (THE ROTATION)", mission < 0)) mission = -1;
+    for (int32_t i = 0; i < missionCount; i++) {
+        ImGui::PushID(i);
+        // Names come from the mission list: drawn as plain text, never as a label.
+        ImVec2 start = ImGui::GetCursorPos();
+        if (ImGui::Selectable("##mission", mission == i)) mission = i;
+        ImGui::SetCursorPos(ImVec2(start.x + 2, start.y));
+        ImGui::TextUnformatted(missionTable[i].shortName);
+        ImGui::PopID();
+    }
+    ImGui::EndCombo();
+}
+
 void groupBox(const char* title, float x, float y, float width, float height) {
     ImDrawList* draw = ImGui::GetWindowDrawList();
     ImVec2 origin = ImGui::GetWindowPos();
@@ -116,7 +137,8 @@ void buildDialog() {
             ImGui::SetCursorPos(ImVec2(245 * unit - width, 52 * unit));
             ImGui::TextColored(ImVec4(1.0f, 0.35f, 0.35f, 1.0f), "%s", portProblem);
         }
-        checkBox("SERVER", d.serverTicked, 5, 40);
+        // Hosting and practice exclude each other.
+        if (checkBox("SERVER", d.serverTicked, 5, 40) && d.serverTicked) d.practiceTicked = 0;
         label("NAME", 65, 30);
         edit("##name", d.playerName, 65, 40, 115);
 
@@ -125,9 +147,11 @@ void buildDialog() {
         snprintf(fetchText, sizeof fetchText, "%s###fetch", d.fetchLabel);
         if (button(fetchText, 5, 60, 90, 20)) command = Fetch;
         if (!d.fetchEnabled) ImGui::EndDisabled();
-        if (!portOk) ImGui::BeginDisabled();
+        // A practice game finds a port of its own.
+        bool startable = portOk || d.practiceTicked;
+        if (!startable) ImGui::BeginDisabled();
         if (button("START", 100, 60, 80, 20)) command = Start;
-        if (!portOk) ImGui::EndDisabled();
+        if (!startable) ImGui::EndDisabled();
         if (button("EXIT", 185, 60, 60, 20)) command = Exit;
 
         messageField(d.message);
@@ -144,6 +168,15 @@ void buildDialog() {
         edit("##maxPlayers", d.maxPlayersText, 100, 240, 35);
         label("TIME LIMIT", 160, 240);
         edit("##timeLimit", d.timeLimitText, 205, 240, 35);
+
+        groupBox("PRACTICE AGAINST BOTS", 5, 265, 240, 45);
+        if (checkBox("PRACTICE", d.practiceTicked, 10, 277) && d.practiceTicked) d.serverTicked = 0;
+        label("BOTS", 90, 278);
+        edit("##practiceBots", d.practiceBotsText, 113, 277, 22);
+        label("SKILL", 150, 278);
+        edit("##practiceSkill", d.practiceSkillText, 175, 277, 18);
+        label("MISSION", 10, 294);
+        missionChoice(d.practiceMission, 50, 293, 190);
 
         // START is the default button: Enter presses it.
         if (command == None && portOk && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false))

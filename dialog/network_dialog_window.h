@@ -19,4 +19,4 @@ bool saveDialogPicture(const char* path);
 void closeDialogWindow();
 
 constexpr int dialogWindowWidth = 502;   // 251 dialog units
-constexpr int dialogWindowHeight = 530;  // 265 dialog units
+constexpr int dialogWindowHeight = 630;  // 315 dialog units

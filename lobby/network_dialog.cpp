@@ -129,6 +129,9 @@ void openNetworkDialog() {
         setText(d.maxPlayersText, dialogTextSize, "10");
         setText(d.timeLimitText, dialogTextSize, "150");
         setText(d.botsText, dialogTextSize, "0");
+        setText(d.practiceBotsText, dialogTextSize, "5");
+        setText(d.practiceSkillText, dialogTextSize, "3");
+        d.practiceMission = -1;
         setText(d.fetchLabel, sizeof d.fetchLabel, "GET SERVER LIST");
         d.fetchEnabled = 1;
         d.selected = -1;
@@ -150,8 +153,9 @@ void pressStart() {
     NetworkDialog& d = networkDialog;
     // A port the transport cannot use is refused here, where it can still be
     // typed again, rather than cut to a different port that nobody asked for.
-    char digits[6];
-    if (!dialogPortValid(d.port, digits)) return;
+    // A practice game finds a port of its own.
+    char digits[6] = "1092";
+    if (!d.practiceTicked && !dialogPortValid(d.port, digits)) return;
     snprintf(serverAddress, sizeof serverAddress, "%.127s", d.address);
     snprintf(serverPortText, sizeof serverPortText, "%s", digits);
     // A new NAME is this run's and the saved one; an empty one keeps the old.
@@ -165,7 +169,17 @@ void pressStart() {
         setSettingText(setting(SetPlayerName), configImage, name);
         d.nameChanged = 1;
     }
-    if (d.serverTicked) {
+    if (d.practiceTicked) {
+        // A host of our own on loopback: address and port are found when it starts.
+        netRole = RoleClient;
+        practiceGame = 1;
+        int32_t bots = decimalValue(d.practiceBotsText, 2);
+        practiceBots = bots < 1 ? 1 : bots > 11 ? 11 : bots;
+        int32_t skill = decimalValue(d.practiceSkillText, 1);
+        practiceSkill = skill < 1 ? 1 : skill > 5 ? 5 : skill;
+        practiceMission = d.practiceMission >= 0 ? d.practiceMission : -1;
+        announceOn = 0;
+    } else if (d.serverTicked) {
         netRole = RoleHost;
         int32_t players = decimalValue(d.maxPlayersText, 4);
         maxPlayers = players < 2 ? 2 : players > 12 ? 12 : players;

@@ -28,6 +28,10 @@ struct NetworkDialog {
     char maxPlayersText[dialogTextSize];  // MAX PLAYERS
     char timeLimitText[dialogTextSize];   // TIME LIMIT, seconds
     char botsText[dialogTextSize];        // BOTS: people plus bots kept at this many
+    int32_t practiceTicked;               // PRACTICE: play against bots on a host of our own
+    char practiceBotsText[dialogTextSize];   // its BOTS, 1..11
+    char practiceSkillText[dialogTextSize];  // its SKILL, 1..5
+    int32_t practiceMission;              // its first MISSION, -1: the rotation's first
     char message[dialogTextSize];         // the lobby's message, or what the fetch is doing or why it failed
     char fetchLabel[32];                  // GET SERVER LIST button text
     int32_t fetchEnabled;

@@ -128,6 +128,41 @@ TEST_F(Dialog, NameFieldGivesTheRunItsNameAndTheDefaultTitleFollows) {
     memcpy(configImage + CfgPlayerName, "Player", 6);
 }
 
+// PRACTICE: a client of a host of its own, whatever PORT says; its numbers
+// are held to what a practice host takes.
+TEST_F(Dialog, PracticeStartsAClientOfItsOwnHostWithTheBotsAndSkillHeldInRange) {
+    EXPECT_EQ(networkDialog.practiceTicked, 0);
+    EXPECT_STREQ(networkDialog.practiceBotsText, "5");
+    EXPECT_STREQ(networkDialog.practiceSkillText, "3");
+    EXPECT_EQ(networkDialog.practiceMission, -1);
+    struct Case {
+        const char* bots;
+        const char* skill;
+        int32_t mission;
+        int32_t wantBots, wantSkill;
+    };
+    const Case cases[] = {{"3", "5", 2, 3, 5}, {"0", "0", -1, 1, 1}, {"99", "9", -1, 11, 5},
+                          {"x", "", 12, 1, 1}, {"11", "1", -7, 11, 1}};
+    for (const Case& c : cases) {
+        openNetworkDialog();
+        networkDialog.practiceTicked = 1;
+        networkDialog.serverTicked = 1;  // practice wins
+        snprintf(networkDialog.port, dialogTextSize, "not a port");
+        snprintf(networkDialog.practiceBotsText, dialogTextSize, "%s", c.bots);
+        snprintf(networkDialog.practiceSkillText, dialogTextSize, "%s", c.skill);
+        networkDialog.practiceMission = c.mission;
+        pressStart();
+        EXPECT_EQ(networkDialog.closed, 1) << c.bots;
+        EXPECT_EQ(netRole, (int)RoleClient) << c.bots;
+        EXPECT_EQ(practiceGame, 1);
+        EXPECT_EQ(practiceBots, c.wantBots) << c.bots;
+        EXPECT_EQ(practiceSkill, c.wantSkill) << c.skill;
+        EXPECT_EQ(practiceMission, c.mission < 0 ? -1 : c.mission);
+        EXPECT_EQ(announceOn, 0);
+    }
+    practiceGame = 0;
+}
+
 struct HostCase {
     const char* maxText;
     const char* timeText;

@@ -135,6 +135,18 @@ TEST_F(DialogWindow, ClickingStartJoinsTheTypedServer) {
     EXPECT_STREQ(serverPortText, "1092");
 }
 
+// PRACTICE by the pointer: it unticks SERVER, and START goes to a practice game.
+TEST_F(DialogWindow, ClickingPracticeThenStartPlaysAgainstBots) {
+    networkDialog.serverTicked = 1;
+    EXPECT_TRUE(clickUntil((10 + 5) * 2, (277 + 5) * 2, [] { return networkDialog.practiceTicked == 1; }));
+    EXPECT_EQ(networkDialog.serverTicked, 0) << "hosting and practice exclude each other";
+    EXPECT_TRUE(clickUntil((100 + 40) * 2, (60 + 10) * 2, [] { return networkDialog.closed == 1; }));
+    EXPECT_EQ(netRole, 1);
+    EXPECT_EQ(practiceGame, 1);
+    EXPECT_EQ(practiceBots, 5);
+    practiceGame = 0;
+}
+
 TEST_F(DialogWindow, PortOutOfRangeKeepsStartOffUntilItIsMended) {
     networkDialog.serverTicked = 1;
     networkDialog.publicTicked = 0;
