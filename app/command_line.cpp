@@ -9,6 +9,7 @@
 #include "app/tick_timing.h"
 #include "common/config_image.h"
 #include "common/game_state.h"
+#include "common/message_log.h"
 #include "common/network_settings.h"
 #include "common/text_file.h"
 #include "common/utf8_text.h"
@@ -53,6 +54,10 @@ const char* const usageText =
     "                         not where each shooter saw them\n"
     "  --log-file PATH        append the message log to PATH with UTC times; SIGHUP reopens it\n"
     "  --admin-socket PATH    host: console commands over a Unix socket (mode 0600)\n"
+    "  --admin-idle-timeout S host: close an admin connection silent S seconds (default 60)\n"
+    "  --metrics-port N       host: Prometheus metrics on http://127.0.0.1:N/metrics\n"
+    "  --metrics-address A    the address the metrics listen on (IPv4 or IPv6)\n"
+    "  --log-format text|json the log on stdout and in the log file: text, or a JSON object a line\n"
     "  --data DIR             the data tree (default ./data, else the installed one)\n"
     "  --replay FILE          play back FILE (a recording under replays/, say)\n"
     "  --record-matches       host: record every match (replay.dat, and kept in replays/)\n"
@@ -293,6 +298,36 @@ const char* adminSocketOption(CommandLine* out, const char* v) {
     return nullptr;
 }
 
+const char* adminIdleOption(CommandLine* out, const char* v) {
+    long n;
+    if (!parseInt(v, 1, 86400, &n)) return "--admin-idle-timeout needs 1..86400 seconds";
+    out->adminIdleSeconds = (int32_t)n;
+    return nullptr;
+}
+
+const char* metricsPortOption(CommandLine* out, const char* v) {
+    long n;
+    if (!parseInt(v, 0, 65535, &n)) return "--metrics-port needs 0..65535";
+    out->metricsPort = (int32_t)n;
+    return nullptr;
+}
+
+const char* metricsAddressOption(CommandLine* out, const char* v) {
+    if (!*v || strlen(v) >= sizeof out->metricsAddress) return "--metrics-address needs an address";
+    copyText(out->metricsAddress, sizeof out->metricsAddress, v);
+    return nullptr;
+}
+
+const char* logFormatOption(CommandLine* out, const char* v) {
+    if (!strcmp(v, "json"))
+        out->logJson = 1;
+    else if (!strcmp(v, "text"))
+        out->logJson = 0;
+    else
+        return "--log-format needs text or json";
+    return nullptr;
+}
+
 const char* dataOption(CommandLine* out, const char* v) {
     if (!*v || strlen(v) >= sizeof out->dataDir) return "--data needs a directory";
     copyText(out->dataDir, sizeof out->dataDir, v);
@@ -365,6 +400,10 @@ const Option options[] = {
     {"data", true, false, dataOption},
     {"log-file", true, true, logFileOption},
     {"admin-socket", true, true, adminSocketOption},
+    {"admin-idle-timeout", true, true, adminIdleOption},
+    {"metrics-port", true, true, metricsPortOption},
+    {"metrics-address", true, true, metricsAddressOption},
+    {"log-format", true, true, logFormatOption},
     // Only in a configuration file.
     {"exec", true, true, execOption},
     {"rotation", true, true, rotationOption},
@@ -487,6 +526,8 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
     out->maxPlayersValue = 10;
     out->timeLimitValue = 150;
     out->portValue = 1092;
+    out->metricsPort = -1;
+    out->adminIdleSeconds = 60;
     memset(saidOnLine, 0, sizeof saidOnLine);
     int first = 1;
     // Only the first character of the first word counts, as in "ra" or "ar".
@@ -558,6 +599,9 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
     if (out->bots > 0 && !out->hostGiven && !out->practice) return contradiction("--bots is for a host", "bots");
     if (out->teamWish != 0 && !out->joinGiven) return contradiction("--team is for a client", "team");
     if (out->adminSocket[0] && !out->hostGiven) return contradiction("--admin-socket is for a host", "admin-socket");
+    if (out->metricsPort >= 0 && !out->hostGiven) return contradiction("--metrics-port is for a host", "metrics-port");
+    if (out->metricsAddress[0] && out->metricsPort < 0)
+        return contradiction("--metrics-address needs --metrics-port", "metrics-address", "metrics-port");
     if (out->classicHits && !out->hostGiven) return contradiction("--classic-hits is for a host", "classic-hits");
     if (out->recordMatches && !out->hostGiven)
         return contradiction("--record-matches is for a host", "record-matches");
@@ -622,4 +666,5 @@ void applyCommandLine(const CommandLine& line) {
         if (line.role == RoleClient) joinTeamWish = line.teamWish;
     }
     hostBotSkill = line.botSkill;
+    logFormatJson = line.logJson;
 }

@@ -14,10 +14,12 @@
 #include "app/practice_game.h"
 #include "app/room_hooks.h"
 #include "app/score_file.h"
+#include "app/service_status.h"
 #include "app/tick_timing.h"
 #include "bot/bot_player.h"
 #include "chat/admin_socket.h"
 #include "chat/log_file.h"
+#include "chat/metrics_endpoint.h"
 #include "chat/server_console.h"
 #include "common/config_image.h"
 #include "common/data_path.h"
@@ -29,6 +31,9 @@
 #include "dialog/network_dialog_window.h"
 #include "lobby/lobby_client.h"
 #include "lobby/network_dialog.h"
+#include "match/host_match.h"
+#include "net/address_bans.h"
+#include "net/ban_list.h"
 #include "net/host_state.h"
 #include "net/protocol.h"
 #include "net/session_table.h"
@@ -39,6 +44,7 @@
 #include "world/mission_list.h"
 
 static void onStopSignal(int) { requestStop(); }
+static void onClosingSignal(int) { requestClosing(); }
 static void onHangUp(int) { requestLogFileReopen(); }
 
 // The log file's first line says what was started.
@@ -62,6 +68,8 @@ static int endRun(int code) {
     logFileLine(text);
     closeLogFile();
     closeAdminSocket();
+    closeMetricsEndpoint();
+    tellServiceStopping();
     return code;
 }
 
@@ -120,8 +128,41 @@ int gameMain(int argc, char** argv) {
         signal(SIGHUP, onHangUp);
         logStartUp();
     }
+    // A dedicated host that could never start a match would look healthy to
+    // its supervisor while serving nobody: it ends, saying why.
+    char why[320];
+    if (dedicated && !rotationCanStart(why, (int32_t)sizeof why)) {
+        fprintf(stderr, "korvane: %s\n", why);
+        logFileLine(why);
+        return endRun(1);
+    }
+    // A host keeps its bans in the working directory; a list it cannot read
+    // would be replaced at the next ban, so it stops the start instead.
+    snprintf(banListFile, sizeof banListFile, "banlist.txt");
+    snprintf(addressBanFile, sizeof addressBanFile, "addressbans.txt");
+    if (line.skipDialog && line.role == RoleHost) {
+        if (!loadAddressBans(why, (int32_t)sizeof why)) {
+            fprintf(stderr, "korvane: %s\n", why);
+            logFileLine(why);
+            return endRun(1);
+        }
+    }
     // Before any thread starts: the socket is made under a narrowed file mask.
     if (line.adminSocket[0] && !openAdminSocket(line.adminSocket)) return endRun(1);
+    setAdminIdleSeconds(line.adminIdleSeconds);
+    if (line.metricsPort >= 0) {
+        const char* address = line.metricsAddress[0] ? line.metricsAddress : "127.0.0.1";
+        if (!openMetricsEndpoint(address, line.metricsPort, why, (int32_t)sizeof why)) {
+            fprintf(stderr, "korvane: %s\n", why);
+            logFileLine(why);
+            return endRun(1);
+        }
+        tickTimingWanted = 1;
+        char said[128];
+        snprintf(said, sizeof said, "metrics on http://%s%s%s:%d/metrics", strchr(address, ':') ? "[" : "", address,
+                 strchr(address, ':') ? "]" : "", (int)metricsPort());
+        logFileLine(said);
+    }
     if (!platformStart(headlessRun != 0)) {
         // Said on one line: there is no window to show a message box in.
         if (platformNoDisplay()) {
@@ -165,6 +206,7 @@ int gameMain(int argc, char** argv) {
     }
     signal(SIGINT, onStopSignal);
     signal(SIGTERM, onStopSignal);
+    if (netRole == RoleHost) signal(SIGUSR1, onClosingSignal);
     signal(SIGPIPE, SIG_IGN);
     if (!startUp()) return endRun(1);
     if (line.simpleBot && netRole == RoleClient) autoPlay = 1;  // start-up clears it

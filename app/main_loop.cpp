@@ -9,6 +9,8 @@
 #include "app/mission_menu.h"
 #include "app/options_menu.h"
 #include "app/screen_changes.h"
+#include "app/server_metrics.h"
+#include "app/service_status.h"
 #include "app/tick_pacer.h"
 #include "app/tick_timing.h"
 #include "app/watching.h"
@@ -56,8 +58,31 @@
 #include "world/model_files.h"
 
 static volatile sig_atomic_t stopRequested = 0;
+static volatile sig_atomic_t closingRequested = 0;
 
 void requestStop() { stopRequested = 1; }
+void requestClosing() { closingRequested = 1; }
+
+// A draining host: once it is closing it leaves the lobby and tells its
+// service manager, and it ends as soon as no match runs, before the
+// rotation could start another.
+static void serviceClosing() {
+    if (closingRequested) {
+        closingRequested = 0;
+        beginClosing();
+    }
+    if (!hostClosing) return;
+    static bool told = false;
+    if (!told) {
+        told = true;
+        withdrawFromLobbySoon();
+        tellServiceClosing();
+    }
+    if (gameState != Playing) {
+        logWhite("closing: no match runs, the server ends");
+        running = 0;
+    }
+}
 
 bool startUp() {
     seedGameRand((uint32_t)time(nullptr));
@@ -192,6 +217,11 @@ void runTick() {
     if (foreground && replayMode == ReplayPlayback && !chatOpen) playbackKeys();
     if (headlessRun && netRole == RoleHost) pollServerConsole();
     if (netRole == RoleHost) pollAdminSocket();
+    if (netRole == RoleHost) {
+        serviceClosing();
+        serviceStatusStep();
+        serviceServerMetrics();
+    }
     serviceLogFile();
     bool sampled = false;
     switch (gameState) {

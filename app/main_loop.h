@@ -12,3 +12,5 @@ void finishTick();
 void shutDown();
 // Set from a signal handler: ends the main loop after the current tick.
 void requestStop();
+// Safe in a signal handler (SIGUSR1): the host drains as "quit after-match" does.
+void requestClosing();

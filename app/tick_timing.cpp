@@ -7,6 +7,7 @@
 #include "common/game_state.h"
 
 int32_t tickReportOn = 0;
+int32_t tickTimingWanted = 0;
 
 namespace {
 
@@ -111,8 +112,10 @@ void botWorkEnds() {
     botStart = -1;
 }
 
+int64_t wallTotalMicros = 0;
+
 void tickWorkBegins() {
-    if (!tickReportOn) return;
+    if (!tickReportOn && !tickTimingWanted) return;
     wallStart = clockMicros(CLOCK_MONOTONIC);
     cpuStart = clockMicros(CLOCK_THREAD_CPUTIME_ID);
     workInMatch = gameState == Playing;
@@ -128,7 +131,7 @@ void tickPartEnds(TickPart part) {
 }
 
 void tickWorkEnds() {
-    if (!tickReportOn || wallStart < 0) return;
+    if ((!tickReportOn && !tickTimingWanted) || wallStart < 0) return;
     int64_t wall = clockMicros(CLOCK_MONOTONIC) - wallStart;
     int64_t cpu = clockMicros(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
     wallStart = -1;
@@ -140,6 +143,7 @@ void tickWorkEnds() {
     addTick(wallTimes, wall);
     addTick(cpuTimes, cpu);
     cpuTotalMicros += cpu;
+    wallTotalMicros += wall;
     if (matchTickNumber >= settledFromTick && wall > longestSettledMicros) longestSettledMicros = wall;
     keepIfLong(matchTickNumber, wall, cpu);
     matchTickNumber++;
@@ -155,6 +159,7 @@ int32_t longTicks(LongTick out[longTicksKept]) {
 int32_t timedTickCount() { return wallTimes.count; }
 double tickWorkPercentile(int32_t percent) { return percentileOf(wallTimes, percent); }
 double tickCpuPercentile(int32_t percent) { return percentileOf(cpuTimes, percent); }
+double totalTickWork() { return (double)wallTotalMicros / 1e6; }
 double longestTickWork() { return (double)wallTimes.longestMicros / 1000.0; }
 
 void clearTickTiming() {
@@ -164,6 +169,7 @@ void clearTickTiming() {
     matchTickNumber = 0;
     longestSettledMicros = 0;
     longCount = 0;
+    wallTotalMicros = 0;
 }
 
 void reportTickTiming() {

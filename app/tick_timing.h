@@ -5,6 +5,8 @@
 #include <cstdint>
 
 extern int32_t tickReportOn;
+// 1: the ticks are timed without the report (the metrics read the percentiles).
+extern int32_t tickTimingWanted;
 
 // Called by the pacer: when it is entered the tick's work is done, when it
 // returns the next tick's work begins.
@@ -20,6 +22,8 @@ int32_t timedTickCount();
 // The tick work of the given percentile (0..100) in milliseconds, 0 without ticks.
 double tickWorkPercentile(int32_t percent);
 double longestTickWork();
+// The wall time of every timed tick together, in seconds.
+double totalTickWork();
 // The same for the main thread's CPU time spent in the tick.
 double tickCpuPercentile(int32_t percent);
 void clearTickTiming();

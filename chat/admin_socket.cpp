@@ -12,6 +12,7 @@
 #include "chat/console_answer.h"
 #include "chat/server_console.h"
 #include "common/game_state.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ struct AdminClient {
     char output[adminOutputMax];
     int32_t outputLength;
     bool ending;  // the peer has stopped sending: close once the answers are out
+    uint32_t lastHeardMs;  // clockMs() of its last line or of its connect
 };
 
 AdminClient clients[adminClientsMax];
@@ -34,6 +36,8 @@ int listener = -1;
 char socketPath[sizeof(sockaddr_un{}.sun_path)];
 ino_t socketInode = 0;
 char answerText[adminAnswerMax];
+
+uint32_t idleLimitMs = adminIdleDefaultSeconds * 1000u;
 
 void closeClient(AdminClient& c) {
     if (c.fd >= 0) close(c.fd);
@@ -57,7 +61,7 @@ void queueOutput(AdminClient& c, const char* text, int32_t length) {
 void runLine(AdminClient& c) {
     c.line[c.lineLength] = 0;
     if (c.lineLength > 0 && c.line[c.lineLength - 1] == '\r') c.line[--c.lineLength] = 0;
-    ConsoleAnswer answer{answerText, 0, adminAnswerMax - 16, false};
+    ConsoleAnswer answer{answerText, 0, adminAnswerMax - 48, false, ConsoleDone};
     beginConsoleAnswer(&answer);
     runConsoleLine(c.line);
     endConsoleAnswer();
@@ -67,7 +71,9 @@ void runLine(AdminClient& c) {
         memcpy(answerText + answer.length, cut, sizeof cut - 1);
         answer.length += (int32_t)sizeof cut - 1;
     }
-    answerText[answer.length++] = '\n';  // the empty line that ends the answer
+    // The outcome's line, then the empty line that ends the answer.
+    answer.length += formatOutcomeLine(answer.outcome, answerText + answer.length, 40);
+    answerText[answer.length++] = '\n';
     queueOutput(c, answerText, answer.length);
 }
 
@@ -101,6 +107,7 @@ void readClient(AdminClient& c) {
         }
         memcpy(c.line + c.lineLength, chunk, (size_t)text);
         c.lineLength += text;
+        c.lastHeardMs = clockMs();
         if (newline && got == want) {
             runLine(c);
             lines++;
@@ -135,7 +142,7 @@ void acceptClients() {
                 break;
             }
         if (!free) {
-            const char full[] = "too many admin connections\n\n";
+            const char full[] = "too many admin connections\n#status 1 refused\n\n";
             ssize_t ignored = send(fd, full, sizeof full - 1, MSG_DONTWAIT | MSG_NOSIGNAL);
             (void)ignored;
             close(fd);
@@ -143,6 +150,7 @@ void acceptClients() {
         }
         closeClient(*free);
         free->fd = fd;
+        free->lastHeardMs = clockMs();
     }
 }
 
@@ -217,8 +225,13 @@ void pollAdminSocket() {
         if (c.fd < 0) continue;
         readClient(c);
         writeClient(c);
+        // A connection that says nothing holds a place others need: once
+        // its answers are out and it has been silent this long, it goes.
+        if (c.fd >= 0 && c.outputLength == 0 && clockMs() - c.lastHeardMs >= idleLimitMs) closeClient(c);
     }
 }
+
+void setAdminIdleSeconds(int32_t seconds) { idleLimitMs = (uint32_t)(seconds > 0 ? seconds : 1) * 1000u; }
 
 void closeAdminSocket() {
     if (listener < 0) return;

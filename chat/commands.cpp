@@ -6,12 +6,16 @@
 #include <cstring>
 
 #include "chat/chat_line.h"
+#include "chat/console_answer.h"
 #include "chat/commands.h"
 #include "chat/message_log.h"
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/network_settings.h"
+#include "common/message_log.h"
 #include "match/host_bots.h"
+#include "match/server_counters.h"
+#include "net/address_bans.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
 #include "net/protocol.h"
@@ -45,7 +49,10 @@ int32_t playerNumber(const char* argument) {
     return commandNumber(argument);
 }
 
-void playerNumberError() { logLine("player number error", colourMagenta); }
+void playerNumberError() {
+    logLine("player number error", colourMagenta);
+    consoleRefused();
+}
 
 // An entry a kick or a ban can act on: a valid number with a player in it.
 // A free entry has nobody to throw out, and its slot's address and identity
@@ -67,11 +74,28 @@ void sendText(const char* text, uint8_t kind) {
 
 // Announces "<name><what>" in yellow and lets the connection go once its
 // last messages are out, so the player still reads why.
-void removePlayer(int32_t n, const char* what) {
+void removePlayer(int32_t n, const char* what, const char* kind) {
     char text[64];
     snprintf(text, sizeof text, "%s%s", sessionTable[n].name, what);
+    LogEvent event{.kind = kind, .slot = -1, .name = nullptr, .otherSlot = n, .otherName = sessionTable[n].name,
+                   .reason = "operator"};
+    beginLogEvent(&event);
     announce(text, colourYellow);
+    endLogEvent();
     hostConnections[n].closeAfterFlush = 1;
+    if (kind[0] == 'k')
+        countKick("operator");
+    else
+        countBan("operator");
+}
+
+// A bot is the host's own program on this machine: banning its address or
+// identity would shut out every bot and, by identity, the host's own. It is
+// kicked instead.
+bool kickedAsBot(int32_t n) {
+    if (!entryIsBot(n)) return false;
+    removePlayer(n, " kicked", "kick");
+    return true;
 }
 
 // ---- the commands ----------------------------------------------------------
@@ -124,14 +148,26 @@ void autoCommand(const char*) {
 void kickCommand(const char* argument) {
     int32_t n = playerNumber(argument);
     if (!playerPresent(n)) return playerNumberError();
-    removePlayer(n, " kicked");
+    removePlayer(n, " kicked", "kick");
 }
 
 void banCommand(const char* argument) {
     int32_t n = playerNumber(argument);
     if (!playerPresent(n)) return playerNumberError();
-    bannedAddress = peerAddress(n);
-    removePlayer(n, " banned");
+    if (kickedAsBot(n)) return;
+    uint32_t address = peerAddress(n);
+    if (address != 0) {
+        AddressBan ban{};
+        mappedAddress(address, ban.address);
+        ban.prefix = 128;
+        snprintf(ban.reason, sizeof ban.reason, "operator");
+        if (!addAddressBan(ban)) {
+            logLine("address ban list full", colourMagenta);
+            consoleRefused();
+            return;
+        }
+    }
+    removePlayer(n, " banned", "ban");
 }
 
 // "addbot [SKILL] [red|blue]": one more bot in the seats the host fills,
@@ -160,6 +196,7 @@ void addBotCommand(const char* argument) {
     char said[128];
     if (!addHostBot(skill, team, said, (int32_t)sizeof said)) {
         logLine(said, colourMagenta);
+        consoleRefused();
         return;
     }
     logWhite(said);
@@ -187,21 +224,29 @@ void kickBotCommand(const char* argument) {
     int32_t n = playerNumber(argument);
     if (argument[0] && (!playerNumberValid(n) || !entryIsBot(n))) {
         logLine("no such bot", colourMagenta);
+        consoleRefused();
         return;
     }
-    if (!kickHostBot(argument[0] ? n : -1)) logLine("no bot to kick", colourMagenta);
+    if (!kickHostBot(argument[0] ? n : -1)) {
+        logLine("no bot to kick", colourMagenta);
+        consoleRefused();
+    }
 }
 
+// The newest address ban is lifted, as the one ban there was used to be.
 void unbanCommand(const char*) {
-    bannedAddress = 0;
+    AddressBan lifted;
+    removeNewestAddressBan(&lifted);
     logLine("unbanned", colourYellow);
 }
 
 void idBanCommand(const char* argument) {
     int32_t n = playerNumber(argument);
     if (!playerPresent(n)) return playerNumberError();
+    if (kickedAsBot(n)) return;
     addBan(hostConnections[n].envIdOf);
-    removePlayer(n, " envid-banned");
+    saveBanList();
+    removePlayer(n, " envid-banned", "ban");
 }
 
 void retryCommand(const char*) {
@@ -233,6 +278,7 @@ void envIdCommand(const char* argument) {
     }
     if (!sessionTable[n].active) {
         logLine("no such player", colourMagenta);
+        consoleRefused();
         return;
     }
     const uint8_t* id = hostConnections[n].envIdOf;
@@ -256,7 +302,9 @@ void viewCommand(const char* argument) {
 
 void recCommand(const char*) {
     if (replayMode == ReplayOff) {
-        logWhite(startRecording() ? "record start" : "record error");
+        bool started = startRecording();
+        logWhite(started ? "record start" : "record error");
+        if (!started) consoleRefused();
     } else if (replayMode == ReplayRecording) {
         stopRecording();
         logWhite("record end");

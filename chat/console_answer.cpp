@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+
 #include "common/message_log.h"
 #include "common/terminal_text.h"
 
@@ -49,4 +50,21 @@ void beginConsoleAnswer(ConsoleAnswer* a) {
 void endConsoleAnswer() {
     answer = nullptr;
     consoleAnswerTap = nullptr;
+}
+
+namespace {
+
+void worsen(int32_t outcome) {
+    if (answer && answer->outcome < outcome) answer->outcome = outcome;
+}
+
+}  // namespace
+
+void consoleRefused() { worsen(ConsoleRefused); }
+void consoleUnknown() { worsen(ConsoleUnknown); }
+
+int32_t formatOutcomeLine(int32_t outcome, char* out, int32_t size) {
+    const char* word = outcome == ConsoleDone ? "done" : outcome == ConsoleRefused ? "refused" : "unknown command";
+    int n = snprintf(out, (size_t)size, "#status %d %s\n", (int)outcome, word);
+    return n < 0 ? 0 : (n >= size ? size - 1 : n);
 }

@@ -17,7 +17,21 @@ struct ConsoleAnswer {
     int32_t length;
     int32_t capacity;
     bool overflow;
+    int32_t outcome;  // a ConsoleOutcome: how the command ended
 };
+
+// How a console command ended, told to remote callers on the answer's last
+// line (korvane-admin's exit code).
+enum ConsoleOutcome : int32_t {
+    ConsoleDone = 0,
+    ConsoleRefused = 1,      // understood, but not done: a bad number, a free slot, a wrong moment
+    ConsoleUnknown = 2,      // no such command
+};
+// The command running now was refused, or was no command; the worse outcome stays.
+void consoleRefused();
+void consoleUnknown();
+// The last line of an answer: "#status 0 done", "#status 1 refused", "#status 2 unknown command".
+int32_t formatOutcomeLine(int32_t outcome, char* out, int32_t size);
 // While an answer is collected, every message-log line goes into it too.
 void beginConsoleAnswer(ConsoleAnswer* answer);
 void endConsoleAnswer();

@@ -83,6 +83,13 @@ void logFileLine(const char* text) {
     strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
     // Names and chat come from the network: a forged line break or an
     // escape sequence is written in caret form.
+    if (logFormatJson) {
+        char line[1024];
+        formatLogJson(stamp, text, loggedEvent, line, (int32_t)sizeof line);
+        fprintf(logFile, "%s\n", line);
+        fflush(logFile);
+        return;
+    }
     char shown[2 * 256 + 1];
     showControlCharacters(text, shown, sizeof shown);
     bool written = fprintf(logFile, "%s %s\n", stamp, shown) > 0;

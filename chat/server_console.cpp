@@ -19,10 +19,13 @@
 #include "chat/commands.h"
 #include "chat/message_log.h"
 #include "common/game_state.h"
+#include "common/json_text.h"
+#include "common/units.h"
 #include "common/network_settings.h"
 #include "common/text_file.h"
 #include "match/host_bots.h"
 #include "match/host_match.h"
+#include "net/address_bans.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
 #include "net/session.h"
@@ -55,7 +58,56 @@ struct ConsoleCommand {
 
 // ---- the console's commands --------------------------------------------------
 
-void statusCommand(const char*) {
+// Where the server is: the mission and the time left, or the menu.
+void formatWhere(char* out, size_t size) {
+    if (gameState == Playing && validMission(currentMission)) {
+        int32_t left = remainingTicks > 0 ? remainingTicks * tickMs / 1000 : 0;
+        snprintf(out, size, "mission %d (%s) playing, %d s left", (int)currentMission,
+                 missionTable[currentMission].shortName, (int)left);
+    } else {
+        snprintf(out, size, "at the menu");
+    }
+}
+
+void statusJson() {
+    char line[1024];
+    int32_t people = 0;
+    int32_t bots = 0;
+    for (int32_t c = 0; c < sessionCount; c++) {
+        if (!sessionTable[c].active) continue;
+        if (entryIsBot(c))
+            bots++;
+        else
+            people++;
+    }
+    bool playing = gameState == Playing && validMission(currentMission);
+    char mission[80] = "null";
+    if (playing) {
+        char name[64];
+        jsonString(missionTable[currentMission].shortName, name, (int32_t)sizeof name);
+        snprintf(mission, sizeof mission, "%d,\"mission_name\":%s", (int)currentMission, name);
+    }
+    snprintf(line, sizeof line,
+             "{\"kind\":\"server\",\"state\":\"%s\",\"mission\":%s,\"time_left\":%d,\"players\":%d,"
+             "\"bots\":%d,\"max_players\":%d,\"closing\":%s}",
+             playing ? "playing" : "menu", mission, playing && remainingTicks > 0 ? remainingTicks * tickMs / 1000 : 0,
+             (int)people, (int)bots, (int)maxPlayers.load(), hostClosing ? "true" : "false");
+    consolePrint(line);
+    for (int32_t c = 0; c < sessionCount; c++) {
+        if (formatStatusJson(c, line, (int32_t)sizeof line)) consolePrint(line);
+    }
+}
+
+void statusCommand(const char* argument) {
+    if (strcmp(argument, "json") == 0) return statusJson();
+    if (argument[0]) {
+        consolePrint("status needs nothing or json");
+        consoleRefused();
+        return;
+    }
+    char where[96];
+    formatWhere(where, sizeof where);
+    consolePrintf("%s%s", hostClosing ? "closing after the match: " : "", where);
     consolePrint("num name                 team score kills deaths ping address         identity state");
     int32_t shown = 0;
     for (int32_t c = 0; c < sessionCount; c++) {
@@ -73,23 +125,39 @@ void startCommand(const char* argument) {
     long mission = strtol(argument, &end, 10);
     if (!argument[0] || end == argument || *end != '\0' || !validMission((int)mission)) {
         consolePrintf("start needs a mission number 0..%d", missionCount - 1);
+        consoleRefused();
         return;
     }
     if (gameState != MissionSelect) {
         consolePrint("start works at the mission menu only");
+        consoleRefused();
         return;
     }
     // Missing or damaged files would end the server: say so and stay.
     char reason[200];
     if (!missionStartable((int32_t)mission, reason, (int32_t)sizeof reason)) {
         consolePrintf("mission %d cannot start: %s", (int)mission, reason);
+        consoleRefused();
         return;
     }
     currentMission = (int32_t)mission;
     startMatch();
 }
 
-void quitCommand(const char*) { running = 0; }
+// "quit after-match": the running match is played to its end, nobody new
+// joins, and then the server ends.
+void quitCommand(const char* argument) {
+    if (strcmp(argument, "after-match") == 0) {
+        beginClosing();
+        return;
+    }
+    if (argument[0]) {
+        consolePrint("quit needs nothing or after-match");
+        consoleRefused();
+        return;
+    }
+    running = 0;
+}
 
 void formatAddress(uint32_t address, char* out, size_t size) {
     in_addr a;
@@ -97,13 +165,70 @@ void formatAddress(uint32_t address, char* out, size_t size) {
     if (!inet_ntop(AF_INET, &a, out, (socklen_t)size)) snprintf(out, size, "?");
 }
 
-void banListCommand(const char*) {
-    char address[INET_ADDRSTRLEN] = "none";
-    if (bannedAddress != 0) formatAddress(bannedAddress, address, sizeof address);
-    consolePrintf("address ban: %s", address);
+// "banlist": every ban; "banlist reload": both files read again, as an
+// operator may have edited them by hand.
+void banListCommand(const char* argument) {
+    if (strcmp(argument, "reload") == 0) {
+        char why[200];
+        if (!loadAddressBans(why, (int32_t)sizeof why)) {
+            consolePrintf("banlist: %s; the bans stay as they were", why);
+            consoleRefused();
+            return;
+        }
+        loadBanList();
+        consolePrintf("banlist: %d address bans, %d identity bans", (int)addressBanCount, (int)banCount);
+        return;
+    }
+    if (argument[0]) {
+        consolePrint("banlist needs nothing or reload");
+        consoleRefused();
+        return;
+    }
+    if (addressBanCount <= 0) consolePrint("address ban: none");
+    for (int32_t i = 0; i < addressBanCount && i < addressBansMax; i++) {
+        char shown[64];
+        formatAddressBan(addressBans[i], shown, (int32_t)sizeof shown);
+        if (strcmp(addressBans[i].reason, "operator") == 0)
+            consolePrintf("address ban: %s", shown);
+        else
+            consolePrintf("address ban: %s (%s)", shown, addressBans[i].reason);
+    }
     if (banCount <= 0) consolePrint("identity bans: none");
     for (int32_t i = 0; i < banCount && i < banListSize; i++)
         consolePrintf("identity ban: %02X-%02X-%02X", banList[i][0], banList[i][1], banList[i][2]);
+}
+
+void runChatCommand(const char* line);
+
+// An argument with a dot or a colon is an address or a prefix, anything
+// else a player's number.
+bool looksLikeAddress(const char* argument) { return strpbrk(argument, ".:") != nullptr; }
+
+// "ban ADDRESS[/PREFIX]" bans addresses nobody plays from yet; "ban NUM" is
+// the chat command's.
+void banCommand(const char* argument) {
+    if (!looksLikeAddress(argument)) {
+        char line[64];
+        snprintf(line, sizeof line, "ban %.40s", argument);
+        runChatCommand(line);
+        return;
+    }
+    AddressBan ban;
+    if (!parseAddressBan(argument, &ban)) {
+        consolePrint("ban needs a player number, an address or a prefix (10.0.0.0/8, 2001:db8::/32)");
+        consoleRefused();
+        return;
+    }
+    if (!addAddressBan(ban)) {
+        consolePrintf("ban: the list holds %d bans already", (int)addressBansMax);
+        consoleRefused();
+        return;
+    }
+    char shown[64];
+    formatAddressBan(ban, shown, (int32_t)sizeof shown);
+    char text[96];
+    snprintf(text, sizeof text, "banned %s", shown);
+    logLine(text, colourYellow);
 }
 
 // "XX-XX-XX", two hexadecimal digits each.
@@ -126,26 +251,29 @@ void unbanCommand(const char* argument) {
         runCommand();
         return;
     }
-    in_addr address;
+    AddressBan ban;
     uint8_t id[3];
     char text[96];
-    if (inet_pton(AF_INET, argument, &address) == 1) {
-        if (bannedAddress == 0 || address.s_addr != bannedAddress) {
+    if (looksLikeAddress(argument) && parseAddressBan(argument, &ban)) {
+        if (!removeAddressBan(ban)) {
             consolePrintf("%s is not banned", argument);
+            consoleRefused();
             return;
         }
-        bannedAddress = 0;
         snprintf(text, sizeof text, "unbanned %s", argument);
         logLine(text, colourYellow);
     } else if (parseIdentity(argument, id)) {
         if (!removeBan(id)) {
             consolePrintf("%02X-%02X-%02X is not banned", id[0], id[1], id[2]);
+            consoleRefused();
             return;
         }
+        saveBanList();
         snprintf(text, sizeof text, "unbanned %02X-%02X-%02X", id[0], id[1], id[2]);
         logLine(text, colourYellow);
     } else {
-        consolePrint("unban needs an address (1.2.3.4) or an identity (XX-XX-XX)");
+        consolePrint("unban needs an address (1.2.3.4), a prefix (10.0.0.0/8) or an identity (XX-XX-XX)");
+        consoleRefused();
     }
 }
 
@@ -159,6 +287,7 @@ void autoCommand(const char* argument) {
     }
     if (strcmp(argument, "on") != 0 && strcmp(argument, "off") != 0) {
         consolePrint("auto needs on or off");
+        consoleRefused();
         return;
     }
     autoRotate = strcmp(argument, "on") == 0 ? 1 : 0;
@@ -168,14 +297,13 @@ void autoCommand(const char* argument) {
 void execCommand(const char* argument) {
     if (!argument[0]) {
         consolePrint("exec needs a file");
+        consoleRefused();
         return;
     }
-    runConsoleFile(argument);
+    if (!runConsoleFile(argument)) consoleRefused();
 }
 
 void helpCommand(const char*);
-
-void runChatCommand(const char* line);
 
 // "addbot", "kickbot [NUM]" and "bots N" are host commands of the chat line too.
 void botCommand(const char* word, const char* argument) {
@@ -189,10 +317,11 @@ void botsConsoleCommand(const char* argument) { botCommand("bots", argument); }
 
 // Matched in this order before the chat commands; the first word that fits decides.
 const ConsoleCommand consoleCommands[] = {
-    {"status", "status", statusCommand},
+    {"status", "status [json]", statusCommand},
     {"start", "start <NUM>", startCommand},
-    {"quit", "quit", quitCommand},
-    {"banlist", "banlist", banListCommand},
+    {"quit", "quit [after-match]", quitCommand},
+    {"banlist", "banlist [reload]", banListCommand},
+    {"ban", "ban <NUM>|<ADDRESS>", banCommand},
     {"unban", "unban [<ADDRESS>|<ID>]", unbanCommand},
     {"auto", "auto [on|off]", autoCommand},
     {"exec", "exec <FILE>", execCommand},
@@ -233,6 +362,7 @@ void runChatCommand(const char* line) {
         memcpy(word, line, n);
         word[n] = 0;
         consolePrintf("unknown command: %s", word);
+        consoleUnknown();
     }
 }
 
@@ -254,20 +384,42 @@ void consoleByte(char c) {
 
 }  // namespace
 
+namespace {
+
+const char* teamOf(int32_t c) {
+    int32_t h = entryHuman(c);
+    if (gameState == Playing && h >= 0) return humans[h].team == 0 ? "RED" : "BLUE";
+    return "-";
+}
+
+}  // namespace
+
 bool formatStatusLine(int32_t c, char* out, int32_t size) {
     if (c < 0 || c >= sessionCount || !sessionTable[c].active) return false;
     const SessionEntry& e = sessionTable[c];
     const HostConnection& hc = hostConnections[c];
     bool playing = gameState == Playing && hc.inMatch;
-    int32_t h = entryHuman(c);
-    const char* team = "-";
-    if (gameState == Playing && h >= 0) team = humans[h].team == 0 ? "RED" : "BLUE";
     char address[INET_ADDRSTRLEN] = "-";
     uint32_t peer = peerAddress(c);
     if (peer != 0) formatAddress(peer, address, sizeof address);
     char ping[16] = "-";
     if (e.ping >= 0) snprintf(ping, sizeof ping, "%d", e.ping);
-    snprintf(out, (size_t)size, "%3d %-20.20s %-4s %5d %5d %6d %4s %-15s %02X-%02X-%02X %s%s", c, e.name, team,
+    // A name with blanks or quotes is quoted, so that the columns after it
+    // stay where a reader splitting on blanks expects them.
+    char name[2 * sizeof e.name + 3];
+    if (strpbrk(e.name, " \t\"\\")) {
+        int32_t n = 0;
+        name[n++] = '"';
+        for (const char* p = e.name; *p; p++) {
+            if (*p == '"' || *p == '\\') name[n++] = '\\';
+            name[n++] = *p;
+        }
+        name[n++] = '"';
+        name[n] = '\0';
+    } else {
+        snprintf(name, sizeof name, "%s", e.name);
+    }
+    snprintf(out, (size_t)size, "%3d %-20s %-4s %5d %5d %6d %4s %-15s %02X-%02X-%02X %s%s", c, name, teamOf(c),
              e.score, e.kills, e.deaths, ping, address, hc.envIdOf[0], hc.envIdOf[1], hc.envIdOf[2],
              playing ? "in match" : "watching", entryIsBot(c) ? " bot" : "");
     // A bot's skill after the word.
@@ -275,6 +427,36 @@ bool formatStatusLine(int32_t c, char* out, int32_t size) {
     size_t used = strlen(out);
     if (skill > 0 && used + 3 < (size_t)size) snprintf(out + used, (size_t)size - used, " %d", (int)skill);
     return true;
+}
+
+bool formatStatusJson(int32_t c, char* out, int32_t size) {
+    if (c < 0 || c >= sessionCount || !sessionTable[c].active) return false;
+    const SessionEntry& e = sessionTable[c];
+    const HostConnection& hc = hostConnections[c];
+    char address[INET_ADDRSTRLEN] = "";
+    uint32_t peer = peerAddress(c);
+    if (peer != 0) formatAddress(peer, address, sizeof address);
+    char name[6 * sizeof e.name + 3];
+    jsonString(e.name, name, (int32_t)sizeof name);
+    char skill[8] = "null";
+    if (hostBotSkillOfEntry(c) > 0) snprintf(skill, sizeof skill, "%d", (int)hostBotSkillOfEntry(c));
+    snprintf(out, (size_t)size,
+             "{\"kind\":\"player\",\"slot\":%d,\"name\":%s,\"team\":\"%s\",\"score\":%d,\"kills\":%d,"
+             "\"deaths\":%d,\"ping\":%d,\"address\":\"%s\",\"identity\":\"%02X-%02X-%02X\",\"in_match\":%s,"
+             "\"bot\":%s,\"skill\":%s}",
+             (int)c, name, teamOf(c), e.score, e.kills, e.deaths, e.ping, address, hc.envIdOf[0], hc.envIdOf[1],
+             hc.envIdOf[2], gameState == Playing && hc.inMatch ? "true" : "false", entryIsBot(c) ? "true" : "false",
+             skill);
+    return true;
+}
+
+void beginClosing() {
+    if (hostClosing) {
+        consolePrint("already closing after the match");
+        return;
+    }
+    hostClosing = 1;
+    logWhite("closing: no new joins, the server ends when no match runs");
 }
 
 void runConsoleLine(const char* line) {

@@ -24,3 +24,25 @@ extern int32_t logEcho;
 // while it is open.
 extern void (*consoleAnswerTap)(const char* text);
 extern void (*logFileTap)(const char* text);
+
+// What a logged line tells in fields of its own, for the log in JSON: an
+// event's kind and the session slots and names it is about, so that a name
+// holding blanks or the words of another line cannot be taken for them.
+struct LogEvent {
+    const char* kind;       // "kill", "teamkill", "death", "join", "quit", "kick", "ban"
+    int32_t slot;           // the one who acts (the killer, the joiner), -1 none
+    const char* name;       // that one's name, null none
+    int32_t otherSlot;      // the one acted on (the victim), -1 none
+    const char* otherName;
+    const char* reason;     // a kick's or ban's reason, null none
+};
+// The event of the lines logged between these two calls (one line, mostly).
+void beginLogEvent(const LogEvent* event);
+void endLogEvent();
+extern const LogEvent* loggedEvent;
+// 1: the lines on standard output and in the log file are JSON objects,
+// one a line (--log-format json).
+extern int32_t logFormatJson;
+// One line of the log as a JSON object: its time (empty or null: none), its text and
+// the fields of its event (null: none). Returns the length written into out.
+int32_t formatLogJson(const char* stamp, const char* text, const LogEvent* event, char* out, int32_t outSize);

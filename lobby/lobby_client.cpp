@@ -409,7 +409,37 @@ void startAnnouncer() {
     startAnnouncerThread();
 }
 
+namespace {
+
+pthread_t withdrawThread;
+bool withdrawRunning = false;
+
+void* withdrawBody(void*) {
+    if (announcerRunning) {
+        pthread_join(announcerThread, nullptr);
+        announcerRunning = false;
+    }
+    withdrawServer();
+    return nullptr;
+}
+
+}  // namespace
+
+void withdrawFromLobbySoon() {
+    if (announceOn.load() == 0 || withdrawRunning) return;
+    announceOn.store(0);
+    // The tick does not wait for the lobby: a thread of its own withdraws.
+    withdrawRunning = pthread_create(&withdrawThread, nullptr, withdrawBody, nullptr) == 0;
+    if (!withdrawRunning) withdrawBody(nullptr);
+}
+
 void removeFromLobby() {
+    // A withdrawal under way is seen to its end before the program ends.
+    if (withdrawRunning) {
+        pthread_join(withdrawThread, nullptr);
+        withdrawRunning = false;
+        return;
+    }
     if (announceOn.load() == 0) return;
     announceOn.store(0);
     // An announcement still under way would put the entry back after its removal.

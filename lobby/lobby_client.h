@@ -4,6 +4,9 @@
 
 // Shutdown: if the host was announced, clear the flag and send the removal request.
 void removeFromLobby();
+// A server that drains: the announcements stop and the entry is withdrawn
+// by a thread of its own, which removeFromLobby waits for.
+void withdrawFromLobbySoon();
 // A host started with the public option: announce serverTitle for the whole run.
 void startAnnouncer();
 

@@ -17,6 +17,7 @@
 #include "sim/human.h"
 #include "sim/movement_bounds.h"
 #include "sim/weapon_bounds.h"
+#include "match/server_counters.h"
 #include "world/collision.h"
 #include "world/weapon_table.h"
 
@@ -48,6 +49,15 @@ enum Claim : int32_t {
     ClaimMoveUnderFloor,
     ClaimChatName,
 };
+
+// The names the metrics count each kind of refused claim under.
+const char* const claimNames[] = {
+    "after-death", "shot-hand", "shot-values", "shot-rounds", "shot-rate", "shot-reload", "shot-many",
+    "origin", "origin-solid", "grenade-hand", "grenade-values", "grenade-many", "drop-weapon", "drop-speed",
+    "drop-rate", "drop-rounds", "in-hand", "move-far", "move-high", "move-hover", "move-in-block",
+    "move-under-floor", "chat-name",
+};
+static_assert(sizeof claimNames / sizeof claimNames[0] == ClaimChatName + 1, "a name for every kind of claim");
 
 struct SenderClaims {
     uint32_t said;        // one bit per Claim said this match
@@ -92,6 +102,7 @@ void refuse(int32_t c, Claim claim, int32_t reason, const char* format, ...) {
     HostConnection& hc = hostConnections[c];
     hc.suspicion += refusedClaimSuspicion;
     hc.lastReason = reason;
+    countRefusedClaim(claimNames[claim]);
     SenderClaims& s = senders[c];
     uint32_t bit = 1u << claim;
     if (s.said & bit) return;

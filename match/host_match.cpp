@@ -12,6 +12,7 @@
 #include "match/host_bots.h"
 #include "match/host_match.h"
 #include "match/moderation.h"
+#include "match/server_counters.h"
 #include "net/host_state.h"
 #include "net/match_clock_view.h"
 #include "net/protocol.h"
@@ -89,6 +90,8 @@ void creditDeath(int32_t victimHuman) {
     victimSession.listColour = (victimSession.listColour & 0x00FFFFFF) | 0x78000000;
     uint32_t colour = teamColour(victim.team == 0 ? 1 : 0);
     char text[160];
+    LogEvent event{.kind = "death", .slot = -1, .name = nullptr, .otherSlot = victimEntry,
+                   .otherName = victimSession.name, .reason = nullptr};
     int32_t killerHuman = victim.lastAttacker;
     int32_t killerEntry = validHumanSlot(killerHuman) ? humans[killerHuman].controller : -1;
     if (killerHuman == victimHuman || killerEntry < 0 || killerEntry >= sessionCount) {
@@ -99,9 +102,12 @@ void creditDeath(int32_t victimHuman) {
         // A killer whose player has left gets no credit and no blame: the
         // slot may already belong to somebody else.
         bool present = killerSession.active != 0;
+        event.slot = killerEntry;
+        event.name = killerSession.name;
         if (humans[killerHuman].team != victim.team) {
             if (present) killerSession.kills += 1;
             snprintf(text, sizeof text, "%s killed %s", killerSession.name, victimSession.name);
+            event.kind = "kill";
         } else {
             char label[64];
             if (present) {
@@ -116,9 +122,12 @@ void creditDeath(int32_t victimHuman) {
                 hostConnections[killerEntry].lastReason = KickTeamKiller;
             }
             snprintf(text, sizeof text, "%s killed %s (TK)", label, victimSession.name);
+            event.kind = "teamkill";
         }
     }
+    beginLogEvent(&event);
     announce(text, colour);
+    endLogEvent();
 }
 
 void wipeOut(int32_t losingTeam) {
@@ -173,8 +182,28 @@ void startRotationMission(int32_t first) {
     rotationStalled = 1;
 }
 
+bool rotationCanStart(char* reason, int32_t reasonSize) {
+    reason[0] = '\0';
+    int32_t count = rotationLength > 0 ? rotationLength : missionCount;
+    for (int32_t i = -1; i < count; i++) {
+        int32_t mission = i < 0 ? autoStartMission : (rotationLength > 0 ? rotationList[i] : i);
+        if (i < 0 && mission < 0) continue;
+        char why[200];
+        if (missionStartable(mission, why, (int32_t)sizeof why)) return true;
+        // The first mission's reason stands for all: mostly they share it.
+        if (!reason[0]) {
+            const char* name = validMission(mission) ? missionTable[mission].shortName : "?";
+            snprintf(reason, (size_t)reasonSize, "no mission of the rotation can be started (mission %d (%s): %s)",
+                     (int)mission, name, why);
+        }
+    }
+    if (!reason[0]) snprintf(reason, (size_t)reasonSize, "no mission of the rotation can be started");
+    return false;
+}
+
 void startMatch() {
     if (!validMission(currentMission)) return;
+    countMatchStarted();
     lastMission = currentMission;
     rotationStalled = 0;
     // Bots beyond the number wanted leave now, before the seats are dealt.

@@ -12,6 +12,10 @@ void startMatch();
 // why and goes on through the rotation, and when no mission of it can start
 // stays at the menu and says so once.
 void startRotationMission(int32_t first);
+// Whether any mission of the rotation (or the first mission a dedicated host
+// was given) has the files it needs; when none has, the reason for the
+// first of them in `reason`. A server that could start no match is of no use.
+bool rotationCanStart(char* reason, int32_t reasonSize);
 // Host, each tick of a match: the time left, its notice and the end.
 void runMatchClock();
 // Host, each tick: counts down the pending end of a match or the next

@@ -6,6 +6,8 @@
 #include "common/game_state.h"
 #include "common/message_log.h"
 #include "common/network_settings.h"
+#include "match/server_counters.h"
+#include "net/address_bans.h"
 #include "net/host_state.h"
 #include "net/protocol.h"
 #include "net/session_messages.h"
@@ -25,7 +27,11 @@ void autoKick(int32_t c) {
     uint32_t address = peerAddress(c);
     const char* verb = "kicked";
     if (autoKickBans(address, lastKickedAddress)) {
-        bannedAddress = address;
+        AddressBan ban{};
+        mappedAddress(address, ban.address);
+        ban.prefix = 128;
+        snprintf(ban.reason, sizeof ban.reason, "auto-%s", reasonName(hc.lastReason));
+        addAddressBan(ban);
         verb = "banned";
     } else {
         lastKickedAddress = address;
@@ -33,7 +39,16 @@ void autoKick(int32_t c) {
     char text[128];
     snprintf(text, sizeof text, "%s auto %s (%s) %02X-%02X-%02X", sessionTable[c].name, verb,
              reasonName(hc.lastReason), hc.envIdOf[0], hc.envIdOf[1], hc.envIdOf[2]);
+    bool banned = verb[0] == 'b';
+    if (banned)
+        countBan(reasonName(hc.lastReason));
+    else
+        countKick(reasonName(hc.lastReason));
+    LogEvent event{.kind = banned ? "ban" : "kick", .slot = -1, .name = nullptr, .otherSlot = c,
+                   .otherName = sessionTable[c].name, .reason = reasonName(hc.lastReason)};
+    beginLogEvent(&event);
     announce(text, colourYellow);
+    endLogEvent();
     hc.closeAfterFlush = 1;
 }
 

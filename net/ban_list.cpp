@@ -1,15 +1,17 @@
 // The host's ban list of machine identities and its file banlist.txt.
 #include "net/ban_list.h"
 
+#include "common/file_replace.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 uint8_t banList[banListSize][3];
+char banListFile[256] = "";
 int32_t banCount = 0;
 
 namespace {
-
-constexpr const char* banFileName = "banlist.txt";
 
 int32_t hexDigit(char ch) {
     if (ch >= '0' && ch <= '9') return ch - '0';
@@ -44,32 +46,29 @@ void loadBanListFrom(const char* path) {
 }
 
 bool saveBanListTo(const char* path) {
-    // Written beside the list and renamed over it, so a crash while writing
-    // never leaves a half-written list behind.
-    char temporary[512];
-    int written = snprintf(temporary, sizeof temporary, "%s.tmp", path);
-    if (written < 0 || written >= static_cast<int>(sizeof temporary)) return false;
-    FILE* file = fopen(temporary, "w");
-    if (!file) {
-        fprintf(stderr, "net: cannot write %s\n", temporary);
-        return false;
-    }
-    bool ok = true;
+    char text[banListSize * 10 + 1];
+    int32_t n = 0;
     for (int32_t i = 0; i < banCount && i < banListSize; i++)
-        if (fprintf(file, "%02X-%02X-%02X\n", banList[i][0], banList[i][1], banList[i][2]) < 0) ok = false;
-    if (fflush(file) != 0) ok = false;
-    if (fclose(file) != 0) ok = false;
-    if (!ok || rename(temporary, path) != 0) {
-        fprintf(stderr, "net: cannot replace %s\n", path);
-        remove(temporary);
+        n += snprintf(text + n, sizeof text - (size_t)n, "%02X-%02X-%02X\n", banList[i][0], banList[i][1],
+                      banList[i][2]);
+    // Written beside the list, flushed and renamed over it, so a crash
+    // while writing never leaves a half-written list behind.
+    if (!replaceFile(path, text, (size_t)n)) {
+        fprintf(stderr, "net: cannot replace %s: %s\n", path, strerror(errno));
         return false;
     }
     return true;
 }
 
-void loadBanList() { loadBanListFrom(banFileName); }
+void loadBanList() {
+    if (!banListFile[0]) {
+        banCount = 0;
+        return;
+    }
+    loadBanListFrom(banListFile);
+}
 
-void saveBanList() { saveBanListTo(banFileName); }
+bool saveBanList() { return !banListFile[0] || saveBanListTo(banListFile); }
 
 void addBan(const uint8_t id[3]) {
     if (banCount >= banListSize) {

@@ -12,6 +12,7 @@
 #include "common/message_log.h"
 #include "common/network_settings.h"
 #include "common/utf8_text.h"
+#include "net/address_bans.h"
 #include "net/ban_list.h"
 #include "net/host_claims.h"
 #include "net/host_session.h"
@@ -85,7 +86,9 @@ void admit(int32_t c) {
     char text[128];
     uint32_t address = peerAddress(c);
     const char* refusal = nullptr;
-    if (bannedAddress != 0 && address == bannedAddress) {
+    uint8_t mapped[16];
+    mappedAddress(address, mapped);
+    if (address != 0 && addressBanned(mapped)) {
         refusal = "you are not welcome";
     } else if (isBanned(m.envId)) {
         snprintf(text, sizeof text, "you are not welcome %02X-%02X-%02X", m.envId[0], m.envId[1],
@@ -96,6 +99,8 @@ void admit(int32_t c) {
         refusal = text;
     } else if (m.weaponChecksum != weaponTableChecksum) {
         refusal = "bad data";
+    } else if (hostClosing) {
+        refusal = "server is closing";
     }
     if (refusal) {
         char asked[sizeof m.name];
@@ -141,7 +146,10 @@ void admit(int32_t c) {
     uint8_t out[sessionTableLength];
     sendMessage(out, encodeSessionTable(out, sessionTable), SessionTable, c);
     snprintf(text, sizeof text, "%s join", e.name);
+    LogEvent joined{.kind = "join", .slot = c, .name = e.name, .otherSlot = -1, .otherName = nullptr, .reason = nullptr};
+    beginLogEvent(&joined);
     announce(text, colourGreen);
+    endLogEvent();
     formatLimitsNotice(text, sizeof text, maxPlayers.load(), timeLimitSeconds());
     sendNotice(c, text, colourWhite);
     if (gameState == Playing) postNotice(c, "please wait for next game", colourWhite);
@@ -406,7 +414,11 @@ void announceLeave(int32_t c) {
     } else {
         snprintf(text, sizeof text, "%s quit %s", e.name, hc.quitReason);
     }
+    LogEvent left{.kind = "quit", .slot = c, .name = e.name, .otherSlot = -1, .otherName = nullptr,
+                  .reason = hc.quitReason[0] ? hc.quitReason : nullptr};
+    beginLogEvent(&left);
     announce(text, colourGreen);
+    endLogEvent();
     int32_t h = entryHuman(c);
     if (h >= 0 && humans[h].controller == c) {
         humans[h].state = Empty;

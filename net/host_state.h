@@ -77,7 +77,10 @@ extern int32_t nextMission;       // mission pendingAction 2 starts
 // announcer reads it for the fill it shows.
 extern std::atomic<int32_t> connectedPlayers;
 extern int32_t remainingTicks;    // ticks left in the running match
-extern uint32_t bannedAddress;    // IPv4 in network order, 0 none
+// 1 while the server drains: new joins are refused with "server is closing",
+// and it ends once no match runs.
+extern int32_t hostClosing;
+// The address bans are in net/address_bans.h.
 extern uint32_t lastKickedAddress;
 // Whether address (IPv4, network order) is one of 127.0.0.0/8: this machine.
 bool isLoopbackAddress(uint32_t address);

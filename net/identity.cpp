@@ -1,4 +1,4 @@
-// The machine identity: the float32 arithmetic over seven system values.
+// The machine identity: a hash of seven system values.
 #include "net/identity.h"
 
 #include <sys/statvfs.h>
@@ -6,7 +6,6 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,22 +13,6 @@
 uint8_t envId[3];
 
 namespace {
-
-// integer x float32 rounded once to float32. The integers are taken with their
-// exact values: the product of a 32-bit integer and a 24-bit significand
-// fits in 64 bits, and the int64 to float conversion rounds to nearest even.
-float mulExact(int64_t whole, float factor) {
-    int exponent = 0;
-    float fraction = frexpf(factor, &exponent);
-    int64_t significand = static_cast<int64_t>(ldexpf(fraction, 24));
-    return ldexpf(static_cast<float>(whole * significand), exponent - 24);
-}
-
-uint8_t byteSum(float value) {
-    uint8_t bytes[4];
-    memcpy(bytes, &value, 4);
-    return static_cast<uint8_t>(bytes[0] + bytes[1] + bytes[2] + bytes[3]);
-}
 
 uint32_t readCpuField(const char* field) {
     FILE* file = fopen("/proc/cpuinfo", "r");
@@ -109,29 +92,45 @@ MachineValues readMachineValues() {
     return v;
 }
 
+// FNV-1a, 64 bits: every byte of every value moves every bit of the result,
+// so machines that differ anywhere (two names whose characters add up to
+// the same sum, say) differ in their identities but for one pair in 2^23.
+namespace {
+
+constexpr uint64_t fnvOffset = 14695981039346656037ull;
+constexpr uint64_t fnvPrime = 1099511628211ull;
+
+uint64_t hashBytes(uint64_t h, const uint8_t* bytes, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+        h ^= bytes[i];
+        h *= fnvPrime;
+    }
+    return h;
+}
+
+uint64_t hashWord(uint64_t h, uint32_t value) {
+    const uint8_t bytes[4] = {(uint8_t)value, (uint8_t)(value >> 8), (uint8_t)(value >> 16), (uint8_t)(value >> 24)};
+    return hashBytes(h, bytes, 4);
+}
+
+}  // namespace
+
 void envIdFromValues(const MachineValues& v, uint8_t out[3]) {
-    float a = mulExact(v.processors, 3.12f) + mulExact(v.revision, 2.31f);
-    a = a + mulExact(v.processorType, 1.23f);
-    a = a + 92.0f;
-    // Dlo - Dhi x 0.5: the product is a multiple of 0.5 below 2^31, so the
-    // difference with a 32-bit integer is exact in double and rounds once.
-    float half = mulExact(v.diskHigh, 0.5f);
-    float f1 = static_cast<float>(static_cast<double>(v.diskLow) - static_cast<double>(half));
-    f1 = f1 + a;
-    out[0] = byteSum(f1);
-
-    float b = mulExact(v.build / 100, 9.2f) + mulExact(v.versionMinor, 1.3f);
-    b = b + mulExact(v.versionMajor, 0.7f);
-    b = b + 92.0f;
-    float f3 = mulExact(v.memory, 3.14f) + b;
-    out[1] = byteSum(f3);
-
-    float c = 92.0f;
-    for (int32_t i = 0; i < 15 && v.name[i]; i++)
-        c = c + mulExact(static_cast<int8_t>(v.name[i]), 0.721f);
-    uint8_t last = static_cast<uint8_t>(byteSum(c) % 128);
-    if (v.codePage != 932) last = static_cast<uint8_t>(last + 128);
-    out[2] = last;
+    // The values in a fixed order, each as four little-endian bytes, then
+    // the name's characters and a zero: the same bytes on every platform.
+    uint64_t h = fnvOffset;
+    const uint32_t words[] = {v.processors, v.processorType, v.revision,     v.diskLow,     v.diskHigh,
+                              v.build,      v.versionMajor,  v.versionMinor, v.memory};
+    for (uint32_t w : words) h = hashWord(h, w);
+    size_t n = strnlen(v.name, 15);
+    h = hashBytes(h, reinterpret_cast<const uint8_t*>(v.name), n);
+    const uint8_t end = 0;
+    h = hashBytes(h, &end, 1);
+    uint32_t folded = (uint32_t)(h ^ (h >> 32));
+    out[0] = (uint8_t)folded;
+    out[1] = (uint8_t)(folded >> 8);
+    // The top bit of byte 2 still tells the code page, as it always has.
+    out[2] = (uint8_t)(((folded >> 16) & 0x7F) | (v.codePage != 932 ? 0x80 : 0));
 }
 
 const uint8_t* computeEnvId() {

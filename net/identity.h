@@ -23,7 +23,8 @@ extern uint8_t envId[3];
 // Reads the values of the running system (a failed query counts as 0, an
 // unreadable name as empty).
 MachineValues readMachineValues();
-// The identity arithmetic, in float32, on given values.
+// The identity of given values: their FNV-1a hash folded to 23 bits, and
+// byte 2's top bit set unless the code page is 932.
 void envIdFromValues(const MachineValues& values, uint8_t out[3]);
 // Fills envId from this machine and returns it.
 const uint8_t* computeEnvId();

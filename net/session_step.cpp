@@ -3,6 +3,7 @@
 // movement of the other players.
 #include "common/game_state.h"
 #include "common/message_log.h"
+#include "net/address_bans.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
 #include "net/match_clock_view.h"
@@ -43,10 +44,15 @@ void resetSession() {
     sessionIndex = -1;
     pendingAction = PendingNone;
     autoRotate = 1;
-    bannedAddress = 0;
     lastKickedAddress = 0;
     weaponTableChecksum = ownWeaponChecksum();
-    if (netRole == RoleHost) loadBanList();
+    if (netRole == RoleHost) {
+        loadBanList();
+        // A file the start-up read cannot have gone bad unseen: said, and the
+        // bans stay as they were.
+        char why[160];
+        if (!loadAddressBans(why, (int32_t)sizeof why)) logLine(why, colourMagenta);
+    }
 }
 
 namespace {
@@ -84,6 +90,8 @@ int32_t followNetState() {
             if (netRole == RoleHost) {
                 // A host without its listener serves nobody: say why and end.
                 const char* why = listenFailure();
+                // Said in the log too, where a supervised server's operator reads it.
+                logLine(why[0] ? why : "the server's listener failed", colourOrange);
                 errorBox("error", "%s", why[0] ? why : "the server's listener failed");
                 runFailed = 1;
                 running = 0;

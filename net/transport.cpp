@@ -118,6 +118,10 @@ std::thread connectThread;
 std::atomic<int> mainSocket{-1};
 // Written by the listen thread before it stores netState 3, read by the tick after.
 char listenFailureText[128];
+
+// Every byte the sockets took and gave, for the metrics.
+std::atomic<uint64_t> bytesSent{0};
+std::atomic<uint64_t> bytesReceived{0};
 int connectWake = -1;
 std::once_flag wakeOnce;
 // Set by the sending thread between beginSendingBatch and endSendingBatch.
@@ -241,6 +245,7 @@ bool sendPendingLocked(Connection& conn, bool& contended) {
             return false;
         }
         conn.socketFull.store(false);
+        bytesSent.fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
         conn.sendPosition += static_cast<int32_t>(n);
         if (conn.sendPosition >= conn.sendLength) {
             conn.sendBusy.store(false);
@@ -303,6 +308,7 @@ bool receivePending(Connection& conn, bool& contended) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
             return false;
         }
+        bytesReceived.fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
         if (n == 0) {
             // The peer closed its side: nothing more will arrive, and waiting
             // for a send it refuses would hide that for seconds. Every whole
@@ -934,6 +940,7 @@ static DirectWrite writeDirectly(int32_t c) {
                 return LeftForIo;
             }
             conn.socketFull.store(false);
+            bytesSent.fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
             conn.sendPosition += static_cast<int32_t>(n);
         }
         conn.sendBusy.store(false);
@@ -1115,6 +1122,9 @@ int32_t connectionFlushed(int32_t c) {
     std::lock_guard<std::mutex> lock(conn.outLock);
     return conn.outgoing.count == 0 && !conn.sendBusy.load() ? 1 : 0;
 }
+
+uint64_t bytesSentTotal() { return bytesSent.load(std::memory_order_relaxed); }
+uint64_t bytesReceivedTotal() { return bytesReceived.load(std::memory_order_relaxed); }
 
 uint32_t peerAddress(int32_t c) {
     if (!validSlot(c) || connections[c].status.load() == ConnFree) return 0;

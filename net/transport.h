@@ -118,6 +118,9 @@ int32_t connectionFlushed(int32_t index);
 // The peer's IPv4 address of slot c as the 4 bytes of the socket address
 // (network byte order in memory), 0 when unknown.
 uint32_t peerAddress(int32_t index);
+// Bytes written to and read from every connection's socket since start-up.
+uint64_t bytesSentTotal();
+uint64_t bytesReceivedTotal();
 int32_t connectThreadRunning();
 // 1 while an input/output thread serves slot c (on a host: from the moment
 // the listener opens it until that thread has let go of it).

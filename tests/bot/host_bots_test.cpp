@@ -75,23 +75,42 @@ TEST(HostBotSeats, ARefusedBotIsStartedAgainUntilItJoinsAndEachRefusalIsLogged) 
     ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(\n *(\d+) bot-Ada .* ([0-9A-F]{2}-[0-9A-F]{2}-[0-9A-F]{2}) watching bot 3\n)")))
         << out;
     const std::string number = m[1], identity = m[2];
-    // The bots share the host's identity: banning it refuses every bot after.
+    // A bot is never banned: the ban of one kicks it, and the list stays empty.
     ASSERT_TRUE(typeLine(host, "idban " + number));
+    ASSERT_TRUE(waitForOutput(host, "bot-Ada kicked\n", 1, 5000)) << gameOutput(host);
+    ASSERT_TRUE(typeLine(host, "ban " + number));
+    ASSERT_TRUE(typeLine(host, "banlist"));
+    ASSERT_TRUE(waitForOutput(host, "identity bans: none\n", 1, 5000)) << gameOutput(host);
+    EXPECT_NE(gameOutput(host).find("address ban: none\n"), std::string::npos) << gameOutput(host);
+    EXPECT_EQ(gameOutput(host).find("envid-banned"), std::string::npos) << gameOutput(host);
+    // The bots share the host's identity: banned by hand in the file, it
+    // refuses every bot after.
+    {
+        std::ofstream bans(dir / "banlist.txt");
+        bans << identity << "\n";
+    }
+    ASSERT_TRUE(typeLine(host, "banlist reload"));
+    ASSERT_TRUE(waitForOutput(host, "banlist: 0 address bans, 1 identity bans\n", 1, 5000)) << gameOutput(host);
+    ASSERT_TRUE(typeLine(host, "kickbot"));
+    ASSERT_TRUE(typeLine(host, "addbot"));
     const std::string refused = "bot-Ada: refused: you are not welcome " + identity + "\n";
-    // The banned bot has ended once its name is given to the next one.
+    // The refused bot has ended once its name is given to the next one.
     ASSERT_TRUE(waitForOutput(host, refused, 1, 10000)) << gameOutput(host);
-    EXPECT_FALSE(std::filesystem::exists(dir / "score.txt")) << "the banned bot wrote a score file";
+    EXPECT_FALSE(std::filesystem::exists(dir / "score.txt")) << "the refused bot wrote a score file";
     // More than three times: the host does not give up while it wants the bot.
     ASSERT_TRUE(waitForOutput(host, refused, 4, 25000)) << gameOutput(host);
     EXPECT_EQ(gameOutput(host).find("bots cannot start"), std::string::npos);
     // The operator lifts the ban and asks for one more: it starts at once.
     ASSERT_TRUE(typeLine(host, "unban " + identity));
+    size_t before = gameOutput(host).size();
     ASSERT_TRUE(typeLine(host, "addbot"));
     EXPECT_TRUE(waitForOutput(host, "bots: 2 with the players; bot-", 1, 5000)) << gameOutput(host);
     EXPECT_TRUE(waitForOutput(host, "last failed start: " + refused, 1, 5000)) << gameOutput(host);
     // That one and the next one join.
-    EXPECT_TRUE(waitForOutput(host, " join\n", 3, 20000)) << gameOutput(host);
-    EXPECT_EQ(countOf(gameOutput(host), "bot-Ada join\n"), 2) << gameOutput(host);
+    auto joinsSince = [&]() { return countOf(gameOutput(host).substr(before), " join\n"); };
+    for (int i = 0; i < 200 && joinsSince() < 2; i++) usleep(100 * 1000);
+    EXPECT_EQ(joinsSince(), 2) << gameOutput(host);
+    EXPECT_EQ(countOf(gameOutput(host).substr(before), "bot-Ada join\n"), 1) << gameOutput(host);
     EXPECT_EQ(stopGame(host), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "score.txt")) << "bots keep no score";
 }

@@ -11,6 +11,7 @@
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/network_settings.h"
+#include "net/address_bans.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
 #include "net/session_table.h"
@@ -92,13 +93,13 @@ TEST_F(Commands, KickMarksThePlayersSlot) {
 TEST_F(Commands, KickAndBansOnAFreeEntryAreRefused) {
     netRole = 0;
     maxPlayers = 4;
-    bannedAddress = 0;
+    addressBanCount = 0;
     int32_t bansBefore = banCount;
     for (const char* line : {"kick 2", "ban 2", "idban 2"}) {
         EXPECT_EQ(run(line), "player number error") << line;
         EXPECT_EQ(hostConnections[2].closeAfterFlush, 0) << line;
     }
-    EXPECT_EQ(bannedAddress, 0u);
+    EXPECT_EQ(addressBanCount, 0);
     EXPECT_EQ(banCount, bansBefore);
 }
 

@@ -90,9 +90,10 @@ TEST_F(HostCommands, AnswersEachCommandWithItsLinesAndIgnoresWhatIsNoCommand) {
          {"<command list>", "version      help         auto", "kick <NUM>   ban <NUM>    unban",
           "view <NUM>   envid <NUM>  say <MSG>", "tsay <MSG>   wish red     wish blue",
           "retry        idban <NUM>  rec", "<console commands>",
-          "status                  start <NUM>             quit",
-          "banlist                 unban [<ADDRESS>|<ID>]  auto [on|off]",
-          "exec <FILE>             addbot [<1-5>] [<TEAM>] kickbot [<NUM>]", "bots <N>                help"}},
+          "status [json]           start <NUM>             quit [after-match]",
+          "banlist [reload]        ban <NUM>|<ADDRESS>     unban [<ADDRESS>|<ID>]",
+          "auto [on|off]           exec <FILE>             addbot [<1-5>] [<TEAM>]",
+          "kickbot [<NUM>]         bots <N>                help"}},
         {"kick 12", {"player number error"}},
         {"ban -1", {"player number error"}},
         {"idban 99", {"player number error"}},
@@ -109,10 +110,15 @@ TEST_F(HostCommands, AnswersEachCommandWithItsLinesAndIgnoresWhatIsNoCommand) {
         {"unban", {"unbanned"}},
         {"unban 10.1.2.3", {"10.1.2.3 is not banned"}},
         {"unban 0A-0B-0C", {"0A-0B-0C is not banned"}},
-        {"unban 0A-0B", {"unban needs an address (1.2.3.4) or an identity (XX-XX-XX)"}},
+        {"unban 0A-0B", {"unban needs an address (1.2.3.4), a prefix (10.0.0.0/8) or an identity (XX-XX-XX)"}},
+        {"unban 10.0.0.0/33", {"unban needs an address (1.2.3.4), a prefix (10.0.0.0/8) or an identity (XX-XX-XX)"}},
+        {"ban 10.0.0.0/33", {"ban needs a player number, an address or a prefix (10.0.0.0/8, 2001:db8::/32)"}},
+        {"banlist sorted", {"banlist needs nothing or reload"}},
         {"banlist", {"address ban: none", "identity bans: none"}},
-        {"status", {"num name                 team score kills deaths ping address         identity state",
+        {"status", {"at the menu", "num name                 team score kills deaths ping address         identity state",
                      "no players"}},
+        {"status yaml", {"status needs nothing or json"}},
+        {"quit now", {"quit needs nothing or after-match"}},
         {"start", {"start needs a mission number 0..12"}},
         {"exec /nonexistent/korvane.cfg", {"exec: cannot open /nonexistent/korvane.cfg: No such file or directory"}},
         {"say hello there", {"<server>:hello there"}},
@@ -130,11 +136,12 @@ TEST_F(HostCommands, StatusListsEveryJoinedPlayer) {
     join("alpha");
     join("bravo");
     std::vector<std::string> logged = console({"status"});
-    ASSERT_EQ(logged.size(), 3u);
+    ASSERT_EQ(logged.size(), 4u);
+    EXPECT_EQ(logged[0], "at the menu");
     std::regex row(R"( +[01] (alpha|bravo) +- +0 +0 +0 +(-|\d+) 127\.0\.0\.1 +[0-9A-F]{2}-[0-9A-F]{2}-[0-9A-F]{2} watching)");
-    EXPECT_TRUE(std::regex_match(logged[1], row)) << logged[1];
     EXPECT_TRUE(std::regex_match(logged[2], row)) << logged[2];
-    EXPECT_NE(logged[1].find("alpha") == std::string::npos, logged[2].find("alpha") == std::string::npos);
+    EXPECT_TRUE(std::regex_match(logged[3], row)) << logged[3];
+    EXPECT_NE(logged[2].find("alpha") == std::string::npos, logged[3].find("alpha") == std::string::npos);
 }
 
 // The number of the player called name, from the status lines.
@@ -204,7 +211,7 @@ TEST_F(HostCommands, BanRefusesTheAddressUntilUnban) {
     join("delta");
 }
 
-TEST_F(HostCommands, IdBanRefusesTheMachineAndIsWrittenToTheBanListAtShutdown) {
+TEST_F(HostCommands, IdBanRefusesTheMachineAndIsWrittenToTheBanListAtOnce) {
     join("alpha");
     std::vector<std::string> logged = console({"envid 0"});
     ASSERT_EQ(logged.size(), 1u);
@@ -218,7 +225,7 @@ TEST_F(HostCommands, IdBanRefusesTheMachineAndIsWrittenToTheBanListAtShutdown) {
     size_t bravo = join("bravo", false);
     EXPECT_TRUE(waitForOutput(clients[bravo], "you are not welcome " + envId)) << gameOutput(clients[bravo]);
 
-    EXPECT_FALSE(fs::exists(base / "host" / "banlist.txt"));
+    EXPECT_EQ(readText(base / "host" / "banlist.txt"), envId + "\n");
     typeLine(host, "quit");
     EXPECT_EQ(waitForExit(host), 0);
     EXPECT_EQ(readText(base / "host" / "banlist.txt"), envId + "\n");

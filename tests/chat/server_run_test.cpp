@@ -244,16 +244,34 @@ TEST_F(ServerRun, TheAdminSocketRunsConsoleCommandsForTheServersUserOnly) {
     AdminRun status = runAdmin(base / "host", {"admin.sock", "status"});
     EXPECT_EQ(status.code, 0) << status.out;
     std::vector<std::string> lines = outputLines(status.out);
-    ASSERT_EQ(lines.size(), 2u) << status.out;
-    EXPECT_EQ(lines[0].substr(0, 8), "num name");
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"( +\d+ alpha +- .* 127\.0\.0\.1 .* watching)"))) << lines[1];
+    ASSERT_EQ(lines.size(), 3u) << status.out;
+    EXPECT_EQ(lines[0], "at the menu");
+    EXPECT_EQ(lines[1].substr(0, 8), "num name");
+    EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"( +\d+ alpha +- .* 127\.0\.0\.1 .* watching)"))) << lines[2];
 
-    AdminRun unknown = runAdmin(base / "host", {"admin.sock", "dance", "3"});
-    EXPECT_EQ(unknown.code, 0);
-    EXPECT_EQ(unknown.out, "unknown command: dance\n");
-    // What the command logs comes back too.
-    AdminRun said = runAdmin(base / "host", {"admin.sock", "say", "hello", "all"});
-    EXPECT_EQ(said.out, "<server>:hello all\n");
+    // The answer's outcome is the exit code: done, refused, unknown.
+    const struct {
+        std::vector<std::string> words;
+        int code;
+        std::string out;
+    } outcomes[] = {
+        {{"dance", "3"}, 2, "unknown command: dance\n"},
+        {{"kick", "11"}, 1, "player number error\n"},
+        {{"start", "99"}, 1, "start needs a mission number 0..12\n"},
+        {{"kickbot"}, 1, "no bot to kick\n"},
+        {{"auto", "on"}, 0, "auto on\n"},
+        // What the command logs comes back too.
+        {{"say", "hello", "all"}, 0, "<server>:hello all\n"},
+        // A line of the answer that only looks like an outcome is printed.
+        {{"say", "#status", "2"}, 0, "<server>:#status 2\n"},
+    };
+    for (const auto& o : outcomes) {
+        std::vector<std::string> words = {"admin.sock"};
+        words.insert(words.end(), o.words.begin(), o.words.end());
+        AdminRun run = runAdmin(base / "host", words);
+        EXPECT_EQ(run.code, o.code) << o.words[0] << "\n" << run.out;
+        EXPECT_EQ(run.out, o.out) << o.words[0];
+    }
 
     // A second server cannot take the socket of a running one.
     makeRunDir(base / "second");
@@ -270,6 +288,32 @@ TEST_F(ServerRun, TheAdminSocketRunsConsoleCommandsForTheServersUserOnly) {
     AdminRun gone = runAdmin(base / "host", {"admin.sock", "status"});
     EXPECT_EQ(gone.code, 1);
     EXPECT_NE(gone.out.find("cannot connect"), std::string::npos) << gone.out;
+}
+
+TEST_F(ServerRun, SilentAdminConnectionsAreClosedAndFreeTheirPlaces) {
+    GameProcess& host = start("host", {"--dedicated", "--port", port, "--admin-socket", "admin.sock",
+                                       "--admin-idle-timeout", "2"});
+    ASSERT_TRUE(waitForOutput(host, "start server!\n")) << gameErrors(host);
+    fs::path socketPath = base / "host" / "admin.sock";
+    std::vector<int> silent;
+    for (int i = 0; i < 8; i++) silent.push_back(connectTo(socketPath));
+    for (int fd : silent) ASSERT_GE(fd, 0);
+    // Every place is held: the next one is refused, and says so by its code.
+    AdminRun full = runAdmin(base / "host", {"admin.sock", "version"});
+    EXPECT_EQ(full.code, 1) << full.out;
+    EXPECT_EQ(full.out, "too many admin connections\n");
+    // The silent ones are let go after their time, and the channel serves again.
+    for (int fd : silent) {
+        pollfd closed{fd, POLLIN, 0};
+        EXPECT_EQ(poll(&closed, 1, 5000), 1);
+        char byte;
+        EXPECT_EQ(recv(fd, &byte, 1, MSG_DONTWAIT), 0);
+        close(fd);
+    }
+    AdminRun served = runAdmin(base / "host", {"admin.sock", "version"});
+    EXPECT_EQ(served.code, 0) << served.out;
+    EXPECT_EQ(served.out, "1.8\n");
+    EXPECT_EQ(stopGame(host), 0);
 }
 
 TEST_F(ServerRun, AStaleAdminSocketIsReplaced) {
@@ -319,11 +363,17 @@ TEST_F(ServerRun, HostileAdminClientsChangeNothingForThePlayers) {
     EXPECT_EQ(status.code, 0) << status.out;
     EXPECT_NE(status.out.find(" alpha "), std::string::npos) << status.out;
     ASSERT_EQ(send(waiting, "version\n", 8, MSG_NOSIGNAL), 8);
-    char answer[16] = {};
+    char answer[32] = {};
     pollfd ready{waiting, POLLIN, 0};
     ASSERT_EQ(poll(&ready, 1, 5000), 1);
-    EXPECT_EQ(recv(waiting, answer, sizeof answer - 1, 0), 5);
-    EXPECT_STREQ(answer, "1.8\n\n");
+    // The answer, its outcome and the empty line that ends it.
+    std::string whole;
+    while (whole.find("\n\n") == std::string::npos && poll(&ready, 1, 5000) == 1) {
+        ssize_t n = recv(waiting, answer, sizeof answer - 1, 0);
+        if (n <= 0) break;
+        whole.append(answer, (size_t)n);
+    }
+    EXPECT_EQ(whole, "1.8\n#status 0 done\n\n");
     typeLine(host, "say still here");
     EXPECT_TRUE(waitForOutput(alpha, "<server>:still here\n", 1, 5000)) << gameOutput(alpha);
     EXPECT_EQ(gameOutput(alpha).find("error! disconnect"), std::string::npos);

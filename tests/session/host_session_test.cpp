@@ -15,6 +15,7 @@
 #include "common/game_state.h"
 #include "common/message_log.h"
 #include "common/network_settings.h"
+#include "net/address_bans.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
 #include "net/match_clock_view.h"
@@ -88,7 +89,9 @@ class Admission : public HostSession, public ::testing::WithParamInterface<Refus
 
 TEST_P(Admission, RefusesWithTheReasonAndCloses) {
     const RefusalCase& k = GetParam();
-    if (k.banAddress) bannedAddress = htonl(INADDR_LOOPBACK);
+    AddressBan loopback;
+    ASSERT_TRUE(parseAddressBan("127.0.0.1", &loopback));
+    if (k.banAddress) ASSERT_TRUE(addAddressBan(loopback));
     if (k.banIdentity) {
         const uint8_t id[3] = {0x11, 0x22, 0x33};
         addBan(id);
@@ -275,7 +278,7 @@ TEST_F(HostSession, LoopbackKickedTwiceIsNotBanned) {
         EXPECT_TRUE(cheat.closedByPeer);
         runTicks({&watcher}, 5);
     }
-    EXPECT_EQ(bannedAddress, 0u);
+    EXPECT_EQ(addressBanCount, 0);
     ScriptedClient again;
     join(again, "cheat");
     EXPECT_FALSE(again.sawNotice("you are not welcome"));

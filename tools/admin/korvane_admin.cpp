@@ -1,7 +1,9 @@
 // korvane-admin PATH COMMAND...: sends one console command to the server
 // whose admin socket is PATH and prints its answer, which ends at an empty
-// line. Exit 0 with the answer; 1 when nothing answers within 5 s or the
-// socket cannot be reached; 2 for a wrong command line.
+// line. The answer's last line ("#status N word") is the command's outcome
+// and becomes the exit code: 0 done, 1 refused, 2 unknown command. 1 as
+// well when nothing answers within 5 s or the socket cannot be reached; 2
+// for a wrong command line.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -72,6 +74,9 @@ int main(int argc, char** argv) {
     // Print line by line until the empty line; the server may be slow, but
     // not slower than the wait.
     std::string pending;
+    std::string heldLine;
+    bool held = false;
+    int outcome = 0;  // an older server's answer has no outcome line: done
     for (;;) {
         size_t newline;
         while ((newline = pending.find('\n')) != std::string::npos) {
@@ -79,8 +84,19 @@ int main(int argc, char** argv) {
             pending.erase(0, newline + 1);
             if (line.empty()) {
                 close(fd);
-                return 0;
+                return outcome;
             }
+            // The outcome's line is printed only when another line follows
+            // it: then it was no outcome but a line of the answer.
+            if (held) puts(heldLine.c_str());
+            held = false;
+            if (line.compare(0, 8, "#status ") == 0 && line.size() > 8 && line[8] >= '0' && line[8] <= '2') {
+                held = true;
+                heldLine = line;
+                outcome = line[8] - '0';
+                continue;
+            }
+            outcome = 0;
             puts(line.c_str());
         }
         long long left = deadline - nowMs();
