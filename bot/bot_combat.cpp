@@ -287,6 +287,29 @@ float grenadeReach(float pitch, float dropTo) {
     return x;
 }
 
+// Whether a grenade thrown from the eye with this yaw and pitch flies clear
+// of the level until it comes down to height dropTo (relative to the eye):
+// one that strikes a wall or a ceiling on the way bounces back, maybe to the
+// thrower's feet.
+bool grenadeFliesClear(Vec3 eye, float yaw, float pitch, float dropTo, float reach) {
+    Vec3 at = eye;
+    float vx = cosf(pitch) * grenadeSpeed, vy = sinf(pitch) * grenadeSpeed;
+    float sx = sinf(yaw), sz = cosf(yaw);
+    float gone = 0.0f;
+    for (int t = 0; t < 100; t++) {
+        Vec3 next{at.x + sx * vx, at.y + vy, at.z + sz * vx};
+        if (segmentBlocked(at, next)) return false;
+        at = next;
+        gone += vx;
+        vy -= 0.017f;
+        vx *= 0.98f;
+        vy *= 0.98f;
+        // Near the spot it is meant for, the floor there may take it.
+        if (gone >= reach - 1.0f || (vy < 0.0f && at.y - eye.y <= dropTo)) return true;
+    }
+    return true;
+}
+
 int grenadeSlot(const Human& h) {
     for (int s = 0; s < 2; s++)
         if (h.weapon[s] == WeaponGrenade && h.magazine[s] + h.reserve[s] > 0) return s;
@@ -310,12 +333,14 @@ void botMaybeGrenadeAt(const Human& h, float tx, float ty, float tz, bool around
     Vec3 eye = eyeOf(h);
     if (segmentBlocked(eye, Vec3{eye.x + sinf(yaw) * 3.0f, eye.y + 0.6f, eye.z + cosf(yaw) * 3.0f})) return;
     float drop = ty - (h.y + eyeHeight);
-    float best = 0.3f, bestMiss = 1e9f;
+    // The throw that comes down nearest the spot and flies clear on the way.
+    float best = 0.3f, bestMiss = 2.0f;
+    bool found = false;
     for (float p = -0.2f; p <= 0.9f; p += 0.05f) {
         float miss = fabsf(grenadeReach(p, drop) - d);
-        if (miss < bestMiss) bestMiss = miss, best = p;
+        if (miss < bestMiss && grenadeFliesClear(eye, yaw, p, drop + 0.3f, d)) bestMiss = miss, best = p, found = true;
     }
-    if (bestMiss > 2.0f) return;
+    if (!found) return;
     bot.grenadeStage = 1;
     bot.grenadeUntil = bot.tick + 60;
     bot.grenadeYaw = yaw;

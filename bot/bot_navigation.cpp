@@ -20,6 +20,7 @@ constexpr int stuckWindow = 40;      // ticks between progress checks
 constexpr float stuckDistance = 0.35f;
 constexpr float bodyHalfWidth = 0.32f;  // the side probes reach 0.28 from the middle
 constexpr int steerTicks = 4;         // the corner cutting is worked out this often
+constexpr int longStandTicks = 240;
 
 void plan(const Human& h) {
     bot.planAt = bot.tick;
@@ -111,6 +112,18 @@ uint16_t botFollowPath(const Human& h, float* faceYaw, bool* jump) {
 
 uint16_t botUnstick(const Human& h, bool wantsToMove) {
     if (bot.tick < bot.unstickUntil) return (uint16_t)bot.unstickKeys;
+    // Pressing keys for seven seconds within a unit of one spot (strafing
+    // to and fro in a long exchange, or held at a rail): somewhere else.
+    if (bot.standSince > 0 && bot.tick - bot.standSince > longStandTicks && bot.tick - bot.standKickAt > longStandTicks) {
+        // (The stand itself goes on being measured until the bot is away.)
+        bot.standKickAt = bot.tick;
+        bot.unstickKeys = IN_FORWARD | (botRand() & 1 ? IN_STRAFE_LEFT : IN_STRAFE_RIGHT) | IN_JUMP;
+        bot.unstickUntil = bot.tick + 25;
+        bot.goalNode = -1;
+        bot.goalKind = BotGoalNone;
+        bot.planAt = -100000;
+        return (uint16_t)bot.unstickKeys;
+    }
     if (bot.tick - bot.stuckCheckAt < stuckWindow) return 0;
     bool stuck = wantsToMove && horizontalDistance(h.x, h.z, bot.stuckX, bot.stuckZ) < stuckDistance;
     bot.stuckCheckAt = bot.tick;

@@ -21,11 +21,11 @@ BotState bot;
 const BotSkill botSkills[botSkillMax + 1] = {
     // reaction, aim error, turn, track, lead, burst, pause, patience, still, fetch, retreat, grenade odds
     {0, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0, 0.0f, 0, 1},
-    {17, 0.110f, 0.07f, 0.35f, 0.3f, 9, 12, 99, 0, 10.0f, 0, 90},
-    {14, 0.075f, 0.10f, 0.45f, 0.6f, 7, 10, 99, 0, 16.0f, 30, 70},
-    {11, 0.050f, 0.13f, 0.55f, 0.8f, 5, 9, 10, 0, 22.0f, 40, 50},
-    {8, 0.032f, 0.17f, 0.65f, 0.95f, 4, 7, 6, 1, 28.0f, 50, 35},
-    {6, 0.020f, 0.21f, 0.75f, 1.0f, 3, 6, 3, 1, 34.0f, 55, 25},
+    {17, 0.110f, 0.07f, 0.35f, 0.3f, 9, 12, 99, 0, 10.0f, 0, 60},
+    {14, 0.075f, 0.10f, 0.45f, 0.6f, 7, 10, 99, 0, 16.0f, 30, 45},
+    {11, 0.050f, 0.13f, 0.55f, 0.8f, 5, 9, 10, 0, 22.0f, 40, 30},
+    {8, 0.032f, 0.17f, 0.65f, 0.95f, 4, 7, 6, 1, 28.0f, 50, 22},
+    {6, 0.020f, 0.21f, 0.75f, 1.0f, 3, 6, 3, 1, 34.0f, 55, 16},
 };
 
 int botRand() {
@@ -116,7 +116,10 @@ void resetBotMemory() {
     bot.aimErrorUntil = 0;
     bot.fireReleased = 1;
     bot.standSince = 0;
-    bot.lastSightAt = -100000;
+    bot.standKickAt = -100000;
+    bot.inAir = 0;
+    bot.lastLandAt = -100000;
+    bot.lastDrop = 0.0f;
     if (validHumanSlot(localSlot)) {
         bot.lastWeapon[0] = humans[localSlot].weapon[0];
         bot.lastWeapon[1] = humans[localSlot].weapon[1];
@@ -243,24 +246,48 @@ void chooseGoal(const Human& h) {
     }
 }
 
-// Measures how long the bot stays in one spot with no enemy in sight.
+// Measures how long the bot stays within a unit of one spot while it
+// presses movement keys (last tick's), how often a team-mate stands within
+// 0.7 of it, and the height of its last fall.
 void noteStand(const Human& h) {
-    for (int i = 0; i < humanCount; i++)
-        if (bot.seenAt[i] >= 0) bot.lastSightAt = bot.tick;
-    bool sighted = bot.tick - bot.lastSightAt < 167;
-    if (sighted || bot.standSince <= 0 || horizontalDistance(h.x, h.z, bot.standX, bot.standZ) > 1.0f) {
+    const uint16_t moves = IN_FORWARD | IN_BACK | IN_STRAFE_LEFT | IN_STRAFE_RIGHT | IN_WALK;
+    bool pressing = (h.input & moves) != 0;
+    if (!pressing || bot.standSince <= 0 || horizontalDistance(h.x, h.z, bot.standX, bot.standZ) > 1.0f) {
         bot.standX = h.x;
         bot.standZ = h.z;
         bot.standSince = bot.tick;
-        return;
+    } else if (bot.tick - bot.standSince > bot.longestStand) {
+        bot.longestStand = bot.tick - bot.standSince;
+        bot.longestStandMission = currentMission;
+        bot.longestStandX = h.x, bot.longestStandY = h.y, bot.longestStandZ = h.z;
     }
-    if (bot.tick - bot.standSince > bot.longestStand) bot.longestStand = bot.tick - bot.standSince;
+    bot.aliveTicks++;
+    for (int i = 0; i < humanCount; i++) {
+        const Human& m = humans[i];
+        if (i == localSlot || !humanAlive(m) || m.team != h.team || !(fabsf(m.y - h.y) < 1.9f)) continue;
+        if (horizontalDistance(h.x, h.z, m.x, m.z) < 0.7f) {
+            bot.crowdedTicks++;
+            break;
+        }
+    }
+    if (h.velY != 0.0f) {
+        if (!bot.inAir || h.y > bot.airPeakY) bot.airPeakY = h.y;
+        bot.inAir = 1;
+    } else if (bot.inAir) {
+        bot.inAir = 0;
+        bot.lastDrop = bot.airPeakY - h.y;
+        bot.lastLandAt = bot.tick;
+    }
 }
 
 }  // namespace
 
 void prepareBotMap() {
-    if (bot.mission == currentMission && bot.slot == localSlot && walkGraph.nodeCount > 0) return;
+    // A new life (the next match, perhaps on the same seat of the same
+    // mission) starts with a fresh memory.
+    bool newLife = bot.lifeOver && validHumanSlot(localSlot) && humanAlive(humans[localSlot]);
+    if (bot.mission == currentMission && bot.slot == localSlot && walkGraph.nodeCount > 0 && !newLife) return;
+    bot.lifeOver = 0;
     // A new mission: its map, and a fresh memory.
     if (bot.mission != currentMission || walkGraph.nodeCount == 0) buildWalkGraph();
     bot.mission = currentMission;
@@ -278,8 +305,11 @@ void noteBotAct(const char* what, int row) {
 }
 
 void reportBotStand() {
-    fprintf(stderr, "bot stand: longest %.1f s within 1 unit of one spot without an enemy in sight for 5 s\n",
-            (double)bot.longestStand * 0.03);
+    fprintf(stderr, "bot stand: longest %.1f s within 1 unit of one spot while pressing movement keys, on mission %d at %.2f %.2f %.2f\n",
+            (double)bot.longestStand * 0.03, (int)bot.longestStandMission, (double)bot.longestStandX,
+            (double)bot.longestStandY, (double)bot.longestStandZ);
+    fprintf(stderr, "bot crowding: %.2f %% of %d ticks with a team-mate within 0.7\n",
+            bot.aliveTicks ? 100.0 * bot.crowdedTicks / bot.aliveTicks : 0.0, (int)bot.aliveTicks);
     fflush(stderr);
 }
 
@@ -290,9 +320,18 @@ void runBot() {
     mouseDeltaY = 0;
     if (!humanAlive(h)) {
         h.input = 0;
-        // The next life (the next match, perhaps on the same seat of the
-        // same mission) starts with a fresh memory.
-        bot.slot = -1;
+        // Killed by nobody: a fall (how far it came down just before), a
+        // grenade of its own, the level's edge.
+        if (!bot.lifeOver && bot.tick > 0 && bot.reportActs) {
+            bool byItself = h.lastAttacker == localSlot || !validHumanSlot(h.lastAttacker);
+            float fall = bot.tick - bot.lastLandAt < 20 ? bot.lastDrop : 0.0f;
+            bool ownGrenade = byItself && bot.tick - bot.grenadeAt < 150;
+            printf("bot acts: died, %s, fall %.1f at %.2f %.2f %.2f\n",
+                   ownGrenade ? "own grenade" : (byItself ? "by itself" : "killed"), (double)fall,
+                   (double)h.x, (double)h.y, (double)h.z);
+            fflush(stdout);
+        }
+        bot.lifeOver = 1;
         return;
     }
     if (bot.skill < botSkillMin || bot.skill > botSkillMax) bot.skill = botSkillDefault;

@@ -47,6 +47,7 @@ struct BotState {
     int32_t mission;        // mission number and seat the walk graph and plan belong to
     int32_t slot;
     int32_t tick;           // ticks since the bot took this human
+    int32_t lifeOver;       // the human died: the next one starts afresh
     // Senses, per human slot.
     int32_t seenAt[13];     // tick the enemy came into sight, -1 out of sight
     int32_t knownAt[13];    // tick of the last sight or sound, -1 never
@@ -81,10 +82,17 @@ struct BotState {
     int32_t enemyAreaVisited;
     float stuckX, stuckZ;
     int32_t stuckCheckAt, stuckCount, unstickUntil, unstickKeys;
-    // The longest stand: alive, no enemy seen for 5 s, within 1 unit of one
-    // spot. Kept over the whole run, in ticks.
+    // The longest stand: within 1 unit of one spot while pressing movement
+    // keys; and the ticks alive with a team-mate within 0.7. Kept over the
+    // whole run, in ticks.
     float standX, standZ;
-    int32_t standSince, lastSightAt, longestStand;
+    int32_t standSince, longestStand, standKickAt;
+    int32_t longestStandMission;
+    float longestStandX, longestStandY, longestStandZ;
+    int32_t aliveTicks, crowdedTicks;
+    // The last fall: the height it came down, and when it landed.
+    int32_t inAir, lastLandAt;
+    float airPeakY, lastDrop;
     // Weapons.
     float fightDistance;    // the mission's typical fighting distance
     int32_t replaceSlot;    // the slot the weapon being fetched takes

@@ -19,7 +19,7 @@ namespace {
 
 constexpr float spreadPoint = 0.0026179934f;  // radians of one point of spread
 constexpr float bodyHalfWidth = 0.4f;
-constexpr int grenadeWorth = 480;    // a pistol is given up for one, a rifle is not
+constexpr int grenadeWorth = 600;    // worth more than any pistol: one is given up for it
 constexpr int pickUpGiveUpTicks = 200;  // near the weapon this long without getting it: another
 constexpr int ignoreTicks = 1000;
 
@@ -96,6 +96,18 @@ int botWeaponToFetch(const Human& h, int* replaceSlot) {
         if (g.weapon == WeaponGrenade && holdsGrenades(h)) continue;
         // The same weapon as one in hand: its rounds, for that slot.
         int slot = weak;
+        if (g.weapon == WeaponGrenade) {
+            // A grenade takes the place of a pistol or an empty hand, never of
+            // an automatic weapon.
+            slot = -1;
+            for (int s = 0; s < 2; s++) {
+                int w = h.weapon[s];
+                if (w == WeaponNone || (validWeapon(w) && weaponTable[w].singleShot && w != WeaponGrenade &&
+                                        (slot < 0 || worth[s] < worth[slot])))
+                    slot = s;
+            }
+            if (slot < 0) continue;
+        }
         for (int s = 0; s < 2; s++)
             if (h.weapon[s] == g.weapon && g.weapon != WeaponGrenade) slot = s;
         int gain = value - worth[slot];

@@ -14,7 +14,22 @@ reports it with --tick-report) against the whole match tick of the same
 process, and each client process's share of a core over the match (read
 from /proc) against the --simple-bot clients of the same run, the floor.
 
-usage: bench/bot/bot_matches.py BUILD_DIR [matches|versus|all] [--runs N]
+fair: every mission played by bots of equal skill (3) on two lanes, --matches
+  matches each (default 40): RED's share of the decided matches on each and
+  over all, how many matches had pick-ups and grenade throws, deaths with no
+  killer that were not falls (a death nobody caused), falls.
+ladder: skill s against s + 1 for s = 1..4, --matches matches a pair
+  (default 40) over all missions, the stronger side RED in half and BLUE in
+  the other half: the stronger side's share of the decided matches, per pair
+  and pooled.
+lanes: fair and ladder side by side in one run (the lanes of a run all
+  play at once). Each also reports the bots' longest stand within one unit of
+  a spot while pressing movement keys and how often a team-mate stood within
+  0.7 of a bot. With --runs N (default 3) every figure is given per run and as
+  the median of the runs.
+
+usage: bench/bot/bot_matches.py BUILD_DIR [matches|versus|all|fair|ladder|lanes]
+       [--runs N] [--matches N] [--missions N] [--time-limit S]
 """
 import os
 import re
@@ -261,6 +276,222 @@ def versus_run(build, bots_team, matches=10):
         shutil.rmtree(d, ignore_errors=True)
 
 
+# ---- Matches played lane by lane: the fairness of the missions and the skill ladder ----
+#
+# A lane is a dedicated host with six --bot clients, three a side, each side
+# of one skill and held to its team with --team; it plays one match after
+# another, going down a list of missions. The lanes of a run play side by
+# side. Per match the host's log gives the winner and the deaths, the bots'
+# own lines ("bot acts: ...", with --tick-report) their pick-ups, throws and
+# how each died; at the end each bot reports its longest stand within one
+# unit of a spot while pressing movement keys and how often a team-mate stood
+# within 0.7 of it.
+
+ACT = re.compile(r"bot acts: (picked up|threw a grenade|died, (by itself|own grenade|killed), fall ([\d.]+) at (\S+) (\S+) (\S+))")
+CROWD = re.compile(r"bot crowding: ([\d.]+) % of (\d+) ticks")
+STAND_SPOT = re.compile(r"bot stand: .* (on mission \d+ at .*)$", re.M)
+# A death with nobody as killer that came down less than this is one nobody
+# caused: the missions' real falls are from roofs, ledges and stairs' edges.
+FALL_HEIGHT = 2.0
+
+
+def start_lane_client(build, d, port, name, skill, team):
+    argv = [os.path.join(build, "korvane"), "--headless", "--join", "127.0.0.1", "--port", str(port),
+            "--name", name, "--tick-report", "--bot", "--bot-skill", str(skill), "--team", team]
+    return Process(argv, d)
+
+
+def lane(build, missions, red_skill, blue_skill, matches, time_limit, out):
+    """Plays matches on one host; appends one record per match to out."""
+    d = run_dir(build, "botlane_")
+    port = free_port()
+    host = Process([os.path.join(build, "korvane"), "--dedicated", "--port", str(port), "--time-limit",
+                    str(time_limit)], d, stdin=True)
+    clients = []
+    try:
+        if not host.wait_for(r"start server!", timeout=20):
+            out.append({"error": "host did not start"})
+            return
+        host.type("auto off")
+        names = []
+        for k in range(3):
+            for name, skill, team in (("bot-r%d" % k, red_skill, "red"), ("bot-b%d" % k, blue_skill, "blue")):
+                clients.append(start_lane_client(build, d, port, name, skill, team))
+                names.append(name)
+        if not host.wait_for(r" join$", count=6, timeout=40):
+            out.append({"error": "bots did not join"})
+            return
+        for m in range(matches):
+            mission = missions[m % len(missions)]
+            before = len(host.snapshot())
+            started = None
+            for attempt in range(60):
+                host.type("start %d" % mission)
+                started = host.wait_for(r"^START - ", timeout=1.0, after=before)
+                if started:
+                    break
+            if not started:
+                out.append({"error": "no start"})
+                return
+            lines = host.snapshot()
+            index = next(i for i in range(before, len(lines)) if lines[i][1].startswith("START - "))
+            ended = host.wait_for(MATCH_END, timeout=time_limit + 30, after=index)
+            lines = host.snapshot()
+            kind, winner, seconds, falls = outcome(lines, index)
+            t0 = lines[index][0]
+            t1 = ended[0] if ended else time.monotonic()
+            record = {"mission": mission, "red": red_skill, "blue": blue_skill, "kind": kind, "winner": winner,
+                      "seconds": seconds, "pickups": 0, "throws": 0, "nobody": [], "falls": 0, "own_grenade": 0, "kills": 0}
+            record["kills"] = sum(1 for t, l in lines[index + 1:] if t <= t1 + 0.01 and " killed " in l)
+            for c in clients:
+                for t, l in c.snapshot():
+                    if t < t0 or t > t1 + 0.5:
+                        continue
+                    a = ACT.search(l)
+                    if a and a.group(1) == "picked up":
+                        record["pickups"] += 1
+                    elif a and a.group(1) == "threw a grenade":
+                        record["throws"] += 1
+            # The host's "NAME died": a death with no killer. The bot's own
+            # line says how far it had just come down and whether its own
+            # grenade was about.
+            for t, l in lines[index + 1:]:
+                if t > t1 + 0.01 or not l.endswith(" died"):
+                    continue
+                name = l[:-len(" died")]
+                said = None
+                for c, cname in zip(clients, names):
+                    if cname != name:
+                        continue
+                    for ct, cl in c.snapshot():
+                        a = ACT.search(cl)
+                        if a and a.group(2) and t0 <= ct <= t1 + 1.0:
+                            said = a
+                if said and said.group(2) == "own grenade":
+                    record["own_grenade"] += 1
+                elif said and float(said.group(3)) >= FALL_HEIGHT:
+                    record["falls"] += 1
+                else:
+                    record["nobody"].append((float(said.group(3)) if said else -1.0,) +
+                                            (said.groups()[3:6] if said else ("?", "?", "?")))
+            out.append(record)
+        host.type("quit")
+        host.p.wait(15)
+        for c in clients:
+            c.p.wait(15)
+        for c in clients:
+            work, match_tick, stand = bot_reports(c.errors())
+            crowd = CROWD.search(c.errors())
+            spot = STAND_SPOT.search(c.errors())
+            out.append({"report": True, "stand": stand, "crowded": float(crowd.group(1)) if crowd else None,
+                        "spot": spot.group(1) if spot else "?"})
+    finally:
+        for c in clients:
+            c.stop()
+        host.stop()
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def play_lanes(build, plans, time_limit):
+    """Runs every lane of plans side by side; the records of all of them."""
+    results = [[] for _ in plans]
+    threads = []
+    for plan, out in zip(plans, results):
+        t = threading.Thread(target=lane, args=(build,) + plan + (time_limit, out))
+        threads.append(t)
+        t.start()
+        time.sleep(0.5)
+    for t in threads:
+        t.join()
+    return [r for out in results for r in out]
+
+
+def fair_plans(missions, matches):
+    # Each mission on two lanes of equal skill.
+    per_lane = (matches + 1) // 2
+    return [([m], 3, 3, per_lane) for m in range(missions) for _ in range(2)]
+
+
+def ladder_plans(missions, matches):
+    # Each pair on two lanes, the stronger side RED on one and BLUE on the
+    # other, going through the missions from different starts.
+    per_lane = (matches + 1) // 2
+    plans = []
+    for low in range(1, 5):
+        order = [(low * 3 + k) % missions for k in range(missions)]
+        plans.append((order, low + 1, low, per_lane))
+        plans.append((order[::-1], low, low + 1, per_lane))
+    return plans
+
+
+def summarise_fair(records, missions):
+    matches = [r for r in records if "mission" in r]
+    figures = {}
+    print("mission  matches  RED  BLUE  time  RED share  with pick-ups  with throws  deaths by nobody  falls  "
+          "own grenade")
+    red_all = decided_all = 0
+    for m in range(missions):
+        rs = [r for r in matches if r["mission"] == m]
+        red = sum(1 for r in rs if r["winner"] == "RED")
+        blue = sum(1 for r in rs if r["winner"] == "BLUE")
+        share = red / (red + blue) if red + blue else float("nan")
+        picks = sum(1 for r in rs if r["pickups"] > 0)
+        throws = sum(1 for r in rs if r["throws"] > 0)
+        nobody = sum(len(r["nobody"]) for r in rs)
+        falls = sum(r["falls"] for r in rs)
+        own = sum(r["own_grenade"] for r in rs)
+        red_all += red
+        decided_all += red + blue
+        figures[m] = {"share": share, "picks": picks / len(rs) if rs else 0, "throws": throws / len(rs) if rs else 0,
+                      "nobody": nobody}
+        print("%7d  %7d  %3d  %4d  %4d  %8.1f %%  %9d of %2d  %7d of %2d  %16d  %5d  %11d" % (
+            m, len(rs), red, blue, len(rs) - red - blue, 100 * share, picks, len(rs), throws, len(rs), nobody, falls,
+            own))
+        for r in rs:
+            for n in r["nobody"]:
+                print("         a death by nobody on mission %d: came down %.1f at %s %s %s" % ((m,) + n))
+    figures["pooled"] = red_all / decided_all if decided_all else float("nan")
+    print("all missions: RED won %d of %d decided matches, %.1f %%" % (red_all, decided_all, 100 * figures["pooled"]))
+    return figures
+
+
+def summarise_ladder(records):
+    matches = [r for r in records if "mission" in r]
+    figures = {}
+    print("pair   matches  stronger won  share")
+    won_all = decided_all = 0
+    for low in range(1, 5):
+        rs = [r for r in matches if {r["red"], r["blue"]} == {low, low + 1}]
+        won = decided = 0
+        for r in rs:
+            if r["winner"] is None:
+                continue
+            decided += 1
+            strong = "RED" if r["red"] > r["blue"] else "BLUE"
+            won += r["winner"] == strong
+        share = won / decided if decided else float("nan")
+        won_all += won
+        decided_all += decided
+        figures[low] = share
+        print("%d v %d  %7d  %12d  %5.1f %%" % (low, low + 1, len(rs), won, 100 * share))
+    figures["pooled"] = won_all / decided_all if decided_all else float("nan")
+    print("pooled: the stronger side won %d of %d decided matches, %.1f %%" % (won_all, decided_all,
+                                                                             100 * figures["pooled"]))
+    return figures
+
+
+def summarise_bots(records):
+    reports = [r for r in records if r.get("report")]
+    stand = max([r["stand"] or 0 for r in reports] or [0])
+    for r in reports:
+        if (r["stand"] or 0) > 10.0:
+            print("  a stand of %.1f s at %s" % (r["stand"], r["spot"]))
+    crowded = median([r["crowded"] for r in reports])
+    print("bots: longest stand within 1 unit while pressing movement keys %.1f s; "
+          "ticks with a team-mate within 0.7: median %.2f %%" % (stand, crowded))
+    return {"stand": stand, "crowded": crowded}
+
+
 def median(values):
     values = [v for v in values if v is not None]
     return statistics.median(values) if values else float("nan")
@@ -274,6 +505,48 @@ def main():
     what = sys.argv[2] if len(sys.argv) > 2 and not sys.argv[2].startswith("--") else "all"
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 3
     missions = int(sys.argv[sys.argv.index("--missions") + 1]) if "--missions" in sys.argv else 13
+    if what in ("fair", "ladder", "lanes"):
+        count = int(sys.argv[sys.argv.index("--matches") + 1]) if "--matches" in sys.argv else 40
+        limit = int(sys.argv[sys.argv.index("--time-limit") + 1]) if "--time-limit" in sys.argv else 90
+        per_run = []
+        for r in range(runs):
+            plans = []
+            if what in ("fair", "lanes"):
+                plans += fair_plans(missions, count)
+            if what in ("ladder", "lanes"):
+                plans += ladder_plans(missions, count)
+            started = time.monotonic()
+            records = play_lanes(build, plans, limit)
+            print("\nrun %d: %d matches in %.0f s" % (r + 1, sum(1 for x in records if "mission" in x),
+                                                   time.monotonic() - started))
+            for e in [x for x in records if "error" in x]:
+                print("  lane error: %s" % e["error"])
+            figures = {}
+            if what in ("fair", "lanes"):
+                figures["fair"] = summarise_fair(records, missions)
+            if what in ("ladder", "lanes"):
+                figures["ladder"] = summarise_ladder(records)
+            figures["bots"] = summarise_bots(records)
+            per_run.append(figures)
+            sys.stdout.flush()
+        print("\nmedians of %d runs" % runs)
+        if what in ("fair", "lanes"):
+            print("RED share over all missions: %.1f %%" % (100 * median([f["fair"]["pooled"] for f in per_run])))
+            for m in range(missions):
+                print("mission %2d: RED share %5.1f %%, matches with pick-ups %5.1f %%, with throws %5.1f %%, "
+                      "deaths by nobody %d" % (
+                          m, 100 * median([f["fair"][m]["share"] for f in per_run]),
+                          100 * median([f["fair"][m]["picks"] for f in per_run]),
+                          100 * median([f["fair"][m]["throws"] for f in per_run]),
+                          median([f["fair"][m]["nobody"] for f in per_run])))
+        if what in ("ladder", "lanes"):
+            for low in range(1, 5):
+                print("%d v %d: the stronger side won %.1f %%" % (low, low + 1,
+                                                                  100 * median([f["ladder"][low] for f in per_run])))
+            print("pooled: %.1f %%" % (100 * median([f["ladder"]["pooled"] for f in per_run])))
+        print("longest stand %.1f s, team-mates within 0.7 %.2f %% of the ticks" % (
+            median([f["bots"]["stand"] for f in per_run]), median([f["bots"]["crowded"] for f in per_run])))
+        return 0
     if what in ("matches", "all"):
         per_mission = {}
         for r in range(runs):
