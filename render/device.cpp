@@ -916,3 +916,78 @@ void drawColouredTriangles(const MeshBuffers& mesh, int32_t firstVertex, int32_t
     countTriangles(vertexCount / 3);
 }
 
+
+namespace {
+
+// A texture of two texels square as the pages are made: with a chain of
+// mipmaps (the level, skins, models) or without (the atlas, the sky).
+GLuint warmTexture(bool mipmapped) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, name);
+    const uint8_t white[2 * 2 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, 2, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    if (mipmapped) glTexImage3D(GL_TEXTURE_2D_ARRAY, 1, GL_RGBA8, 1, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, mipmapped ? 1 : 0);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    return name;
+}
+
+// One small triangle in the draw state as it stands, blended or not.
+void warmDraw(bool blend, bool white, bool screen) {
+    float s = screen ? 320.0f : 0.0f, d = screen ? 1.0f : 0.01f;
+    StreamVertex v[3] = {{s, s, 0.5f, 0xFFFFFFFFu, 0, 0}, {s + d, s, 0.5f, 0xFFFFFFFFu, 1, 0},
+                         {s, s + d, 0.5f, 0xFFFFFFFFu, 0, 1}};
+    prepareDraw(blend, white);
+    glBindVertexArray(device.streamArray);
+    glBindBuffer(GL_ARRAY_BUFFER, device.streamBuffer);
+    if (device.streamBufferUsed + 3 > streamBufferVertices) {
+        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)streamBufferVertices * sizeof(StreamVertex), nullptr, GL_STREAM_DRAW);
+        device.streamBufferUsed = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)device.streamBufferUsed * (GLintptr)sizeof(StreamVertex),
+                    (GLsizeiptr)sizeof v, v);
+    glDrawArrays(GL_TRIANGLES, device.streamBufferUsed, 3);
+    device.streamBufferUsed += 3;
+}
+
+}  // namespace
+
+void warmUpDrawStates() {
+    if (!device.ready) return;
+    GLuint textures[3] = {0, warmTexture(true), warmTexture(false)};
+    beginPicture(0xFF000000u);
+    // The 3D states, into the picture and into a scene picture of its own
+    // (its colour and depth formats are not the window's).
+    for (int target = 0; target < 2; target++) {
+        if (target == 1) beginScenePicture(50);
+        setWorldMatrix(identityMatrix());
+        setViewMatrix(identityMatrix());
+        setProjectionMatrix(identityMatrix());
+        for (GLuint texture : textures)
+            for (int fog = 0; fog < 2; fog++)
+                for (int ties = 0; ties < 2; ties++)
+                    for (int white = 0; white < 2; white++)
+                        for (int blend = 0; blend < 2; blend++) {
+                            bindTextureName(texture, blend == 0);
+                            setFog(fog != 0, 0xFF000000u);
+                            setDepthTiesKept(ties != 0);
+                            warmDraw(blend != 0, white != 0, false);
+                        }
+        setDepthTiesKept(false);
+        endScenePicture();
+    }
+    // The 2D states: no depth test, no fog, always blended.
+    beginScreenSpace();
+    for (GLuint texture : textures) {
+        bindTextureName(texture, false);
+        warmDraw(true, false, true);
+    }
+    bindTextureName(0);
+    flushStream();
+    glFinish();
+    glDeleteTextures(2, textures + 1);
+}

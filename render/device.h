@@ -130,5 +130,13 @@ void drawColouredTriangles(const MeshBuffers& mesh, int32_t firstVertex, int32_t
 // The same triangles from the last to the first.
 void drawColouredTrianglesBackwards(const MeshBuffers& mesh, int32_t firstVertex, int32_t vertexCount);
 
+// Draws a small triangle in every state the renderer draws in (programs,
+// textures with and without mipmaps, blending, depth tests, the picture and
+// a scene picture), so that a driver that builds its code for each state as
+// it is first met (a software rasteriser does) builds it now, at start-up,
+// instead of in a frame of a match. The picture is left undrawn: the next
+// begins it again.
+void warmUpDrawStates();
+
 // Draw calls since the counter was last reset (for the benchmarks).
 extern int32_t drawCallCount;

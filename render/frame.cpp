@@ -43,6 +43,7 @@ bool createRenderer() {
     loadStartupTextures();
     // Without a font, characters beyond the atlas are drawn as boxes.
     startGlyphCache();
+    warmUpDrawStates();
     return true;
 }
 

@@ -290,3 +290,28 @@ TEST_F(LargeWindow, FrameAtTwiceTheSizeIsTheSmallFrameScaledUp) {
 }
 
 }  // namespace
+
+namespace {
+
+class WarmUp : public DrawOrder {};
+
+// Warming the driver up leaves nothing behind: a frame drawn after it is the
+// frame drawn before it, pixel for pixel, at full size and with a scene
+// picture of its own.
+TEST_F(WarmUp, LeavesTheNextFrameAsItWas) {
+    stageScene(Scene{3, 2, 3.1f, -0.2f});
+    if (HasFatalFailure()) return;
+    for (int scale : {100, 75}) {
+        renderScale = scale;
+        bool counting = false;
+        settledFrame(plainPicture, &counting);
+        warmUpDrawStates();
+        drawInto(quickPicture);
+        int differing = 0;
+        for (int i = 0; i < 640 * 480; i++) differing += memcmp(plainPicture + i * 4, quickPicture + i * 4, 3) != 0;
+        EXPECT_EQ(differing, 0) << "render scale " << scale;
+    }
+    renderScale = 100;
+}
+
+}  // namespace
