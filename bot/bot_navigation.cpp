@@ -47,6 +47,13 @@ bool straightTo(const Human& h, int n) {
         Vec3 a{h.x + sx * side, h.y + 0.5f, h.z + sz * side};
         Vec3 b{w.x + sx * side, w.y + 0.5f, w.z + sz * side};
         if (segmentBlocked(a, b)) return false;
+        // Floor under both sides of the body all the way: no cutting along
+        // the edge of a ramp or a ledge, off which it would fall.
+        for (float t : {0.34f, 0.67f, 1.0f}) {
+            float x = h.x + dx * t + sx * side, z = h.z + dz * t + sz * side;
+            float y = h.y + (w.y - h.y) * t;
+            if (!pointInBlocks(x, y - 0.25f, z)) return false;
+        }
     }
     return !segmentBlocked(Vec3{h.x, h.y + 1.3f, h.z}, Vec3{w.x, w.y + 1.3f, w.z});
 }

@@ -83,12 +83,20 @@ bool droppable(const WalkNode& a, const WalkNode& b) {
     return clearBetween(a, bodyLow, b, fall + bodyLow) && clearBetween(a, bodyHigh, b, fall + bodyHigh);
 }
 
+// Whether the floor of spot n slopes (a ramp's, a wedge's) rather than lies flat.
+bool slopedFloor(const WalkNode& n) {
+    int face = segmentNearestHit(Vec3{n.x, n.y + 0.3f, n.z}, Vec3{n.x, n.y - 0.3f, n.z});
+    return face >= 0 && faceNormal(face).y < 0.995f;
+}
+
 // A jump from the lower spot a up onto b: the head has room over the take-off
-// and the body clears the ledge's edge at its own height.
+// and the body clears the ledge's edge at its own height. Never onto a ramp
+// from its side: the body lands on the edge of a slope and falls off again
+// (a ramp is walked up from its foot).
 bool climbable(int a, const WalkNode& na, const WalkNode& nb) {
     float rise = nb.y - na.y;
     return headroomOf[a] >= rise + standingHeadroom && clearBetween(na, rise + bodyLow, nb, bodyLow) &&
-           clearBetween(na, rise + bodyHigh, nb, bodyHigh);
+           clearBetween(na, rise + bodyHigh, nb, bodyHigh) && !slopedFloor(nb);
 }
 
 // Joins spot a with the floors of its neighbours in the four directions

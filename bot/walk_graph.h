@@ -15,9 +15,10 @@ constexpr int maxWalkPath = 1024;
 // Heights the movement rules allow: a ledge of 0.32 is climbed while
 // walking, a slope below 50 degrees is walked up, a jump lifts the feet about
 // 1.2 and carries a running human about 3 units, a fall of more than about 3.6
-// hurts.
+// hurts. A jump is only planned up 0.7: higher, the body meets the ledge's
+// edge before its feet are over it and hangs there, hopping.
 constexpr float walkStepHeight = 0.32f;
-constexpr float walkJumpHeight = 0.9f;
+constexpr float walkJumpHeight = 0.7f;
 constexpr float walkDropHeight = 3.0f;
 constexpr float walkJumpReach = 2.5f;
 // The steepest walkable slope's rise over its run (tan 50 degrees), a little under.
