@@ -62,7 +62,7 @@ const char* const usageText =
     "  --replay FILE          play back FILE (a recording under replays/, say)\n"
     "  --record-matches       host: record every match (replay.dat, and kept in replays/)\n"
     "  --config FILE          options from FILE, one a line without the dashes;\n"
-    "                         also \"exec FILE\" and \"rotation N N ...\" lines\n"
+    "                         also \"exec FILE\", \"rotation N N ...\" and \"start N\" lines\n"
     "  --version              the version\n"
     "  --help                 this text\n";
 
@@ -366,6 +366,18 @@ const char* rotationOption(CommandLine* out, const char* v) {
     return nullptr;
 }
 
+// "start N": the mission the server starts with at once, without waiting
+// for players.
+const char* startOption(CommandLine* out, const char* v) {
+    long m;
+    if (!parseInt(v, 0, missionCount - 1, &m)) {
+        snprintf(reasonText, sizeof reasonText, "start needs a mission number 0..%d", (int)missionCount - 1);
+        return reasonText;
+    }
+    out->startMission = (int32_t)m;
+    return nullptr;
+}
+
 const Option options[] = {
     {"host", false, true, hostOption},
     {"join", true, true, joinOption},
@@ -407,6 +419,7 @@ const Option options[] = {
     // Only in a configuration file.
     {"exec", true, true, execOption},
     {"rotation", true, true, rotationOption},
+    {"start", true, true, startOption},
 };
 
 constexpr int32_t optionCount = (int32_t)(sizeof options / sizeof options[0]);
@@ -424,7 +437,7 @@ int32_t lineOfOption(const char* name) {
 const Option* findOption(const char* name, bool inFile) {
     for (const Option& o : options) {
         if (strcmp(o.name, name) != 0) continue;
-        bool fileOnly = o.apply == execOption || o.apply == rotationOption;
+        bool fileOnly = o.apply == execOption || o.apply == rotationOption || o.apply == startOption;
         if (inFile ? !o.inFile : fileOnly) return nullptr;
         return &o;
     }
@@ -527,6 +540,7 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
     out->timeLimitValue = 150;
     out->portValue = 1092;
     out->metricsPort = -1;
+    out->startMission = -1;
     out->adminIdleSeconds = 60;
     memset(saidOnLine, 0, sizeof saidOnLine);
     int first = 1;
@@ -599,6 +613,7 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
     if (out->bots > 0 && !out->hostGiven && !out->practice) return contradiction("--bots is for a host", "bots");
     if (out->teamWish != 0 && !out->joinGiven) return contradiction("--team is for a client", "team");
     if (out->adminSocket[0] && !out->hostGiven) return contradiction("--admin-socket is for a host", "admin-socket");
+    if (out->startMission >= 0 && !out->hostGiven) return contradiction("start is for a host", "start");
     if (out->metricsPort >= 0 && !out->hostGiven) return contradiction("--metrics-port is for a host", "metrics-port");
     if (out->metricsAddress[0] && out->metricsPort < 0)
         return contradiction("--metrics-address needs --metrics-port", "metrics-address", "metrics-port");
@@ -656,6 +671,7 @@ void applyCommandLine(const CommandLine& line) {
         if (line.role == RoleHost && line.headless && line.bots > 0 && line.mission < 0)
             autoStartMission = rotationLength > 0 ? rotationList[0] : 0;
         if (line.role == RoleHost) hostBotTarget = line.bots;
+        if (line.role == RoleHost) deferredStartMission = line.startMission;
         if (line.role == RoleHost) practiceHost = line.practiceHost;
         if (line.practice) {
             practiceGame = 1;

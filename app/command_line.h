@@ -57,6 +57,7 @@ struct CommandLine {
     // The missions the automatic rotation goes through ("rotation 0 3 5");
     // 0 entries: every mission in order.
     int32_t rotationCount;
+    int32_t startMission;   // "start N" in the file: mission N starts once the server listens, -1 none
     int16_t rotation[rotationMax];
 };
 

@@ -229,6 +229,12 @@ void runTick() {
         readCursorPosition(&cursorX, &cursorY);
         if (netRole == RoleHost) {
             runMissionMenu();
+            if (gameState == MissionSelect && deferredStartMission >= 0) {
+                char line[32];
+                snprintf(line, sizeof line, "start %d", (int)deferredStartMission);
+                deferredStartMission = -1;
+                runConsoleLine(line);
+            }
             if (gameState == MissionSelect) autoStartFirstMission();
         }
         break;

@@ -43,6 +43,9 @@ constexpr int32_t consoleReadsPerTick = 8;
 // An exec file may run other files, but not itself forever.
 constexpr int32_t execDepthMax = 4;
 constexpr int32_t execLinesMax = 1000;
+// Ticks at the menu between a match the operator ended and the mission he
+// named: the pause the rotation makes, in which the players see the scores.
+constexpr int32_t operatorStartTicks = 100;
 
 char consoleLine[consoleLineMax + 1];
 int32_t consoleLength = 0;
@@ -128,11 +131,6 @@ void startCommand(const char* argument) {
         consoleRefused();
         return;
     }
-    if (gameState != MissionSelect) {
-        consolePrint("start works at the mission menu only");
-        consoleRefused();
-        return;
-    }
     // Missing or damaged files would end the server: say so and stay.
     char reason[200];
     if (!missionStartable((int32_t)mission, reason, (int32_t)sizeof reason)) {
@@ -140,8 +138,52 @@ void startCommand(const char* argument) {
         consoleRefused();
         return;
     }
+    if (gameState == Waiting) {
+        // A start file runs before the server listens: the mission starts
+        // as soon as it does.
+        deferredStartMission = (int32_t)mission;
+        consolePrintf("mission %d starts once the server listens", (int)mission);
+        return;
+    }
+    if (gameState == Playing) {
+        // The running match ends for everybody, and the next one begins after
+        // the usual pause at the menu.
+        char text[96];
+        snprintf(text, sizeof text, "the operator ends the match: %s is next", missionTable[mission].shortName);
+        announce(text, colourMagenta);
+        broadcastMissionEnd();
+        returnToMissionSelect();
+        pendingAction = PendingStartMission;
+        pendingCountdown = operatorStartTicks;
+        nextMission = (int32_t)mission;
+        return;
+    }
+    if (gameState != MissionSelect) {
+        consolePrint("start works at the mission menu or in a match only");
+        consoleRefused();
+        return;
+    }
     currentMission = (int32_t)mission;
     startMatch();
+}
+
+// "endmatch": the running match ends now, without a winner, as the end of
+// its time would end it; the rotation goes on from there.
+void endMatchCommand(const char* argument) {
+    if (argument[0]) {
+        consolePrint("endmatch takes nothing");
+        consoleRefused();
+        return;
+    }
+    if (gameState != Playing) {
+        consolePrint("no match runs");
+        consoleRefused();
+        return;
+    }
+    announce("the operator ends the match", colourMagenta);
+    broadcastMissionEnd();
+    returnToMissionSelect();
+    pendingAction = PendingNone;
 }
 
 // "quit after-match": the running match is played to its end, nobody new
@@ -319,6 +361,8 @@ void botsConsoleCommand(const char* argument) { botCommand("bots", argument); }
 const ConsoleCommand consoleCommands[] = {
     {"status", "status [json]", statusCommand},
     {"start", "start <NUM>", startCommand},
+    {"map", "map <NUM>", startCommand},
+    {"endmatch", "endmatch", endMatchCommand},
     {"quit", "quit [after-match]", quitCommand},
     {"banlist", "banlist [reload]", banListCommand},
     {"ban", "ban <NUM>|<ADDRESS>", banCommand},

@@ -15,6 +15,7 @@ int32_t nextMission = 0;
 std::atomic<int32_t> connectedPlayers{0};
 int32_t remainingTicks = 0;
 int32_t hostClosing = 0;
+int32_t deferredStartMission = -1;
 uint32_t lastKickedAddress = 0;
 uint16_t weaponTableChecksum = 0;
 int16_t hostMapChecksum = 0;

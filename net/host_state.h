@@ -80,6 +80,9 @@ extern int32_t remainingTicks;    // ticks left in the running match
 // 1 while the server drains: new joins are refused with "server is closing",
 // and it ends once no match runs.
 extern int32_t hostClosing;
+// A mission a start file asked for before the server listened, -1 none:
+// started as soon as the server is at its menu.
+extern int32_t deferredStartMission;
 // The address bans are in net/address_bans.h.
 extern uint32_t lastKickedAddress;
 // Whether address (IPv4, network order) is one of 127.0.0.0/8: this machine.

@@ -496,4 +496,43 @@ TEST_F(ServerRun, FilesThatCannotBeReadAreNamedSoAndAnUnreadableMissionListStops
     EXPECT_EQ(stopGame(host), 0);
 }
 
+TEST_F(ServerRun, TheOperatorEndsAMatchOrStartsAnotherAndAStartFileStartsOne) {
+    std::vector<MissionLine> missions = missionLines();
+    ASSERT_GE(missions.size(), 4u);
+    GameProcess& host = start("host", {"--dedicated", "--port", port, "--mission", "0", "--time-limit", "600"});
+    ASSERT_TRUE(waitForOutput(host, "start server!\n")) << gameErrors(host);
+    GameProcess& alpha = join("alpha");
+    join("bravo");
+    ASSERT_TRUE(waitForOutput(host, "START - " + missions[0].title + "\n")) << gameOutput(host);
+    typeLine(host, "status");
+    EXPECT_TRUE(waitForOutput(host, "mission 0 (" + missions[0].shortName + ") playing, 59")) << gameOutput(host);
+    // "start N" in a match: this one ends, N follows after the pause.
+    typeLine(host, "start 2");
+    EXPECT_TRUE(waitForOutput(alpha, "the operator ends the match: " + missions[2].shortName + " is next\n"))
+        << gameOutput(alpha);
+    EXPECT_TRUE(waitForOutput(host, "START - " + missions[2].title + "\n")) << gameOutput(host);
+    typeLine(host, "endmatch");
+    EXPECT_TRUE(waitForOutput(alpha, "the operator ends the match\n")) << gameOutput(alpha);
+    typeLine(host, "auto off");
+    typeLine(host, "endmatch");
+    EXPECT_TRUE(waitForOutput(host, "no match runs\n")) << gameOutput(host);
+    typeLine(host, "status");
+    EXPECT_TRUE(waitForOutput(host, "\nat the menu\n")) << gameOutput(host);
+    typeLine(host, "map 3");
+    EXPECT_TRUE(waitForOutput(host, "START - " + missions[3].title + "\n")) << gameOutput(host);
+    EXPECT_EQ(countOf(gameOutput(host), "START - "), 3) << gameOutput(host);
+    EXPECT_EQ(stopGame(host), 0);
+
+    // A start file's "start N": the server plays N from the start, nobody in yet.
+    writeText(base / "host" / "server.cfg", "dedicated\nstart 1\n");
+    GameProcess& started = start("host", {"--config", "server.cfg", "--port", port});
+    EXPECT_TRUE(waitForOutput(started, "START - " + missions[1].title + "\n")) << gameOutput(started);
+    EXPECT_EQ(stopGame(started), 0);
+    writeText(base / "host" / "server.cfg", "dedicated\nstart 99\n");
+    GameProcess& refused = start("host", {"--config", "server.cfg", "--port", port});
+    EXPECT_EQ(waitForExit(refused, 5000), 2);
+    EXPECT_NE(gameErrors(refused).find("server.cfg:2: start needs a mission number 0.."), std::string::npos)
+        << gameErrors(refused);
+}
+
 }  // namespace

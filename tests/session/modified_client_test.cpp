@@ -105,6 +105,14 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return eve.link.count(MissionStart) > 0 && vic.link.count(MissionStart) > 0; },
                               15000))
             << gameOutput(host);
+        // The rotation may have started the match with the bots before the
+        // command came: then the command ended it, and the mission starts
+        // again after the pause at the menu.
+        pumpFor(300);
+        if (gameOutput(host).find("the operator ends the match") != std::string::npos)
+            ASSERT_TRUE(pumpUntil([&] { return eve.link.count(MissionStart) > 1 && vic.link.count(MissionStart) > 1; },
+                                  15000))
+                << gameOutput(host);
         eveHuman = eve.human();
         vicHuman = vic.human();
         ASSERT_GE(eveHuman, 0);
