@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/config_file.h"
+#include "app/frame_pacing.h"
 #include "app/main_loop.h"
 #include "app/options_menu.h"
 #include "app/practice_game.h"
@@ -226,6 +227,7 @@ int gameMain(int argc, char** argv) {
     }
     if (running) runMainLoop();
     reportTickTiming();
+    reportFrames();
     if (tickReportOn && bot.on) reportBotStand();
     if (netRole == RoleClient && seenNetState == NetUp && sessionIndex != -1) writeScoreFile();
     shutDown();

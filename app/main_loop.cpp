@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "app/escape_prompt.h"
+#include "app/frame_pacing.h"
 #include "app/local_input.h"
 #include "app/mission_menu.h"
 #include "app/options_menu.h"
@@ -29,6 +30,7 @@
 #include "fx/effects.h"
 #include "fx/wall_marks.h"
 #include "hud/frame.h"
+#include "hud/screens.h"
 #include "lobby/lobby_client.h"
 #include "match/host_bots.h"
 #include "match/host_match.h"
@@ -104,6 +106,7 @@ bool startUp() {
     // Without a window (a dedicated host, a headless bot) no picture shows
     // the tick's phase, so the pacer need not spin for it.
     exactTickPhase = headlessRun ? 0 : 1;
+    tickWaitWork = headlessRun ? nullptr : drawFramesUntil;
     setCursorVisible(false);
     tickRateRatio = 1.0f;
     autoPlay = 0;
@@ -192,6 +195,7 @@ void runWorldSteps() {
 
 void runTick() {
     bool foreground = isForegroundWindow();
+    advanceScreenFades();
     sampleKeyboard(foreground);
     // The tick's messages go to the connections' threads in one wake-up per
     // connection at the end of the network step and at the end of the tick.
@@ -279,9 +283,16 @@ void runTick() {
     endSendingBatch();
     // A window behind others goes on drawing: on a desktop it would otherwise
     // show whatever covered it. Only a minimised window has nothing to show.
+    latchHitFlash();
     tickPartEnds(PartWorld);
+    endTickForFrames(sampled);
     bool drawn = false;
-    if (isWindowShown() && !(configFlag(CfgFrameSkip) && frameCount % 3 == 0)) {
+    if (framesFollowTheDisplay()) {
+        // The match is drawn while the pacer waits, at the display's pace;
+        // here only when the waits have had no room for a frame for a while.
+        if (frameOverdue()) drawFrameBetweenTicks();
+        drawn = true;
+    } else if (isWindowShown() && !(configFlag(CfgFrameSkip) && frameCount % 3 == 0)) {
         // A screen that waits is drawn only when what it shows has changed.
         if (!screenWaits() || screenChangedSinceDrawn()) {
             drawFrame();

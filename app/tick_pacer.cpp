@@ -12,6 +12,7 @@ int32_t ticksThisSecond = 0;
 uint32_t secondStart = 0;
 int32_t exactTickPhase = 1;
 int32_t screenIdle = 0;
+void (*tickWaitWork)(uint32_t deadline) = nullptr;
 
 namespace {
 
@@ -49,6 +50,7 @@ void paceTick() {
             // milliseconds, so that an idle program does not burn a core. A
             // late wake-up stays within the deadline's millisecond, so the
             // period and the balance are the same either way.
+            if (tickWaitWork && !screenIdle) tickWaitWork(lastTickTime + (uint32_t)tickMs);
             if (screenIdle)
                 waitIdleUntil(lastTickTime + (uint32_t)tickMs);
             else

@@ -17,6 +17,12 @@ extern int32_t exactTickPhase;
 // and never spins.
 extern int32_t screenIdle;
 
+// Work for the time the pacer would otherwise sleep (the frames drawn between
+// ticks): called with the deadline of the next tick when the pacer is about
+// to wait for it, and must return before it; what is left is slept as
+// before. Null: nothing.
+extern void (*tickWaitWork)(uint32_t deadline);
+
 void paceTick();
 void measureTickRate();
 void resetTickPacer();

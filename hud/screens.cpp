@@ -64,7 +64,7 @@ constexpr uint32_t scoreIndexColour = 0x8CFFFFFFu;
 constexpr uint32_t playbackColour = 0xFFFFD060u;
 // The alpha of a see-through band beside the lines of the scopes.
 constexpr int bandAlpha = 60;
-// Fully opaque; a fade goes from it to nothing, fadeStep a frame.
+// Fully opaque; a fade goes from it to nothing, fadeStep a tick.
 constexpr int opaqueAlpha = 255;
 constexpr int fadeStep = 4;
 
@@ -193,10 +193,7 @@ void drawMissionSelect() {
     drawRect(x - 1, 0, x + 2, screenHeight, 255, 0, 0, cursorBandAlpha);
     drawRect(0, y - 1, screenWidth, y + 2, 255, 0, 0, cursorBandAlpha);
     drawPicture(logoLeft, logoTop, logoRight, logoBottom, opaqueAlpha, menuPictureSlot);
-    if (savedScroll < opaqueAlpha) {
-        drawRect(0, 0, screenWidth, screenHeight, 0, 0, 0, opaqueAlpha - savedScroll);
-        savedScroll += fadeStep;
-    }
+    if (savedScroll < opaqueAlpha) drawRect(0, 0, screenWidth, screenHeight, 0, 0, 0, opaqueAlpha - savedScroll);
     drawBrightness();
 }
 
@@ -526,17 +523,10 @@ void drawPlaying() {
     drawTextRight(rate, topRightEdge, clockTop, clockCharacterWidth, clockHeight, tickRateColour);
     drawCrosshair(shown);
     if (hudMode == 0) drawWeaponPictures(shown);
-    if (validHumanSlot(localSlot) && humans[localSlot].hitDirection != noHitDirection &&
-        humans[localSlot].health > 0) {
-        drawRect(0, 0, screenWidth, screenHeight, 255, 0, 0, hitFlashAlpha);
-        humans[localSlot].hitDirection = noHitDirection;
-    }
+    if (hitFlashOn) drawRect(0, 0, screenWidth, screenHeight, 255, 0, 0, hitFlashAlpha);
     drawTargetLabel();
     drawWatchLine();
-    if (stateCounter < opaqueAlpha) {
-        drawRect(0, 0, screenWidth, screenHeight, 0, 0, 0, opaqueAlpha - stateCounter);
-        stateCounter += fadeStep;
-    }
+    if (stateCounter < opaqueAlpha) drawRect(0, 0, screenWidth, screenHeight, 0, 0, 0, opaqueAlpha - stateCounter);
     if (netRole == RoleHost) {
         drawMessageLog(logLeft, matchLogTop);
         drawHostLines();
@@ -566,6 +556,22 @@ constexpr int playbackBandAlpha = 120;
 constexpr float playbackTextTop = 457, playbackCharacterWidth = 12, playbackHeight = 16;
 
 }  // namespace
+
+bool hitFlashOn = false;
+
+void advanceScreenFades() {
+    if (gameState == Playing && stateCounter < opaqueAlpha) stateCounter += fadeStep;
+    if (gameState == MissionSelect && savedScroll < opaqueAlpha) savedScroll += fadeStep;
+}
+
+void latchHitFlash() {
+    hitFlashOn = false;
+    if (gameState != Playing || !validHumanSlot(localSlot)) return;
+    Human& h = humans[localSlot];
+    if (h.hitDirection == noHitDirection || h.health <= 0) return;
+    hitFlashOn = true;
+    h.hitDirection = noHitDirection;
+}
 
 void drawMessageLog(float x, float y) {
     LogRow rows[logRowCount];

@@ -247,7 +247,7 @@ bool createMainWindow(bool fullScreen, int scale) {
         window = nullptr;
         return false;
     }
-    SDL_GL_SetSwapInterval(0);  // the tick pacer sets the rate
+    SDL_GL_SetSwapInterval(0);  // the frame pacing asks for the display's blank when it wants it
     SDL_RaiseWindow(window);
     fitWindowWithoutWindowManager();
     SDL_StartTextInput();
@@ -513,6 +513,14 @@ void centreMouseCursor() {
 void setCursorVisible(bool visible) {
     if (window) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
+
+int displayRefreshRate() {
+    SDL_DisplayMode mode;
+    if (window && SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    return 60;
+}
+
+bool setSwapWaitsForDisplay(bool on) { return window && SDL_GL_SetSwapInterval(on ? 1 : 0) == 0; }
 
 void swapWindowBuffers() {
     if (window) SDL_GL_SwapWindow(window);

@@ -64,5 +64,10 @@ void centreMouseCursor();
 void pictureViewport(int* x, int* y, int* width, int* height);
 void drawableSize(int* width, int* height);
 void swapWindowBuffers();
+// The refresh rate of the display the window is on, in Hz; 60 when it says none.
+int displayRefreshRate();
+// Asks for the swap to wait for the display's vertical blank (on) or not;
+// false when the driver refuses.
+bool setSwapWaitsForDisplay(bool on);
 // The SDL window (an SDL_Window*) for the renderer and the dialog; null when headless.
 void* nativeWindow();

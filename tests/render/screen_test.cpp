@@ -24,6 +24,7 @@
 #include "render/device.h"
 #include "render/models.h"
 #include "hud/frame.h"
+#include "hud/screens.h"
 #include "render/renderer.h"
 #include "render/scene.h"
 #include "render/screenshot.h"
@@ -100,6 +101,7 @@ protected:
         replayMode = 0;
         stateCounter = 255;
         savedScroll = 255;
+        hitFlashOn = false;
         currentMission = 0;
         cursorX = 630;
         cursorY = 470;
@@ -209,7 +211,8 @@ TEST_F(Screen, ClientMenuHasNoMissionRows) {
     EXPECT_PIXEL(633, 70, 255, 255, 255);
 }
 
-TEST_F(Screen, MenuFadesInOverFrames) {
+// The fade takes as many ticks at any frame rate: frames do not move it.
+TEST_F(Screen, MenuFadesInOverTicksWhateverTheFrames) {
     gameState = MissionSelect;
     netRole = 0;
     stateCounter = 0;
@@ -218,8 +221,18 @@ TEST_F(Screen, MenuFadesInOverFrames) {
     frame();
     Rgb first = at(285, 290);
     EXPECT_LT(first.r, 5);
+    for (int i = 0; i < 10; i++) drawFrame();
+    EXPECT_EQ(savedScroll, 0) << "frames moved the fade";
+    advanceScreenFades();
     EXPECT_EQ(savedScroll, 4);
-    for (int i = 0; i < 70; i++) drawFrame();
+    frame();
+    Rgb second = at(285, 290);
+    EXPECT_GT(second.r, first.r);
+    EXPECT_LT(second.r, 20);
+    for (int i = 0; i < 70; i++) {
+        advanceScreenFades();
+        if (i % 3 == 0) drawFrame();
+    }
     EXPECT_GE(savedScroll, 255);
     frame();
     EXPECT_PIXEL(285, 290, 255, 140, 140);
@@ -466,6 +479,10 @@ TEST_F(Screen, MatchFadeInStartsBlack) {
     frame();
     EXPECT_PIXEL(310, 240, 0, 0, 0);
     EXPECT_PIXEL(320, 150, 0, 0, 0);
+    frame();
+    EXPECT_EQ(stateCounter, 0) << "frames moved the fade";
+    // A tick moves it on by a step.
+    advanceScreenFades();
     EXPECT_EQ(stateCounter, 4);
     // The black layer covers the whole picture, its first and last rows and
     // columns too: no bright line escapes at an edge.
@@ -479,16 +496,37 @@ TEST_F(Screen, MatchFadeInStartsBlack) {
     }
 }
 
-TEST_F(Screen, HitFlashShowsOnceAsARedFrame) {
+// The flash lasts the tick after the hit, in every frame drawn in it.
+TEST_F(Screen, HitFlashShowsForOneTickAsRedFrames) {
     gameState = Playing;
     buildRoom();
     cameraAtEyes();
+    latchHitFlash();
+    frame();
+    EXPECT_LT(at(100, 100).r, 150) << "no hit, no flash";
     humans[0].hitDirection = 45;
     frame();
-    EXPECT_GT(at(100, 100).r, 190);
+    EXPECT_LT(at(100, 100).r, 150) << "a frame shows a hit only once its tick has ended";
+    EXPECT_EQ(humans[0].hitDirection, 45) << "a frame changed the human";
+    latchHitFlash();
     EXPECT_EQ(humans[0].hitDirection, -180);
+    for (int i = 0; i < 3; i++) {
+        frame();
+        EXPECT_GT(at(100, 100).r, 190) << "frame " << i << " of the tick";
+    }
+    latchHitFlash();
     frame();
     EXPECT_LT(at(100, 100).r, 150);
+    // A dead human sees no flash.
+    humans[0].hitDirection = 90;
+    humans[0].health = 0;
+    latchHitFlash();
+    frame();
+    EXPECT_LT(at(100, 100).r, 150);
+    EXPECT_EQ(humans[0].hitDirection, 90) << "kept, as the frames kept it before";
+    humans[0].health = 100;
+    humans[0].hitDirection = -180;
+    latchHitFlash();
 }
 
 bool readPngSize(const char* path, unsigned* width, unsigned* height, Rgb* centre) {

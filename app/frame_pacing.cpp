@@ -1,0 +1,143 @@
+#include "app/frame_pacing.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "app/tick_timing.h"
+#include "common/config_image.h"
+#include "common/game_state.h"
+#include "common/input_state.h"
+#include "common/player_settings.h"
+#include "common/units.h"
+#include "hud/frame.h"
+#include "platform/window.h"
+#include "render/between_ticks.h"
+#include "render/device.h"
+#include "render/renderer.h"
+
+int32_t emptyFrames = 0;
+int64_t framesDrawn = 0;
+int64_t framesBetweenTicks = 0;
+
+namespace {
+
+constexpr float degree = 0.017453289f;
+// A frame is begun only if its expected time and this much are left before the tick.
+constexpr int64_t frameSafetyMicros = 500;
+
+bool ownViewThisTick = false;
+int64_t tickEndMicros = 0;        // when the later picture was kept
+int64_t lastFrameStartMicros = 0;
+// How long a frame takes, start to the end of its swap: the longest of late,
+// slowly forgotten, so that one quick frame does not let a slow one through.
+int64_t frameMicros = 0;
+int swapWanted = -1;  // the swap interval asked for last: -1 none yet, 0 or 1
+int64_t firstMatchTickMicros = -1;
+float lowestTickRate = 1.0f;
+
+int64_t nowMicros() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (int64_t)ts.tv_sec * 1000000 + ts.tv_nsec / 1000;
+}
+
+void sleepUntilMicros(int64_t until) {
+    timespec ts{(time_t)(until / 1000000), (long)(until % 1000000) * 1000};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+// The monotonic clock's microsecond of a clockMs() deadline (the same clock
+// in whole milliseconds, wrapping at 2^32).
+int64_t deadlineMicros(uint32_t deadline, int64_t now) {
+    int64_t nowMs = now / 1000;
+    return (nowMs + (int32_t)(deadline - (uint32_t)nowMs)) * 1000;
+}
+
+// The display's refresh rate, or max_fps when set: the shortest time from
+// one frame's start to the next. At the display's own pace the swap is also
+// asked to wait for the blank, so that no frame tears; the frames' starts,
+// one period apart, keep their place against the blanks.
+int64_t frameGapMicros() {
+    int rate = maxFramesPerSecond > 0 ? maxFramesPerSecond : displayRefreshRate();
+    int want = maxFramesPerSecond > 0 ? 0 : 1;
+    if (want != swapWanted) {
+        swapWanted = want;
+        setSwapWaitsForDisplay(want != 0);
+    }
+    return 1000000 / (rate > 0 ? rate : 60);
+}
+
+void drawOneFrame(bool betweenTicks) {
+    int64_t start = nowMicros();
+    float fraction = (float)(start - tickEndMicros) / (float)(tickMs * 1000);
+    int dx = 0, dy = 0;
+    if (ownViewThisTick) peekMouseMotion(&dx, &dy);
+    // As the movement rules will turn the view by these counts at the next tick.
+    float extraYaw = (float)dx * mouseScale * degree;
+    float extraPitch = (float)(configFlag(CfgInvertMouse) ? dy : -dy) * mouseScale * degree;
+    if (emptyFrames) {
+        beginPicture(0xFF0F0F0Fu);
+        presentPicture();
+    } else {
+        beginBlendedPicture(fraction, extraYaw, extraPitch, ownViewThisTick, localSlot);
+        drawFrame();
+        endBlendedPicture();
+    }
+    int64_t end = nowMicros();
+    int64_t took = end - start;
+    frameMicros = took > frameMicros ? took : frameMicros - (frameMicros - took) / 16;
+    lastFrameStartMicros = start;
+    framesDrawn++;
+    if (betweenTicks) framesBetweenTicks++;
+}
+
+}  // namespace
+
+bool framesFollowTheDisplay() {
+    return gameState == Playing && isWindowShown() && !configFlag(CfgFrameSkip) && rendererReady();
+}
+
+void endTickForFrames(bool ownView) {
+    ownViewThisTick = ownView;
+    tickEndMicros = nowMicros();
+    if (gameState == Playing) {
+        keepTickPicture();
+        if (firstMatchTickMicros < 0) firstMatchTickMicros = tickEndMicros;
+        // The ratio settles over its first seconds; from then on it is the match's.
+        if (tickEndMicros - firstMatchTickMicros > 5000000 && tickRateRatio < lowestTickRate)
+            lowestTickRate = tickRateRatio;
+    } else {
+        forgetTickPicture();
+        firstMatchTickMicros = -1;
+    }
+}
+
+bool frameOverdue() { return nowMicros() - lastFrameStartMicros >= (int64_t)frameOverdueMs * 1000; }
+
+void drawFrameBetweenTicks() { drawOneFrame(false); }
+
+void drawFramesUntil(uint32_t deadline) {
+    if (!framesFollowTheDisplay()) return;
+    for (;;) {
+        int64_t now = nowMicros();
+        int64_t end = deadlineMicros(deadline, now);
+        int64_t latestStart = end - frameMicros - frameSafetyMicros;
+        if (now > latestStart) return;
+        int64_t next = lastFrameStartMicros + frameGapMicros();
+        if (now < next) {
+            if (next > latestStart) return;
+            sleepUntilMicros(next);
+            continue;
+        }
+        drawOneFrame(true);
+    }
+}
+
+void reportFrames() {
+    if (!tickReportOn) return;
+    fprintf(stderr, "frames: %lld drawn, %lld of them between ticks; lowest tick rate ratio in a match %.3f\n",
+            (long long)framesDrawn, (long long)framesBetweenTicks, (double)lowestTickRate);
+    fflush(stderr);
+}
