@@ -47,6 +47,7 @@
 #include "render/scene.h"
 #include "replay/replay.h"
 #include "replay/replay_file.h"
+#include "replay/replay_picker.h"
 #include "sim/auto_player.h"
 #include "sim/bullets.h"
 #include "sim/cameras.h"
@@ -193,6 +194,15 @@ void runWorldSteps() {
     }
 }
 
+void catchUpPlayback() {
+    for (int32_t ticks = 0; ticks < 200000 && playbackCatchingUp(); ticks++) {
+        if (gameState == Playing) updateEffects();
+        networkStep();
+        if (gameState == Playing) runWorldSteps();
+        frameCount += 1;
+    }
+}
+
 void runTick() {
     bool foreground = isForegroundWindow();
     advanceScreenFades();
@@ -203,6 +213,9 @@ void runTick() {
     // A paused playback holds the world it shows: nobody moves on by the
     // speed he last had, no smoke rises, until it plays again.
     bool worldHeld = replayMode == ReplayPlayback && replayState.paused;
+    // A jump back in a playback plays the ticks before its moment at once;
+    // this tick plays the last of them.
+    if (playbackCatchingUp()) catchUpPlayback();
     if (gameState == Playing && !worldHeld) updateEffects();
     networkStep();
     serviceRecording();
@@ -217,6 +230,9 @@ void runTick() {
     // Whatever it took counts as seen: no later step of the tick sees a key
     // go down (Escape, the chat line, the mission menu's click).
     if (foreground && !chatOpen && runOptionsMenu()) memcpy(keysBefore, keysNow, sizeof keysBefore);
+    // The viewer's list of kept replays, and Enter at "replay end", before
+    // the chat line would take Enter.
+    if (foreground && !chatOpen && replayViewerKeys()) memcpy(keysBefore, keysNow, sizeof keysBefore);
     if (foreground) chatKeys();
     if (foreground && replayMode == ReplayPlayback && !chatOpen) playbackKeys();
     if (headlessRun && netRole == RoleHost) pollServerConsole();

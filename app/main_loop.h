@@ -8,6 +8,10 @@ void runTick();
 // players' humans, the client's report, grenades, bullets, weapons lying in
 // the level, articles, and on the host deaths and the wipe-out test.
 void runWorldSteps();
+// A playback that jumped back plays the ticks up to one before its moment,
+// each with its effects, network step and world step, as the ticks of
+// playing on would have.
+void catchUpPlayback();
 void finishTick();
 void shutDown();
 // Set from a signal handler: ends the main loop after the current tick.

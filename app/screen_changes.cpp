@@ -20,10 +20,12 @@
 #include "render/screenshot.h"
 #include "replay/replay.h"
 #include "replay/replay_file.h"
+#include "replay/replay_picker.h"
 #include "sim/bullets.h"
 #include "sim/cameras.h"
 #include "sim/grenades.h"
 #include "sim/human.h"
+#include "sim/watch_camera.h"
 #include "world/articles.h"
 #include "world/ground_weapon_table.h"
 
@@ -77,6 +79,12 @@ uint64_t screenFingerprint() {
     f.value(width);
     f.value(height);
     f.value(windowEventCount());
+    // The viewer's list of kept replays, whom he follows, and a playback's end.
+    f.value(replayPicker.open);
+    f.value(replayPicker.count);
+    f.value(replayPicker.chosen);
+    f.value(watchedSlot);
+    f.value(playbackRun);
     if (gameState == Playing) {
         // A paused playback: the world as it stands, seen from where it is
         // seen, and the tick rate as the HUD shows it.

@@ -25,6 +25,7 @@
 #include "render/textures.h"
 #include "replay/replay.h"
 #include "replay/replay_file.h"
+#include "replay/replay_picker.h"
 #include "sim/cameras.h"
 #include "sim/human.h"
 #include "sim/humans.h"
@@ -608,24 +609,65 @@ void drawScoreboard(float x, float y) {
 
 namespace {
 
-// Where a playback is, how long the recording lasts and at what speed.
+// Where a playback is, how long the recording lasts, at what speed and
+// whom the viewer follows; once it ended, what he can do then.
 void drawPlaybackLine() {
-    if (replayMode != ReplayPlayback) return;
+    if (!playbackRun) return;
     const ReplayState& r = replayState;
-    uint32_t at = playbackPositionMs() / 1000, length = r.lengthMs / 1000;
-    if (at > length) at = length;
-    char speed[16];
-    if (r.speedQuarters >= 4)
-        snprintf(speed, sizeof speed, "%dx", (int)(r.speedQuarters / 4));
-    else
-        snprintf(speed, sizeof speed, "1/%dx", (int)(4 / (r.speedQuarters > 0 ? r.speedQuarters : 1)));
-    char line[96];
-    snprintf(line, sizeof line, "REPLAY %u:%02u / %u:%02u  %s%s", at / 60, at % 60, length / 60, length % 60,
-             speed, r.paused ? "  PAUSED" : "");
+    char line[128];
+    if (playbackEnded()) {
+        snprintf(line, sizeof line, "REPLAY END  Enter: play again  F4: replays");
+    } else {
+        uint32_t at = playbackPositionMs() / 1000, length = r.lengthMs / 1000;
+        if (at > length) at = length;
+        char speed[16];
+        if (r.speedQuarters >= 4)
+            snprintf(speed, sizeof speed, "%dx", (int)(r.speedQuarters / 4));
+        else
+            snprintf(speed, sizeof speed, "1/%dx", (int)(4 / (r.speedQuarters > 0 ? r.speedQuarters : 1)));
+        char follow[48];
+        if (validHumanSlot(watchedSlot))
+            snprintf(follow, sizeof follow, "FOLLOWING %s", watchedName(watchedSlot));
+        else
+            snprintf(follow, sizeof follow, "FREE CAMERA");
+        snprintf(line, sizeof line, "REPLAY %u:%02u / %u:%02u  %s%s  %s", at / 60, at % 60, length / 60,
+                 length % 60, speed, r.paused ? "  PAUSED" : "", follow);
+    }
+    // A long line is drawn narrower, so that it still fits across.
+    float width = playbackCharacterWidth;
+    int glyphs = utf8GlyphCount(line);
+    if (glyphs > 0 && width * (float)glyphs > screenWidth - 2 * logLeft) width = (screenWidth - 2 * logLeft) / (float)glyphs;
     drawRect(0, playbackBandTop, screenWidth, screenHeight, 0, 0, 0, playbackBandAlpha);
-    drawTextCentred(line, shadowOffset, screenWidth + shadowOffset, playbackTextTop + shadowOffset,
-                    playbackCharacterWidth, playbackHeight, shadowColour);
-    drawTextCentred(line, 0, screenWidth, playbackTextTop, playbackCharacterWidth, playbackHeight, playbackColour);
+    drawTextCentred(line, shadowOffset, screenWidth + shadowOffset, playbackTextTop + shadowOffset, width,
+                    playbackHeight, shadowColour);
+    drawTextCentred(line, 0, screenWidth, playbackTextTop, width, playbackHeight, playbackColour);
+}
+
+// The list of kept replays over the picture: a dark box, its title, and
+// the rows around the chosen one, which is drawn in the playback's colour.
+constexpr float pickerLeft = 40, pickerTop = 50, pickerRight = 600, pickerBottom = 440;
+constexpr int pickerAlpha = 210;
+constexpr float pickerRowTop = 80, pickerRowStep = 17, pickerCharacterWidth = 10, pickerRowHeight = 16;
+constexpr int pickerVisibleRows = 21;
+
+void drawReplayPicker() {
+    const ReplayPicker& p = replayPicker;
+    if (!playbackRun || !p.open) return;
+    drawRect(pickerLeft, pickerTop, pickerRight, pickerBottom, 0, 0, 0, pickerAlpha);
+    drawText("KEPT REPLAYS  Up/Down, Enter: play, Esc: close", pickerLeft + 10, pickerTop + 8, pickerCharacterWidth,
+             pickerRowHeight, scoreHeaderColour);
+    if (p.count == 0) {
+        drawText("none in replays/", pickerLeft + 10, pickerRowTop, pickerCharacterWidth, pickerRowHeight, colourWhite);
+        return;
+    }
+    int first = p.chosen - pickerVisibleRows / 2;
+    if (first > p.count - pickerVisibleRows) first = p.count - pickerVisibleRows;
+    if (first < 0) first = 0;
+    for (int k = 0; k < pickerVisibleRows && first + k < p.count; k++) {
+        int row = first + k;
+        drawText(p.names[row], pickerLeft + 10, pickerRowTop + pickerRowStep * (float)k, pickerCharacterWidth,
+                 pickerRowHeight, row == p.chosen ? playbackColour : colourWhite);
+    }
 }
 
 }  // namespace
@@ -648,5 +690,6 @@ void drawScreen() {
         drawPlaying();
     }
     drawPlaybackLine();
+    drawReplayPicker();
     screenHooks.drawOverScreens();
 }

@@ -28,6 +28,8 @@ static_assert(modelExtentCount == modelSlotCount, "one extent per model slot tra
 
 namespace {
 
+constexpr uint32_t playbackMissionSeed = 0x4B6F7276u;
+
 uint8_t payload[maxPayload];
 int32_t payloadLength;
 uint8_t kind;
@@ -180,6 +182,10 @@ void clientStep() {
 
 void startClientMatch(int32_t mission) {
     currentMission = mission;
+    // A playback draws the same numbers at each start of a mission (where
+    // the bodies stand to the hair, how each article will break), so that a
+    // match looks alike however often it is played or jumped back in.
+    if (replayMode == ReplayPlayback) seedGameRand(playbackMissionSeed + (uint32_t)mission);
     startShownClock();
     loadBriefing();
     startMission();

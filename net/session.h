@@ -25,6 +25,9 @@ extern SessionHooks sessionHooks;
 extern const SessionHooks noSessionHooks;
 
 void resetSession();
+// Client, on MissionStart (and a playback jumping back to a checkpoint):
+// the mission starts and the humans are seated from the session table.
+void startClientMatch(int32_t mission);
 // The start of each network step: follows a change of netState (the
 // client's join request, the host's or client's end when it goes down) and
 // returns the state this step works with.

@@ -3,6 +3,5 @@
 #include <cstdint>
 
 void sendJoinRequest();
-void startClientMatch(int32_t mission);
 // The human the client controls in this match, -1 for none.
 int32_t ownHuman();

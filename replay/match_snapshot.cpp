@@ -10,6 +10,8 @@
 #include "net/match_clock_view.h"
 #include "net/protocol.h"
 #include "net/session.h"
+#include "net/session_table.h"
+#include "platform/clock.h"
 #include "replay/replay.h"
 #include "replay/replay_file.h"
 #include "sim/characters.h"
@@ -176,13 +178,77 @@ bool applyArticles(const uint8_t* payload, int32_t length) {
     ArticleSnapshot read[articleCount];
     int32_t count = readSnapshotRows(payload, length, read, saneArticle);
     if (count < 0) return false;
+    // The table as the host had it: an article broken since the mission
+    // start is gone, its slot free. How one breaks was drawn by this
+    // machine's mission start, as a playback going on would have it: an
+    // article of the same kind in its slot keeps that.
+    Article drawn[articleCount];
+    memcpy(drawn, articles, sizeof drawn);
+    for (Article& a : articles) a = Article{};
     for (int32_t i = 0; i < count; i++) {
         const ArticleSnapshot& s = read[i];
-        articles[s.slot] = Article{};
-        mirrorIntoTable(articles[s.slot], s);
+        Article& a = articles[s.slot];
+        mirrorIntoTable(a, s);
+        const Article& own = drawn[s.slot];
+        if (own.health != 0 && own.type == a.type) {
+            a.tumbleSpeed = own.tumbleSpeed;
+            a.yawSpeed = own.yawSpeed;
+            a.fallX = own.fallX;
+            a.fallY = own.fallY;
+            a.fallZ = own.fallZ;
+        }
     }
     return true;
 }
+
+bool saneTarget(const TargetSnapshot& s, int32_t) { return s.entry < sessionCount; }
+
+int32_t encodeTargetsSnapshot(uint8_t* out, int32_t room) {
+    SnapshotWriter w{out, room};
+    int32_t count = 0;
+    for (int32_t i = 0; i < sessionCount; i++) count += sessionTable[i].active != 0;
+    w.count(count);
+    for (int32_t i = 0; i < sessionCount; i++) {
+        if (!sessionTable[i].active) continue;
+        TargetSnapshot row{};
+        row.entry = (uint8_t)i;
+        mirrorIntoRow(row, movementTargets[i]);
+        w.row(row);
+    }
+    return w.written();
+}
+
+bool applyTargets(const uint8_t* payload, int32_t length) {
+    TargetSnapshot read[sessionCount];
+    int32_t count = readSnapshotRows(payload, length, read, saneTarget);
+    if (count < 0) return false;
+    for (int32_t i = 0; i < count; i++) mirrorIntoTable(movementTargets[read[i].entry], read[i]);
+    return true;
+}
+
+// The session table a checkpoint recorded: as many whole entries as the
+// host had players, the seats of the humans rebuilt from it.
+bool applyCheckpointTable(const uint8_t* payload, int32_t length) {
+    if (!payload || length < sessionEntryLength || length > sessionTableLength || length % sessionEntryLength != 0)
+        return false;
+    decodeSessionEntries(payload, length, sessionTable);
+    rebuildControllers();
+    for (int32_t h = 0; h < humanCount; h++)
+        if (humans[h].controller == -1) humans[h].state = Empty;
+    setTargetsFromHumans();
+    return true;
+}
+
+bool applyCheckpointHeader(const uint8_t* payload, int32_t length) {
+    if (!payload || length != RecordDescription<CheckpointHeader>::length) return false;
+    CheckpointHeader header = decodeRecord<CheckpointHeader>(payload, length);
+    if (!validMission(header.mission) || header.remainingTicks < 0) return false;
+    startClientMatch(header.mission);
+    shownRemainingTicks = header.remainingTicks;
+    return true;
+}
+
+uint32_t lastCheckpointAt = 0;
 
 }  // namespace
 
@@ -251,3 +317,50 @@ void recordMatchSnapshot() {
     n = encodeArticlesSnapshot(out, replayMaxPayload);
     if (n > 0) recordMessage(out, n, ReplayArticles);
 }
+
+bool applyCheckpointRecord(uint8_t kind, const uint8_t* payload, int32_t length) {
+    if (kind == ReplayCheckpoint) return applyCheckpointHeader(payload, length);
+    if (gameState != Playing) return false;
+    switch (kind) {
+    case ReplayCheckpointTable: return applyCheckpointTable(payload, length);
+    case ReplayCheckpointTargets: return applyTargets(payload, length);
+    case ReplayCheckpointHumans: return applyHumans(payload, length);
+    case ReplayCheckpointGroundWeapons: return applyGroundWeapons(payload, length);
+    case ReplayCheckpointArticles: return applyArticles(payload, length);
+    default: return false;
+    }
+}
+
+void recordCheckpointWhenDue() {
+    if (replayMode != ReplayRecording) return;
+    uint32_t now = clockMs();
+    // The first one comes a few seconds into each match: its start is
+    // where a playback begins it anyway.
+    if (gameState != Playing || !validMission(currentMission)) {
+        lastCheckpointAt = now;
+        return;
+    }
+    if (now - lastCheckpointAt < replayCheckpointMs) return;
+    lastCheckpointAt = now;
+    static uint8_t out[replayMaxPayload];
+    int32_t n = encodeRecord(out, CheckpointHeader{.mission = currentMission, .remainingTicks = remainingTicks});
+    recordMessage(out, n, ReplayCheckpoint);
+    encodeSessionTable(out, sessionTable);
+    int32_t players = maxPlayers.load();
+    players = players < 1 ? 1 : (players > sessionCount ? sessionCount : players);
+    recordMessage(out, players * sessionEntryLength, ReplayCheckpointTable);
+    const struct {
+        int32_t (*encode)(uint8_t*, int32_t);
+        uint8_t kind;
+    } tables[] = {{encodeHumansSnapshot, ReplayCheckpointHumans},
+                  {encodeGroundWeaponsSnapshot, ReplayCheckpointGroundWeapons},
+                  {encodeArticlesSnapshot, ReplayCheckpointArticles},
+                  // Last: the humans' record sets the targets from the bodies.
+                  {encodeTargetsSnapshot, ReplayCheckpointTargets}};
+    for (const auto& t : tables) {
+        n = t.encode(out, replayMaxPayload);
+        if (n > 0) recordMessage(out, n, t.kind);
+    }
+}
+
+void restartCheckpointClock() { lastCheckpointAt = clockMs(); }

@@ -7,20 +7,42 @@
 #include "common/game_state.h"
 #include "common/message_log.h"
 #include "common/input_state.h"
+#include "common/units.h"
 #include "net/match_clock_view.h"
 #include "net/session.h"
+#include "net/session_table.h"
 #include "net/transport.h"
 #include "platform/clock.h"
 #include "replay/replay.h"
 #include "replay/match_snapshot.h"
 #include "replay/replay_file.h"
+#include "sim/human.h"
+#include "sim/humans.h"
+#include "sim/watch_camera.h"
 
 char playbackFileName[512] = "./replay.dat";
+int32_t playbackRun = 0;
 
 namespace {
 
 constexpr int32_t normalSpeed = 4;  // quarters
 constexpr uint32_t skipMs = 10000;
+// A tick of the recording, in the quarter milliseconds of the play clock.
+constexpr uint64_t tickQuarters = (uint64_t)tickMs * normalSpeed;
+// However long a file without checkpoints, a jump back plays at most this
+// many ticks to reach its moment (some 50 minutes of a match).
+constexpr int32_t catchUpTicksMost = 100000;
+
+// Where the checkpoints of the file are (their headers' offsets, in file
+// order) and at what time; a file of more than this many has its jumps back
+// land on the last one indexed at worst.
+constexpr int32_t checkpointMarksMost = 4096;
+struct CheckpointMark {
+    uint32_t time;
+    int64_t offset;
+};
+CheckpointMark checkpointMarks[checkpointMarksMost];
+int32_t checkpointMarkCount = 0;
 
 // Moves the unread bytes to the front of the buffer and reads as much of the
 // file behind them as fits.
@@ -66,6 +88,7 @@ void stopAtDamage() {
 // beyond the file (a seek past the end succeeds, so the size says it).
 uint32_t scanLength(FILE* f, int64_t fileSize, int32_t* wholeRecords) {
     *wholeRecords = 0;
+    checkpointMarkCount = 0;
     if (fseek(f, 0, SEEK_SET) != 0) return 0;
     uint32_t last = 0;
     int64_t end = 0;
@@ -74,8 +97,14 @@ uint32_t scanLength(FILE* f, int64_t fileSize, int32_t* wholeRecords) {
         if (fread(header, 1, sizeof header, f) != sizeof header) break;
         ReplayRecord record;
         if (readReplayRecord(header, sizeof header, &record) == RecordTooLong) break;
+        int64_t start = end;
         end += replayRecordHeader + record.length;
         if (end > fileSize || fseek(f, record.length, SEEK_CUR) != 0) break;
+        // The times of a recording never go back; a checkpoint that would
+        // has no place to be jumped to.
+        bool inOrder = checkpointMarkCount == 0 || checkpointMarks[checkpointMarkCount - 1].time <= record.time;
+        if (record.kind == ReplayCheckpoint && inOrder && checkpointMarkCount < checkpointMarksMost)
+            checkpointMarks[checkpointMarkCount++] = {record.time, start};
         last = record.time;
         (*wholeRecords)++;
     }
@@ -101,6 +130,13 @@ int32_t queuedThisStep = 0;
 // belongs to): with messages queued in this step it waits for the next.
 // False when the record has to wait.
 bool deliverRecord(const ReplayRecord& record) {
+    ReplayState& r = replayState;
+    if (replayCheckpointKind(record.kind)) {
+        // Passed by while playing on; taken in where a jump back landed.
+        if (r.restoring) applyCheckpointRecord(record.kind, record.payload, record.length);
+        return true;
+    }
+    r.restoring = 0;
     if (replayOwnKind(record.kind)) {
         if (queuedThisStep > 0) return false;
         applySnapshotRecord(record.kind, record.payload, record.length);
@@ -118,6 +154,9 @@ bool deliverRecord(const ReplayRecord& record) {
 bool startPlayback() {
     ReplayState& r = replayState;
     r.lengthMs = 0;
+    r.catchUpQuarters = 0;
+    r.restoring = 0;
+    checkpointMarkCount = 0;
     FILE* f = fopen(playbackFileName, "rb");
     long size = -1;
     int32_t records = 0;
@@ -135,6 +174,8 @@ bool startPlayback() {
         }
     }
     logWhite("replay start");
+    playbackRun = 1;
+    resetWatching();
     r.position = 0;
     r.validBytes = 0;
     r.fileSize = 0;
@@ -162,7 +203,15 @@ bool startPlayback() {
 void playbackStep() {
     if (replayMode != ReplayPlayback) return;
     ReplayState& r = replayState;
-    if (!r.skipping) advancePlayClock();
+    if (r.catchUpQuarters > r.playQuarters) {
+        // A jump back plays a tick of the recording each step, whatever
+        // the wall clock and the speed, up to its moment.
+        r.playQuarters += tickQuarters;
+        r.lastStepTime = clockMs();
+        if (r.playQuarters >= r.catchUpQuarters) r.catchUpQuarters = 0;
+    } else if (!r.skipping) {
+        advancePlayClock();
+    }
     shownClockHeld = r.paused;
     queuedThisStep = 0;
     if (r.filePosition >= r.fileSize && r.position == r.validBytes) {
@@ -212,6 +261,74 @@ void skipPlayback() {
     r.skipping = 0;
 }
 
+namespace {
+
+// Plays the file on from a record at `offset` whose time is `time`: the
+// start of the file (the world as before any record), or a checkpoint's
+// header, whose records then put the world where the host had it.
+void playFrom(int64_t offset, uint32_t time) {
+    ReplayState& r = replayState;
+    // What the client has not taken yet belongs to the moment left behind.
+    static uint8_t dropped[maxPayload];
+    int32_t length = 0;
+    uint8_t kind = 0;
+    while (takeMessage(0, dropped, &length, &kind)) {
+    }
+    r.position = 0;
+    r.validBytes = 0;
+    r.filePosition = offset;
+    r.playQuarters = (uint64_t)time * normalSpeed;
+    r.lastStepTime = clockMs();
+    r.restoring = offset > 0;
+    if (offset == 0) {
+        // Before the first record there is no match: the file's own
+        // mission start begins it again.
+        returnToMissionSelect();
+        shownRemainingTicks = -1;
+    }
+    fillPlayback();
+}
+
+}  // namespace
+
+void jumpBackPlayback() {
+    ReplayState& r = replayState;
+    if (replayMode != ReplayPlayback) return;
+    uint64_t back = (uint64_t)skipMs * normalSpeed;
+    uint64_t moment = r.playQuarters > back ? r.playQuarters - back : 0;
+    int32_t mark = -1;
+    for (int32_t i = 0; i < checkpointMarkCount && (uint64_t)checkpointMarks[i].time * normalSpeed <= moment; i++)
+        mark = i;
+    if (mark >= 0)
+        playFrom(checkpointMarks[mark].offset, checkpointMarks[mark].time);
+    else
+        playFrom(0, 0);
+    uint64_t most = (uint64_t)catchUpTicksMost * tickQuarters;
+    if (moment > r.playQuarters + most) moment = r.playQuarters + most;
+    r.catchUpQuarters = moment > r.playQuarters ? moment : 0;
+}
+
+bool playbackCatchingUp() {
+    const ReplayState& r = replayState;
+    return replayMode == ReplayPlayback && r.catchUpQuarters > r.playQuarters + tickQuarters;
+}
+
+bool playbackEnded() { return playbackRun && replayMode != ReplayPlayback; }
+
+bool restartPlayback(const char* file) {
+    if (file) snprintf(playbackFileName, sizeof playbackFileName, "%s", file);
+    if (replayMode == ReplayPlayback) endPlayback();
+    replayMode = ReplayPlayback;
+    returnToMissionSelect();
+    shownRemainingTicks = -1;
+    static uint8_t dropped[maxPayload];
+    int32_t length = 0;
+    uint8_t kind = 0;
+    while (takeMessage(0, dropped, &length, &kind)) {
+    }
+    return startPlayback();
+}
+
 void playbackKeys() {
     if (replayMode != ReplayPlayback) return;
     if (keyPressed(VK_SPACE)) pausePlayback();
@@ -219,6 +336,13 @@ void playbackKeys() {
     if (keyPressed(0xBB) || keyPressed(0x6B)) changePlaybackSpeed(1);
     if (keyPressed(0xBD) || keyPressed(0x6D)) changePlaybackSpeed(-1);
     if (keyPressed(VK_RIGHT)) skipPlayback();
+    if (keyPressed(VK_LEFT)) jumpBackPlayback();
+    // The rows of the score list are the session entries, from 1.
+    for (int32_t row = 1; row <= 9; row++)
+        if (keyPressed((uint8_t)('0' + row)) && humanIsAliveOrDying(entryHuman(row - 1)))
+            watchSlot(entryHuman(row - 1));
+    if (keyPressed('0')) watchSlot(-1);
+    if (keyPressed(VK_TAB)) watchSlot(nextWatchableSlot(watchedSlot, -1));
 }
 
 void endPlayback() {

@@ -29,6 +29,21 @@
 
 int32_t recordEveryMatch = 0;
 
+// A kept recording's name begins with its sequence number, then the local
+// date and time it started and its mission: "000042_2026-12-18_21-03-05_
+// MAP1.dat". The number alone orders them: a clock set back (or forward)
+// gives dates out of order. Names of the older kind begin with the date and
+// come before every numbered one. The sequence of a name: 0 for one of the
+// older kind, -1 for a name that is no kept recording.
+int64_t keptRecordingSequence(const char* name) {
+    size_t n = strlen(name);
+    if (n <= 4 || strcmp(name + n - 4, ".dat") != 0 || name[0] < '0' || name[0] > '9') return -1;
+    int64_t sequence = 0;
+    size_t i = 0;
+    for (; i < 15 && name[i] >= '0' && name[i] <= '9'; i++) sequence = sequence * 10 + (name[i] - '0');
+    return name[i] == '_' && sequence > 0 ? sequence : 0;
+}
+
 namespace {
 
 constexpr uint32_t replayFlushMs = 1000;
@@ -47,21 +62,6 @@ void safeFileWord(const char* name, char* out, int32_t size) {
     }
     out[n] = 0;
     if (n == 0) snprintf(out, (size_t)size, "menu");
-}
-
-// A kept recording's name begins with its sequence number, then the local
-// date and time it started and its mission: "000042_2026-12-18_21-03-05_
-// MAP1.dat". The number alone orders them: a clock set back (or forward)
-// gives dates out of order. Names of the older kind begin with the date and
-// come before every numbered one. The sequence of a name: 0 for one of the
-// older kind, -1 for a name that is no kept recording.
-int64_t keptRecordingSequence(const char* name) {
-    size_t n = strlen(name);
-    if (n <= 4 || strcmp(name + n - 4, ".dat") != 0 || name[0] < '0' || name[0] > '9') return -1;
-    int64_t sequence = 0;
-    size_t i = 0;
-    for (; i < 15 && name[i] >= '0' && name[i] <= '9'; i++) sequence = sequence * 10 + (name[i] - '0');
-    return name[i] == '_' && sequence > 0 ? sequence : 0;
 }
 
 // A copy that was killed midway leaves its temporary file behind.
@@ -270,6 +270,7 @@ bool startRecording() {
     recordingStarted = time(nullptr);
     recordedMission = -1;
     replayMode = ReplayRecording;
+    restartCheckpointClock();
     transportHooks.broadcastTap = recordMessage;  // every broadcast from now on
     recordText("start of record");
     // Joined in the middle of a match: first what a viewer needs to see it.
@@ -300,6 +301,7 @@ void recordSessionTable() {
 
 void serviceRecording() {
     if (replayMode != ReplayRecording) return;
+    recordCheckpointWhenDue();
     ReplayState& r = replayState;
     if (clockMs() - r.flushedAt < replayFlushMs) return;
     if (r.position > 0)

@@ -37,10 +37,28 @@ void playbackStep();
 void endPlayback();
 // The viewer's keys, each tick of a playback: Space pauses and goes on,
 // "+" and "-" double and halve the speed (a quarter to eight times), Right
-// jumps ten seconds ahead.
+// jumps ten seconds ahead, Left ten seconds back; the number keys 1 to 9
+// follow the player of that row of the score list from his eyes, Tab steps
+// to the next living player, 0 frees the camera.
 void playbackKeys();
 void pausePlayback();
 void changePlaybackSpeed(int32_t direction);
 void skipPlayback();
+// Ten seconds back: the playback goes to the last checkpoint before that
+// moment (or to the start of a file that has none) and plays on from it,
+// the world stepping tick by tick, up to the moment (catchUpPlayback in
+// the tick).
+void jumpBackPlayback();
+// True while a jump back has more than one tick to play before its moment:
+// the tick plays those at once before its own.
+bool playbackCatchingUp();
+// 1 from the start of a playback run to its end: the viewer's keys stay
+// his after the playback ended.
+extern int32_t playbackRun;
+// The playback ended and waits at "replay end".
+bool playbackEnded();
+// Plays the file again from its start (Enter at "replay end"), or another
+// one (the list of kept replays); false when it holds no whole record.
+bool restartPlayback(const char* file);
 // Where the playback is and how long the recording lasts, in milliseconds.
 uint32_t playbackPositionMs();

@@ -14,6 +14,9 @@ constexpr const char* replayFileName = "./replay.dat";
 // Finished recordings are also kept here, the newest replayKeptCount of them.
 constexpr const char* replayArchiveDir = "replays";
 constexpr int32_t replayKeptCount = 200;
+// The sequence number a kept recording's name begins with; 0 for a name of
+// the older kind (the date first), -1 for a name that is no kept recording.
+int64_t keptRecordingSequence(const char* name);
 // The file a playback reads: replay.dat unless the command line named one.
 extern char playbackFileName[512];
 constexpr int32_t replayBufferSize = 16384;
@@ -39,6 +42,10 @@ struct ReplayState {
     int32_t paused;
     int32_t skipping;       // a jump ahead is handing its records over
     uint32_t lengthMs;      // time of the file's last whole record
+    // Jumping back: the moment the playback goes on to, tick by tick and
+    // with the world stepping, once it stands at the checkpoint before it.
+    uint64_t catchUpQuarters;
+    int32_t restoring;      // the records of a checkpoint are taken in, not passed by
 };
 extern ReplayState replayState;
 

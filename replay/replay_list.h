@@ -77,6 +77,24 @@ RECORD(ArticleSnapshot)  // an article that stands or breaks
     MIRROR(int8_t,      yawSpeed,         I8,    27, INT8_MIN,    INT8_MAX)
 END
 
+RECORD(CheckpointHeader)  // a checkpoint's first record: the match it belongs to
+    FIELD(int32_t,      mission,          I32,   0,  INT32_MIN,   INT32_MAX)
+    FIELD(int32_t,      remainingTicks,   I32,   4,  INT32_MIN,   INT32_MAX)  // the match clock
+END
+
+RECORD(TargetSnapshot)  // where a player's body is moving to, from his last report
+    FIELD(uint8_t,      entry,            U8,    0,  0,           255)  // session entry
+    MIRROR(float,       x,                F32,   1,  -worldReach, worldReach)
+    MIRROR(float,       y,                F32,   5,  -worldReach, worldReach)
+    MIRROR(float,       z,                F32,   9,  -worldReach, worldReach)
+    MIRROR(float,       yaw,              F32,   13, -worldReach, worldReach)
+    MIRROR(float,       pitch,            F32,   17, -worldReach, worldReach)
+    MIRROR(float,       bodyYaw,          F32,   21, -worldReach, worldReach)
+    MIRROR(uint8_t,     animKind,         U8,    25, 0,           255)
+    MIRROR(int8_t,      animStep,         I8,    26, INT8_MIN,    INT8_MAX)
+    MIRROR(uint8_t,     steps,            U8,    27, 0,           255)  // interpolation steps left
+END
+
 #ifdef KORVANE_MIRROR_AS_FIELD
 #undef MIRROR
 #undef MIRROR_ROW

@@ -14,7 +14,7 @@ TEST(ReplayRecords, EveryRecordReadsBackWhatWasWritten) {
         expectRecordRoundTrip<std::remove_pointer_t<decltype(none)>>(seed++);
         walked++;
     });
-    EXPECT_EQ(walked, 4);
+    EXPECT_EQ(walked, 6);
 }
 
 TEST(ReplayRecords, TheHeaderIsTimeLengthAndKindInSevenBytes) {
@@ -42,6 +42,8 @@ TEST(ReplayRecords, SnapshotRowsAreAsLongAsTheirFields) {
     EXPECT_EQ(RecordDescription<HumanSnapshot>::length, 44);
     EXPECT_EQ(RecordDescription<GroundWeaponSnapshot>::length, 37);
     EXPECT_EQ(RecordDescription<ArticleSnapshot>::length, 28);
+    EXPECT_EQ(RecordDescription<CheckpointHeader>::length, 8);
+    EXPECT_EQ(RecordDescription<TargetSnapshot>::length, 28);
 }
 
 }  // namespace
