@@ -98,23 +98,36 @@ const char* weaponName(int w) {
     return out;
 }
 
-void refuse(int32_t c, Claim claim, int32_t reason, const char* format, ...) {
-    HostConnection& hc = hostConnections[c];
-    hc.suspicion += refusedClaimSuspicion;
-    hc.lastReason = reason;
-    countRefusedClaim(claimNames[claim]);
+void sayClaim(int32_t c, Claim claim, const char* verb, const char* format, va_list args) {
     SenderClaims& s = senders[c];
     uint32_t bit = 1u << claim;
     if (s.said & bit) return;
     s.said |= bit;
     char detail[120];
+    vsnprintf(detail, sizeof detail, format, args);
+    char text[180];
+    snprintf(text, sizeof text, "%s %s", verb, detail);
+    logLine(text, colourOrange);
+}
+
+// A claim refused: said once per player and match, suspicion every time.
+void refuse(int32_t c, Claim claim, int32_t reason, const char* format, ...) {
+    HostConnection& hc = hostConnections[c];
+    hc.suspicion += refusedClaimSuspicion;
+    hc.lastReason = reason;
+    countRefusedClaim(claimNames[claim]);
     va_list args;
     va_start(args, format);
-    vsnprintf(detail, sizeof detail, format, args);
+    sayClaim(c, claim, "refused", format, args);
     va_end(args);
-    char text[180];
-    snprintf(text, sizeof text, "refused %s", detail);
-    logLine(text, colourOrange);
+}
+
+// A claim cut down to the host's bounds and let through.
+void sayOnce(int32_t c, Claim claim, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    sayClaim(c, claim, "bounded", format, args);
+    va_end(args);
 }
 
 // A human the host has bounds for: seated by the host's own match start.
@@ -320,6 +333,10 @@ bool judgeWeaponDropped(int32_t c, int32_t h, uint8_t* payload) {
         refuse(c, ClaimDropWeapon, KickDataParam, "WeaponDropped from %s: %s never held", name, weaponName(m.weapon));
         return false;
     }
+    // Of two alike (a second one picked up), the one with more rounds.
+    if (b.slot[1 - s].weapon != WeaponNone && sameWeapon(b.slot[1 - s].weapon, m.weapon) &&
+        b.slot[1 - s].rounds > b.slot[s].rounds)
+        s = 1 - s;
     // Whatever else it claims, the weapon has left the sender's hand.
     HeldWeaponBound& held = b.slot[s];
     HeldWeaponBound was = held;
@@ -357,8 +374,10 @@ bool judgeWeaponDropped(int32_t c, int32_t h, uint8_t* payload) {
     int reserve = m.reserve;
     if (reserve > left - magazine) reserve = left - magazine;
     if (magazine != m.magazine || reserve != m.reserve) {
-        refuse(c, ClaimDropRounds, KickDataParam, "WeaponDropped from %s: %d and %d rounds of %s (%d left)", name,
-               m.magazine, m.reserve, weaponName(was.weapon), left);
+        // Said, but not held against the sender: which of its slots the
+        // client had in hand when a pick-up reached it is not always known.
+        sayOnce(c, ClaimDropRounds, "WeaponDropped from %s: %d and %d rounds of %s (%d left)", name, m.magazine,
+                m.reserve, weaponName(was.weapon), left);
         stampField<&WeaponDroppedMessage::magazine>(payload, magazine);
         stampField<&WeaponDroppedMessage::reserve>(payload, reserve);
     }

@@ -20,6 +20,8 @@ constexpr float floorSlack = 0.15f;
 constexpr float climbInRing = climbPerTick * ticksPerReport * 4;
 // A body is up in the air when its feet are this far above the floor.
 constexpr float airborneHeight = 0.3f;
+// How far under the floor it stood over a report may put the feet.
+constexpr float underFloorDepth = 1.0f;
 // The wire's truncation: a coordinate arrives up to this much nearer zero.
 constexpr float wireCut = 0.02f;
 
@@ -104,9 +106,11 @@ MoveVerdict judgeReport(int slot, float x, float y, float z, float* figure) {
         *figure = y;
         return MoveInBlock;
     }
-    // Below the floor it stood over: only through an opening.
+    // Below the floor it stood over: only through an opening. Pressed into
+    // a corner, the feet probe may put a body part of the way into a floor
+    // for a tick; half the body under it is more than the rules do.
     float floor = floorBelow(m.x, m.y, m.z);
-    if (y < floor - floorSlack && segmentBlocked(Vec3{m.x, m.y + 0.5f, m.z}, Vec3{x, y + 0.5f, z})) {
+    if (y < floor - underFloorDepth && segmentBlocked(Vec3{m.x, m.y + 0.5f, m.z}, Vec3{x, y + 0.5f, z})) {
         *figure = floor - y;
         return MoveUnderFloor;
     }

@@ -5,7 +5,8 @@
 // direction for 400 ms every 5 to 15 s. Nobody may be dropped or kicked, and
 // the host may refuse none of their claims. Counters: joined, dropped (quits
 // the host announced and connections the players lost), kicked (automatic
-// kicks and bans), refused (claims the host refused), matches (match starts
+// kicks and bans), refused (claims the host refused), bounded (claims it cut
+// down to its bounds), matches (match starts
 // the host announced), stalls (made by the proxy), host_core_share (the
 // host's CPU seconds per wall second), and honest_* (what the honest players
 // did: shots, throws, reloads, changes, drops, pickups, modes, jumps, deaths).
@@ -100,10 +101,11 @@ void BM_SixBotsBehindASlowLink(benchmark::State& state) {
         state.counters["dropped"] = quits + lost;
         state.counters["kicked"] = countOf(hostLog, " auto kicked ") + countOf(hostLog, " auto banned ");
         state.counters["refused"] = countOf(hostLog, "refused ");
+        state.counters["bounded"] = countOf(hostLog, "bounded ");
         state.counters["matches"] = countOf(hostLog, "START - ");
         state.counters["stalls"] = slowLinkStalls();
         state.counters["host_core_share"] = wall > 0 ? cpu / wall : 0;
-        if (joined != playerCount || quits + lost > 0 || countOf(hostLog, "refused ") > 0)
+        if (joined != playerCount || quits + lost > 0 || countOf(hostLog, "refused ") > 0 || countOf(hostLog, "bounded ") > 0)
             fprintf(stderr, "%s\n", hostLog.c_str());
     }
 }

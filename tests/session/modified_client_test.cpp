@@ -372,9 +372,10 @@ TEST_F(ModifiedClient, ReportsNoBodyCanMakeAreNotRelayed) {
     pumpFor(200);
     report(eve, eveAt.x, eveAt.y + 4.0f, eveAt.z);
     pumpFor(200);
-    bool floorBetween = segmentBlocked(Vec3{eveAt.x, eveAt.y + 0.5f, eveAt.z}, Vec3{eveAt.x, eveAt.y - 0.5f, eveAt.z});
+    // The whole body, 2.04 high, under the floor: never hit.
+    bool floorBetween = segmentBlocked(Vec3{eveAt.x, eveAt.y + 0.5f, eveAt.z}, Vec3{eveAt.x, eveAt.y - 2.0f, eveAt.z});
     if (floorBetween) {
-        report(eve, eveAt.x, eveAt.y - 1.0f, eveAt.z);
+        report(eve, eveAt.x, eveAt.y - 2.5f, eveAt.z);
         pumpFor(200);
     }
     // Inside a block near where it stands, if one is there.

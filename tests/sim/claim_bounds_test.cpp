@@ -109,7 +109,7 @@ TEST_P(ReportsNoKeysMake, AreRefusedAndTheLastGoodOneStands) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReportsNoKeysMake,
                          ::testing::Values(BadReport{"FarInOneReport", 5.0f, 0, 0, MoveTooFar},
                                            BadReport{"HighAboveTheGround", 0, 4.0f, 0, MoveTooHigh},
-                                           BadReport{"UnderTheFloor", 0, -1.0f, 0, MoveUnderFloor}),
+                                           BadReport{"UnderTheFloor", 0, -3.5f, 0, MoveUnderFloor}),
                          [](const ::testing::TestParamInfo<BadReport>& i) { return std::string(i.param.name); });
 
 TEST_F(ClaimBounds, ABodyInsideABlockIsRefused) {
