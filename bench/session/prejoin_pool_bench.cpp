@@ -1,10 +1,8 @@
 // Idle and slow sockets against a real dedicated host with one free seat: a
 // bot holds the other seat, 1,000 idle sockets and 200 that send a byte a
 // second come from 127.0.0.2, and then a late player from 127.0.0.1 asks
-// to join, three times one after the other. Counters: late_joined (of 3),
-// join_ms_max (the slowest of the three from connect to Welcome), and
-// waiting_kept (of the 1,200 sockets, those the host still held open when
-// the last late player was in).
+// to join, three times one after the other. Counters: late_joined (of 3)
+// and join_ms_max (the slowest of the three from connect to Welcome).
 // BENCH_HOST_PROGRAM=<path> runs that program as the host instead (another
 // build, to compare).
 #include <benchmark/benchmark.h>
@@ -53,12 +51,6 @@ int connectFrom(const char* from, int port) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     connect(fd, (sockaddr*)&host, sizeof host);
     return fd;
-}
-
-bool stillOpen(int fd) {
-    char byte;
-    ssize_t n = recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
-    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
 // Connects from 127.0.0.1, asks to join, waits for the Welcome; -1 when it
@@ -158,8 +150,6 @@ void prejoinPool(benchmark::State& state) {
                 waitForOutput(host, name + " quit", 1, 5000);
             }
         }
-        int kept = 0;
-        for (int fd : waiting) kept += fd >= 0 && stillOpen(fd);
         dripping.store(false);
         drip.join();
         for (int fd : waiting)
@@ -168,7 +158,6 @@ void prejoinPool(benchmark::State& state) {
         stopGame(host);
         state.counters["late_joined"] = joined;
         state.counters["join_ms_max"] = slowest;
-        state.counters["waiting_kept"] = kept;
     }
 }
 
