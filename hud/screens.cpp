@@ -512,7 +512,8 @@ void drawPlaying() {
     }
     // One who watches sees the watched player's panel, banner and crosshair.
     const Human& shown = validHumanSlot(watchedSlot) ? humans[watchedSlot] : h;
-    drawStatusPanel(shown);
+    // One who has no human in the match has no panel of his own.
+    if (shown.state != Empty) drawStatusPanel(shown);
     const char* banner = shown.state == Reloading ? "RELOADING" : shown.state == Changing ? "CHANGING" : nullptr;
     if (banner) {
         drawTextCentred(banner, 0, screenWidth + 2 * bannerShadowOffset, bannerTop + bannerShadowOffset, bannerSize,

@@ -195,7 +195,12 @@ void startClientMatch(int32_t mission) {
     }
     setTargetsFromHumans();
     int32_t own = ownHuman();
-    if (own >= 0) localSlot = own;
+    // One who joined during the match has no human in it: he watches it,
+    // and no body of another player is taken for his own.
+    if (own >= 0)
+        localSlot = own;
+    else if (replayMode != ReplayPlayback)
+        localSlot = noHumanSlot;
     char text[128];
     snprintf(text, sizeof text, "START - %s", missionTable[mission].title);
     logLine(text, colourMagenta);

@@ -11,6 +11,7 @@
 #include "common/input_state.h"
 #include "common/message_log.h"
 #include "common/network_settings.h"
+#include "common/units.h"
 #include "common/utf8_text.h"
 #include "net/address_bans.h"
 #include "net/ban_list.h"
@@ -79,6 +80,8 @@ int32_t sendersHuman(int32_t c) {
     if (h < 0 || humans[h].state == Empty || humans[h].controller != c) return -1;
     return h;
 }
+
+void showRunningMatch(int32_t c);
 
 void admit(int32_t c) {
     JoinRequestMessage m = decodeMessage<JoinRequestMessage>(payload, payloadLength);
@@ -152,7 +155,29 @@ void admit(int32_t c) {
     endLogEvent();
     formatLimitsNotice(text, sizeof text, maxPlayers.load(), timeLimitSeconds());
     sendNotice(c, text, colourWhite);
-    if (gameState == Playing) postNotice(c, "please wait for next game", colourWhite);
+    if (gameState == Playing) {
+        postNotice(c, "please wait for next game", colourWhite);
+        showRunningMatch(c);
+    }
+}
+
+// One who joins during a match watches it until the next one: he is told
+// which mission runs, how long it has to go, who has fallen in it and what
+// the living hold. The living's reports reach him as they reach everybody;
+// he has no human in the match and is no part of it.
+void showRunningMatch(int32_t c) {
+    if (!validMission(currentMission)) return;
+    sendRecord(c, MissionStartMessage{.mission = currentMission});
+    char text[64];
+    formatRemainingNotice(text, sizeof text, remainingTicks > 0 ? remainingTicks * tickMs / 1000 : 0);
+    sendNotice(c, text, colourWhite);
+    for (int32_t h = 0; h < humanCount; h++) {
+        const Human& body = humans[h];
+        if (body.state == Dead || body.state == Dying)
+            sendRecord(c, DeathMessage{.humanSlot = (int16_t)h, .hitDirection = 0});
+        else if (body.state != Empty)
+            sendRecord(c, WeaponInHandMessage{.weapon = (uint8_t)weaponInHand(body), .humanSlot = (uint8_t)h});
+    }
 }
 
 void routeTeamChat(int32_t c) {

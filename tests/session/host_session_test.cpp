@@ -483,6 +483,44 @@ TEST_F(HostSession, PlayerWithoutAHumanCannotActInTheMatch) {
     EXPECT_EQ(a.count(PlayerState), 0);
 }
 
+// One who joins during a match is shown it, to watch until the next: the
+// mission, the time it has to go, who lies dead in it and what the living
+// hold, he alone; he is given no human of his own.
+TEST_F(HostSession, OneWhoJoinsDuringAMatchIsShownItToWatch) {
+    ScriptedClient a, b, late;
+    startDuel(a, "alpha", b, "bravo", {{0, 0, 0, 0, 0}, {10, 0, 10, 0, 1}});
+    currentMission = 2;
+    remainingTicks = 2000;  // 60 s
+    int living = entryHuman(0), fallen = entryHuman(1);
+    ASSERT_GE(living, 0);
+    ASSERT_GE(fallen, 0);
+    humans[fallen].state = Dead;
+    humans[living].weapon[humans[living].activeSlot] = 3;
+    join(late, "latecomer");
+    waitForNotice({&a, &b, &late}, late, "please wait for next game");
+    runTicks({&a, &b, &late}, 20);
+    ASSERT_EQ(late.count(MissionStart), 1);
+    EXPECT_EQ(decodeMessage<MissionStartMessage>(late.last(MissionStart)->payload.data(), messageLength(MissionStart))
+                  .mission,
+              2);
+    // The clock has run on while he joined.
+    int said = -1;
+    for (const std::string& n : late.notices())
+        if (n.rfind("time remaining: ", 0) == 0) said = atoi(n.c_str() + 16);
+    EXPECT_LE(said, 60);
+    EXPECT_GE(said, 50);
+    ASSERT_EQ(late.count(Death), 1);
+    EXPECT_EQ(decodeMessage<DeathMessage>(late.last(Death)->payload.data(), messageLength(Death)).humanSlot, fallen);
+    ASSERT_EQ(late.count(WeaponInHand), 1);
+    WeaponInHandMessage hand =
+        decodeMessage<WeaponInHandMessage>(late.last(WeaponInHand)->payload.data(), messageLength(WeaponInHand));
+    EXPECT_EQ(hand.humanSlot, living);
+    EXPECT_EQ(hand.weapon, 3);
+    EXPECT_EQ(a.count(MissionStart) + b.count(MissionStart), 0) << "the others were told again";
+    EXPECT_EQ(a.count(Death) + b.count(Death), 0);
+    EXPECT_EQ(entryHuman(2), -1) << "the latecomer was seated";
+}
+
 struct FallCase {
     int32_t damage;
     int32_t lost;
