@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <arpa/inet.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@ const char* const usageText =
     "  --host                 be the host (no network dialog)\n"
     "  --join ADDRESS         join the host at ADDRESS (no network dialog)\n"
     "  --port N               port to listen on or join (default 1092)\n"
+    "  --bind ADDRESS         host: listen on ADDRESS only, IPv4 or IPv6 (:: for both)\n"
     "  --max-players N        host: players admitted, 2..12 (default 10)\n"
     "  --time-limit SECONDS   host: match length, at most 3600 (default 150)\n"
     "  --public               host: announce on the public lobby\n"
@@ -298,6 +301,15 @@ const char* adminSocketOption(CommandLine* out, const char* v) {
     return nullptr;
 }
 
+const char* bindOption(CommandLine* out, const char* v) {
+    in6_addr six;
+    in_addr four;
+    if (strlen(v) >= sizeof out->bind || (inet_pton(AF_INET, v, &four) != 1 && inet_pton(AF_INET6, v, &six) != 1))
+        return "--bind needs an IPv4 or IPv6 address";
+    copyText(out->bind, sizeof out->bind, v);
+    return nullptr;
+}
+
 const char* adminIdleOption(CommandLine* out, const char* v) {
     long n;
     if (!parseInt(v, 1, 86400, &n)) return "--admin-idle-timeout needs 1..86400 seconds";
@@ -382,6 +394,7 @@ const Option options[] = {
     {"host", false, true, hostOption},
     {"join", true, true, joinOption},
     {"port", true, true, portOption},
+    {"bind", true, true, bindOption},
     {"max-players", true, true, maxPlayersOption},
     {"time-limit", true, true, timeLimitOption},
     {"public", false, true, publicOption},
@@ -613,6 +626,7 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
     if (out->bots > 0 && !out->hostGiven && !out->practice) return contradiction("--bots is for a host", "bots");
     if (out->teamWish != 0 && !out->joinGiven) return contradiction("--team is for a client", "team");
     if (out->adminSocket[0] && !out->hostGiven) return contradiction("--admin-socket is for a host", "admin-socket");
+    if (out->bind[0] && !out->hostGiven) return contradiction("--bind is for a host", "bind");
     if (out->startMission >= 0 && !out->hostGiven) return contradiction("start is for a host", "start");
     if (out->metricsPort >= 0 && !out->hostGiven) return contradiction("--metrics-port is for a host", "metrics-port");
     if (out->metricsAddress[0] && out->metricsPort < 0)
@@ -624,6 +638,7 @@ int parseCommandLine(int argc, char** argv, CommandLine* out, char* error, int e
     out->role = out->hostGiven ? RoleHost : RoleClient;
     if (out->skipDialog) {
         copyText(serverAddress, sizeof serverAddress, out->joinAddress);
+        copyText(bindAddress, sizeof bindAddress, out->bind);
         snprintf(serverPortText, sizeof serverPortText, "%d", out->portValue);
         long players = out->maxPlayersValue;
         maxPlayers = (int32_t)(players < 2 ? 2 : (players > 12 ? 12 : players));

@@ -43,6 +43,7 @@ struct CommandLine {
     char joinAddress[128];
     char lobby[128];        // HOST[:PORT][/PATH], empty: the default
     int32_t publicPort;     // host: port announced on the lobby, 0 the one it listens on
+    char bind[64];          // --bind ADDRESS, empty: every IPv4 address
     int32_t adminIdleSeconds;  // --admin-idle-timeout SECONDS: a silent admin connection is closed
     int32_t metricsPort;    // host: --metrics-port N, -1 none (0: the kernel picks one)
     char metricsAddress[64];  // --metrics-address ADDRESS, empty: 127.0.0.1

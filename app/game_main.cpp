@@ -53,9 +53,11 @@ static void logStartUp() {
     char text[192];
     char announced[48] = "";
     if (publicPort > 0) snprintf(announced, sizeof announced, " (announced as port %d)", (int)publicPort);
+    char bound[80] = "";
+    if (bindAddress[0]) snprintf(bound, sizeof bound, " of %s", bindAddress);
     if (netRole == RoleHost)
-        snprintf(text, sizeof text, "start-up: korvane %s, host on port %d%s, max players %d, time limit %dsec",
-                 protocolVersion, serverPort(), announced, (int)maxPlayers.load(), timeLimitSeconds());
+        snprintf(text, sizeof text, "start-up: korvane %s, host on port %d%s%s, max players %d, time limit %dsec",
+                 protocolVersion, serverPort(), bound, announced, (int)maxPlayers.load(), timeLimitSeconds());
     else
         snprintf(text, sizeof text, "start-up: korvane %s", protocolVersion);
     logFileLine(text);

@@ -155,10 +155,10 @@ void banCommand(const char* argument) {
     int32_t n = playerNumber(argument);
     if (!playerPresent(n)) return playerNumberError();
     if (kickedAsBot(n)) return;
-    uint32_t address = peerAddress(n);
-    if (address != 0) {
+    NetAddress address = peerNetAddress(n);
+    if (netAddressKnown(address)) {
         AddressBan ban{};
-        mappedAddress(address, ban.address);
+        memcpy(ban.address, address.bytes, 16);
         ban.prefix = 128;
         snprintf(ban.reason, sizeof ban.reason, "operator");
         if (!addAddressBan(ban)) {

@@ -201,11 +201,6 @@ void quitCommand(const char* argument) {
     running = 0;
 }
 
-void formatAddress(uint32_t address, char* out, size_t size) {
-    in_addr a;
-    a.s_addr = address;
-    if (!inet_ntop(AF_INET, &a, out, (socklen_t)size)) snprintf(out, size, "?");
-}
 
 // "banlist": every ban; "banlist reload": both files read again, as an
 // operator may have edited them by hand.
@@ -443,9 +438,9 @@ bool formatStatusLine(int32_t c, char* out, int32_t size) {
     const SessionEntry& e = sessionTable[c];
     const HostConnection& hc = hostConnections[c];
     bool playing = gameState == Playing && hc.inMatch;
-    char address[INET_ADDRSTRLEN] = "-";
-    uint32_t peer = peerAddress(c);
-    if (peer != 0) formatAddress(peer, address, sizeof address);
+    char address[INET6_ADDRSTRLEN] = "-";
+    NetAddress peer = peerNetAddress(c);
+    if (netAddressKnown(peer)) formatNetAddress(peer, address, (int32_t)sizeof address);
     char ping[16] = "-";
     if (e.ping >= 0) snprintf(ping, sizeof ping, "%d", e.ping);
     // A name with blanks or quotes is quoted, so that the columns after it
@@ -477,9 +472,9 @@ bool formatStatusJson(int32_t c, char* out, int32_t size) {
     if (c < 0 || c >= sessionCount || !sessionTable[c].active) return false;
     const SessionEntry& e = sessionTable[c];
     const HostConnection& hc = hostConnections[c];
-    char address[INET_ADDRSTRLEN] = "";
-    uint32_t peer = peerAddress(c);
-    if (peer != 0) formatAddress(peer, address, sizeof address);
+    char address[INET6_ADDRSTRLEN] = "";
+    NetAddress peer = peerNetAddress(c);
+    if (netAddressKnown(peer)) formatNetAddress(peer, address, (int32_t)sizeof address);
     char name[6 * sizeof e.name + 3];
     jsonString(e.name, name, (int32_t)sizeof name);
     char skill[8] = "null";

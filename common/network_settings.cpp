@@ -1,6 +1,7 @@
 #include "common/network_settings.h"
 
 char serverAddress[128] = "";
+char bindAddress[64] = "";
 char serverPortText[8] = "1092";
 std::atomic<int32_t> maxPlayers{10};
 int32_t timeLimitTicks = 5000;

@@ -6,6 +6,9 @@
 #include <cstdint>
 
 extern char serverAddress[128];   // host name or dotted address a client joins
+// The address a host listens on (--bind), IPv4 or IPv6 text; empty: every
+// IPv4 address.
+extern char bindAddress[64];
 extern char serverPortText[8];    // port as typed, at most 5 digits
 extern std::atomic<int32_t> maxPlayers;  // host: 2..12
 extern int32_t timeLimitTicks;    // host: match length in ticks

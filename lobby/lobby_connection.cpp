@@ -31,22 +31,30 @@ bool parsePort(const char* text, uint16_t& port) {
     return true;
 }
 
-bool resolveHost(const char* host, in_addr& out) {
-    if (inet_pton(AF_INET, host, &out) == 1) return true;
+// The lobby's address, IPv4 or IPv6, with the port set.
+bool resolveHost(const char* host, uint16_t port, sockaddr_storage& out, socklen_t& length) {
+    memset(&out, 0, sizeof out);
     addrinfo hints;
     memset(&hints, 0, sizeof hints);
-    hints.ai_family = AF_INET;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) return false;
-    out = ((sockaddr_in*)found->ai_addr)->sin_addr;
+    length = found->ai_addrlen <= sizeof out ? found->ai_addrlen : (socklen_t)sizeof out;
+    memcpy(&out, found->ai_addr, length);
     freeaddrinfo(found);
+    if (out.ss_family == AF_INET)
+        reinterpret_cast<sockaddr_in&>(out).sin_port = htons(port);
+    else if (out.ss_family == AF_INET6)
+        reinterpret_cast<sockaddr_in6&>(out).sin6_port = htons(port);
+    else
+        return false;
     return true;
 }
 
 // 0, or the errno value that says why no connection came about.
-int connectWithTimeout(int fd, const sockaddr_in& address) {
-    if (connect(fd, (const sockaddr*)&address, sizeof address) == 0) return 0;
+int connectWithTimeout(int fd, const sockaddr_storage& address, socklen_t addressLength) {
+    if (connect(fd, (const sockaddr*)&address, addressLength) == 0) return 0;
     if (errno != EINPROGRESS) return errno;
     pollfd waitFor = {fd, POLLOUT, 0};
     int ready = poll(&waitFor, 1, connectTimeoutMs);
@@ -97,28 +105,26 @@ bool lobbyOpen(LobbyConnection& c, const char* host, const char* portText) {
     if (c.lobbyState != LobbyIdle) return false;
     c.lobbyState = LobbyConnecting;
     c.failure = 0;
-    c.socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (c.socket < 0) {
-        c.failure = errno;
-        c.lobbyState = LobbyFailed;
-        return false;
-    }
-    sockaddr_in address;
-    memset(&address, 0, sizeof address);
-    address.sin_family = AF_INET;
     uint16_t port = 0;
     if (!parsePort(portText, port)) {
         c.failure = EINVAL;
         c.lobbyState = LobbyFailed;
         return false;
     }
-    if (!resolveHost(host, address.sin_addr)) {
+    sockaddr_storage address;
+    socklen_t addressLength = 0;
+    if (!resolveHost(host, port, address, addressLength)) {
         c.failure = lobbyNoSuchHost;
         c.lobbyState = LobbyFailed;
         return false;
     }
-    address.sin_port = htons(port);
-    if (int error = connectWithTimeout(c.socket, address)) {
+    c.socket = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (c.socket < 0) {
+        c.failure = errno;
+        c.lobbyState = LobbyFailed;
+        return false;
+    }
+    if (int error = connectWithTimeout(c.socket, address, addressLength)) {
         c.failure = error;
         c.lobbyState = LobbyFailed;
         return false;

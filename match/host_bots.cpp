@@ -57,7 +57,7 @@ int32_t slotsForPlayers() {
     return players > sessionCount ? sessionCount : players;
 }
 
-bool fromLoopback(int32_t c) { return isLoopbackAddress(peerAddress(c)); }
+bool fromLoopback(int32_t c) { return isLoopbackNetAddress(peerNetAddress(c)); }
 
 // The bot record of session entry c, or -1.
 int32_t botOfEntry(int32_t c) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "common/game_state.h"
 #include "common/message_log.h"
@@ -15,20 +16,20 @@
 #include "net/transport.h"
 #include "sim/human.h"
 
-bool autoKickBans(uint32_t address, uint32_t lastKicked) {
-    if (address == 0 || isLoopbackAddress(address)) return false;
-    return address == lastKicked;
+bool autoKickBans(const NetAddress& address, const NetAddress& lastKicked) {
+    if (!netAddressKnown(address) || isLoopbackNetAddress(address)) return false;
+    return sameNetAddress(address, lastKicked);
 }
 
 namespace {
 
 void autoKick(int32_t c) {
     HostConnection& hc = hostConnections[c];
-    uint32_t address = peerAddress(c);
+    NetAddress address = peerNetAddress(c);
     const char* verb = "kicked";
     if (autoKickBans(address, lastKickedAddress)) {
         AddressBan ban{};
-        mappedAddress(address, ban.address);
+        memcpy(ban.address, address.bytes, 16);
         ban.prefix = 128;
         snprintf(ban.reason, sizeof ban.reason, "auto-%s", reasonName(hc.lastReason));
         addAddressBan(ban);

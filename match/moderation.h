@@ -5,6 +5,8 @@
 // finds in a connection's messages are the network's (net/host_state.h).
 #include <cstdint>
 
+#include "net/net_address.h"
+
 // Every paceCheckTicks match ticks a player's pace balance loses one
 // report; a client that reports faster than the host ticks runs ahead, and
 // beyond paceBalanceLimit reports ahead it is too fast each tick.
@@ -40,4 +42,4 @@ void moderateConnection(int32_t c);
 // Whether an automatic kick from address (IPv4, network order) becomes an
 // address ban: the second in a row from one address does, except from a
 // loopback address, which every local bot and the host's own machine share.
-bool autoKickBans(uint32_t address, uint32_t lastKicked);
+bool autoKickBans(const NetAddress& address, const NetAddress& lastKicked);

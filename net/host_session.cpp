@@ -87,11 +87,9 @@ void admit(int32_t c) {
     JoinRequestMessage m = decodeMessage<JoinRequestMessage>(payload, payloadLength);
     HostConnection& hc = hostConnections[c];
     char text[128];
-    uint32_t address = peerAddress(c);
+    NetAddress address = peerNetAddress(c);
     const char* refusal = nullptr;
-    uint8_t mapped[16];
-    mappedAddress(address, mapped);
-    if (address != 0 && addressBanned(mapped)) {
+    if (netAddressKnown(address) && addressBanned(address.bytes)) {
         refusal = "you are not welcome";
     } else if (isBanned(m.envId)) {
         snprintf(text, sizeof text, "you are not welcome %02X-%02X-%02X", m.envId[0], m.envId[1],
@@ -458,12 +456,12 @@ void announceLeave(int32_t c) {
 
 // Not-yet-joined connections other than c from c's address.
 int32_t othersWaitingFrom(int32_t c, int32_t slots) {
-    uint32_t address = peerAddress(c);
+    NetAddress address = peerNetAddress(c);
     int32_t waiting = 0;
     for (int32_t j = 0; j <= slots; j++) {
         if (j == c || connStatus(j) != ConnOpen || !hostConnections[j].openSeen) continue;
         if (sessionTable[j].active && j != slots) continue;
-        if (peerAddress(j) == address) waiting += 1;
+        if (sameNetAddress(peerNetAddress(j), address)) waiting += 1;
     }
     return waiting;
 }
@@ -476,8 +474,7 @@ bool closeIdleConnection(int32_t c, int32_t slots) {
     if (!hc.openSeen) {
         hc.openSeen = 1;
         hc.openedAt = now;
-        uint32_t address = peerAddress(c);
-        if (waitingLimited(address) && othersWaitingFrom(c, slots) >= waitingPerAddress) {
+        if (waitingLimited(peerNetAddress(c)) && othersWaitingFrom(c, slots) >= waitingPerAddress) {
             markConnectionClosing(c);
             return true;
         }

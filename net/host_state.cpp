@@ -1,5 +1,7 @@
 #include "net/host_state.h"
 
+#include <cstring>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
@@ -16,12 +18,17 @@ std::atomic<int32_t> connectedPlayers{0};
 int32_t remainingTicks = 0;
 int32_t hostClosing = 0;
 int32_t deferredStartMission = -1;
-uint32_t lastKickedAddress = 0;
+NetAddress lastKickedAddress{};
 uint16_t weaponTableChecksum = 0;
 int16_t hostMapChecksum = 0;
 std::atomic<int32_t> loopbackUnlimited{1};
 
-bool waitingLimited(uint32_t address) { return !(loopbackUnlimited.load() && address == htonl(INADDR_LOOPBACK)); }
+bool waitingLimited(const NetAddress& address) {
+    static const uint8_t one[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    bool localOne = sameNetAddress(address, netAddressFromIpv4(htonl(INADDR_LOOPBACK))) ||
+                    memcmp(address.bytes, one, 16) == 0;
+    return !(loopbackUnlimited.load() && localOne);
+}
 int16_t rotationList[rotationListMax];
 int32_t rotationLength = 0;
 int32_t rotationStalled = 0;

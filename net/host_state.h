@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "net/net_address.h"
+
 const int32_t connectionSlotCount = 13;  // maxPlayers player slots and the overflow slot
 
 struct HostConnection {
@@ -57,9 +59,9 @@ const int32_t prejoinPoolSize = 32;
 // 1: connections from 127.0.0.1 (local bots, tests, benchmarks) are not
 // limited per address. Read by the listener's thread too.
 extern std::atomic<int32_t> loopbackUnlimited;
-// Whether connections from address (IPv4, network order) count toward
-// waitingPerAddress: all but 127.0.0.1 while loopbackUnlimited is on.
-bool waitingLimited(uint32_t address);
+// Whether connections from address count toward waitingPerAddress: all but
+// 127.0.0.1 and ::1 while loopbackUnlimited is on.
+bool waitingLimited(const NetAddress& address);
 
 extern HostConnection hostConnections[connectionSlotCount];
 
@@ -84,8 +86,9 @@ extern int32_t hostClosing;
 // started as soon as the server is at its menu.
 extern int32_t deferredStartMission;
 // The address bans are in net/address_bans.h.
-extern uint32_t lastKickedAddress;
-// Whether address (IPv4, network order) is one of 127.0.0.0/8: this machine.
+extern NetAddress lastKickedAddress;
+// Whether address (IPv4, network order) is one of 127.0.0.0/8: this machine
+// (isLoopbackNetAddress for either family).
 bool isLoopbackAddress(uint32_t address);
 extern uint16_t weaponTableChecksum;  // the host's own, compared with every join request
 extern int16_t hostMapChecksum;       // of the mission started last

@@ -44,7 +44,7 @@ void resetSession() {
     sessionIndex = -1;
     pendingAction = PendingNone;
     autoRotate = 1;
-    lastKickedAddress = 0;
+    lastKickedAddress = NetAddress{};
     weaponTableChecksum = ownWeaponChecksum();
     if (netRole == RoleHost) {
         loadBanList();

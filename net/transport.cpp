@@ -76,7 +76,7 @@ struct Connection {
     std::atomic<bool> adopt{false};
     int socket = -1;
     int wake = -1;
-    sockaddr_in peer{};
+    sockaddr_storage peer{};
     socklen_t peerLength = 0;
     std::thread thread;
 
@@ -547,7 +547,7 @@ void connectFailed() {
 std::atomic<int32_t> poolJoinKind{0};
 struct Waiting {
     int fd;
-    sockaddr_in peer;
+    sockaddr_storage peer;
     socklen_t peerLength;
     uint32_t since;  // clockMs() when accepted
     bool asked;      // its first frame, a whole join request, is in
@@ -561,11 +561,11 @@ void dropWaiting(int32_t i, bool closeIt) {
     pooled--;
 }
 
-void takeIntoPool(int fd, const sockaddr_in& peer, socklen_t peerLength) {
-    uint32_t address = peer.sin_addr.s_addr;
+void takeIntoPool(int fd, const sockaddr_storage& peer, socklen_t peerLength) {
+    NetAddress address = netAddressOf(peer);
     if (waitingLimited(address)) {
         int32_t fromThere = 0;
-        for (int32_t i = 0; i < pooled; i++) fromThere += pool[i].peer.sin_addr.s_addr == address;
+        for (int32_t i = 0; i < pooled; i++) fromThere += sameNetAddress(netAddressOf(pool[i].peer), address);
         if (fromThere >= waitingPerAddress) {
             close(fd);
             return;
@@ -596,7 +596,7 @@ bool firstFrameAsks(const Waiting& w, bool* gone) {
 }
 
 // The slot for an accepted socket, as the plain listener fills it.
-void openSlot(int32_t slot, int fd, const sockaddr_in& peer, socklen_t peerLength) {
+void openSlot(int32_t slot, int fd, const sockaddr_storage& peer, socklen_t peerLength) {
     Connection& conn = connections[slot];
     noDelay(fd);
     conn.socket = fd;
@@ -653,7 +653,7 @@ void listenWithPool(int fd) {
             // Every waiting connection, at once: a backlog of idle sockets
             // must not keep the next player's connect waiting.
             for (int32_t taken = 0; taken < 256; taken++) {
-                sockaddr_in peer{};
+                sockaddr_storage peer{};
                 socklen_t peerLength = sizeof peer;
                 int accepted = accept4(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
                 if (accepted < 0) break;
@@ -665,19 +665,75 @@ void listenWithPool(int fd) {
     connectRunning.store(0);
 }
 
-void hostListen(int fd) {
+// The main socket of the connect thread, of the family its address needs;
+// -1 when none can be made.
+int openMainSocket(int family) {
+    int fd = socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    noDelay(fd);
+    mainSocket = fd;
+    return fd;
+}
+
+// Where the host listens: every IPv4 address, or the address given with
+// --bind (IPv4 or IPv6; "::" is every address of both families), or a
+// practice host's loopback.
+bool listenAddress(sockaddr_storage* out, socklen_t* length) {
+    memset(out, 0, sizeof *out);
+    uint16_t port = htons(static_cast<uint16_t>(serverPort()));
+    auto* v4 = reinterpret_cast<sockaddr_in*>(out);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(out);
+    if (practiceHost || !bindAddress[0]) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = port;
+        // A practice host is the game's own and nobody else's to join.
+        v4->sin_addr.s_addr = htonl(practiceHost ? INADDR_LOOPBACK : INADDR_ANY);
+        *length = sizeof *v4;
+        return true;
+    }
+    if (inet_pton(AF_INET, bindAddress, &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = port;
+        *length = sizeof *v4;
+        return true;
+    }
+    if (inet_pton(AF_INET6, bindAddress, &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = port;
+        *length = sizeof *v6;
+        return true;
+    }
+    return false;
+}
+
+void hostListen() {
+    sockaddr_storage address;
+    socklen_t addressLength = 0;
+    if (!listenAddress(&address, &addressLength)) {
+        snprintf(listenFailureText, sizeof listenFailureText, "cannot listen on %.64s: no IPv4 or IPv6 address",
+                 bindAddress);
+        connectFailed();
+        return;
+    }
+    int fd = openMainSocket(address.ss_family);
+    if (fd < 0) {
+        snprintf(listenFailureText, sizeof listenFailureText, "cannot listen on port %d: %s", serverPort(),
+                 strerror(errno));
+        connectFailed();
+        return;
+    }
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(serverPort()));
-    // A practice host is the game's own and nobody else's to join.
-    address.sin_addr.s_addr = htonl(practiceHost ? INADDR_LOOPBACK : INADDR_ANY);
+    // "::" takes IPv4 connections too, whatever the system's default is.
+    int zero = 0;
+    if (address.ss_family == AF_INET6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
     // The set of the input/output thread that will serve every connection.
     int epoll = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 64) != 0 ||
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), addressLength) != 0 || listen(fd, 64) != 0 ||
         (epoll = epoll_create1(EPOLL_CLOEXEC)) < 0) {
-        snprintf(listenFailureText, sizeof listenFailureText, "cannot listen on port %d: %s", serverPort(),
+        char where[80] = "";
+        if (bindAddress[0] && !practiceHost) snprintf(where, sizeof where, " of %.64s", bindAddress);
+        snprintf(listenFailureText, sizeof listenFailureText, "cannot listen on port %d%s: %s", serverPort(), where,
                  strerror(errno));
         connectFailed();
         return;
@@ -702,7 +758,7 @@ void hostListen(int fd) {
             continue;
         }
         if (!waitOrStop(fd, POLLIN)) break;
-        sockaddr_in peer{};
+        sockaddr_storage peer{};
         socklen_t peerLength = sizeof peer;
         int accepted = accept4(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (accepted < 0) {
@@ -726,9 +782,10 @@ void hostListen(int fd) {
     connectRunning.store(0);
 }
 
-void clientConnect(int fd) {
+void clientConnect() {
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    // A host name may stand for IPv6 addresses as well as IPv4 ones.
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     char port[16];
@@ -741,11 +798,17 @@ void clientConnect(int fd) {
         connectFailed();
         return;
     }
-    sockaddr_in address;
-    memcpy(&address, found->ai_addr, sizeof address);
+    sockaddr_storage address{};
+    socklen_t addressLength = found->ai_addrlen <= sizeof address ? found->ai_addrlen : (socklen_t)sizeof address;
+    memcpy(&address, found->ai_addr, addressLength);
     freeaddrinfo(found);
+    int fd = openMainSocket(address.ss_family);
+    if (fd < 0) {
+        connectFailed();
+        return;
+    }
 
-    int result = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int result = connect(fd, reinterpret_cast<sockaddr*>(&address), addressLength);
     if (result != 0 && errno == EINPROGRESS) {
         if (waitOrStop(fd, POLLOUT)) {
             int error = 0;
@@ -779,17 +842,10 @@ void clientConnect(int fd) {
 
 void connectThreadMain(int32_t role) {
     lowerPriority();
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        connectFailed();
-        return;
-    }
-    noDelay(fd);
-    mainSocket = fd;
     if (role != RoleClient)
-        hostListen(fd);
+        hostListen();
     else
-        clientConnect(fd);
+        clientConnect();
 }
 
 void joinConnectThread() {
@@ -1127,8 +1183,17 @@ uint64_t bytesSentTotal() { return bytesSent.load(std::memory_order_relaxed); }
 uint64_t bytesReceivedTotal() { return bytesReceived.load(std::memory_order_relaxed); }
 
 uint32_t peerAddress(int32_t c) {
-    if (!validSlot(c) || connections[c].status.load() == ConnFree) return 0;
-    return connections[c].peer.sin_addr.s_addr;
+    NetAddress a = peerNetAddress(c);
+    static const uint8_t mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    if (memcmp(a.bytes, mapped, 12) != 0) return 0;
+    uint32_t ipv4;
+    memcpy(&ipv4, a.bytes + 12, 4);
+    return ipv4;
+}
+
+NetAddress peerNetAddress(int32_t c) {
+    if (!validSlot(c) || connections[c].status.load() == ConnFree) return NetAddress{};
+    return netAddressOf(connections[c].peer);
 }
 
 int32_t connectThreadRunning() { return connectRunning.load(); }

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include "common/game_state.h"
+#include "net/net_address.h"
 
 constexpr int32_t connectionSlots = 13;
 constexpr int32_t queueEntries = 38;
@@ -115,8 +116,11 @@ int32_t outgoingBacklog(int32_t index);
 // 1 when slot c has nothing left to send: outgoing queue empty and the send
 // buffer fully written to the socket.
 int32_t connectionFlushed(int32_t index);
-// The peer's IPv4 address of slot c as the 4 bytes of the socket address
-// (network byte order in memory), 0 when unknown.
+// The peer's address of slot c in the one form of both families (an IPv4
+// peer mapped); unknown (all zero) while the slot is free.
+NetAddress peerNetAddress(int32_t index);
+// The same when it is an IPv4 address, as the 4 bytes of the socket address
+// (network byte order in memory); 0 when unknown or IPv6.
 uint32_t peerAddress(int32_t index);
 // Bytes written to and read from every connection's socket since start-up.
 uint64_t bytesSentTotal();

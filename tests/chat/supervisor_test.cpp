@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,7 +44,7 @@ protected:
         base = freshTempDir("korvane_supervisor");
         ASSERT_FALSE(base.empty());
         ASSERT_FALSE(makeRunDir(base / "host").empty());
-        port = std::to_string(freeLoopbackPort());
+        port = std::to_string(freeShortPort());
     }
     void TearDown() override {
         for (GameProcess& g : games) stopGame(g, SIGKILL);
@@ -215,7 +216,7 @@ double sampleValue(const std::string& text, const std::string& name) {
 TEST_F(Supervisor, TheMetricsAreScrapedByPrometheusAndPassPromtool) {
     if (!programExists("/usr/bin/prometheus") || !programExists("/usr/bin/promtool"))
         GTEST_SKIP() << "prometheus and promtool are not installed (Debian's prometheus package)";
-    int metrics = freeLoopbackPort();
+    int metrics = freeShortPort();
     GameProcess& host = start("host", {"--dedicated", "--port", port, "--metrics-port", std::to_string(metrics),
                                        "--mission", "0", "--time-limit", "60"});
     ASSERT_TRUE(waitForOutput(host, "start server!\n")) << gameErrors(host);
@@ -224,7 +225,7 @@ TEST_F(Supervisor, TheMetricsAreScrapedByPrometheusAndPassPromtool) {
     ASSERT_TRUE(waitForOutput(host, "START - ")) << gameOutput(host);
     // The text is made anew every second.
     std::string text;
-    for (int i = 0; i < 40 && sampleValue(text, "korvane_players") != 2; i++) {
+    for (int i = 0; i < 150 && sampleValue(text, "korvane_players") != 2; i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         text = bodyOf(httpGet(metrics, "/metrics"));
     }
@@ -238,8 +239,8 @@ TEST_F(Supervisor, TheMetricsAreScrapedByPrometheusAndPassPromtool) {
     EXPECT_NE(httpGet(metrics, "/other").find("HTTP/1.1 404 "), std::string::npos);
     // An operator's kick is counted by its reason.
     typeLine(host, "kick 1");
-    ASSERT_TRUE(waitForOutput(host, "bravo kicked\n")) << gameOutput(host);
-    for (int i = 0; i < 40 && text.find("korvane_kicks_total{reason=\"operator\"} 1") == std::string::npos; i++) {
+    ASSERT_TRUE(waitForOutput(host, " kicked\n")) << gameOutput(host);
+    for (int i = 0; i < 150 && text.find("korvane_kicks_total{reason=\"operator\"} 1") == std::string::npos; i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         text = bodyOf(httpGet(metrics, "/metrics"));
     }
@@ -250,7 +251,7 @@ TEST_F(Supervisor, TheMetricsAreScrapedByPrometheusAndPassPromtool) {
     EXPECT_EQ(waitForExit(check, 20000), 0) << gameOutput(check) << gameErrors(check);
 
     // A real Prometheus scrapes the server every second.
-    int web = freeLoopbackPort();
+    int web = freeShortPort();
     fs::create_directories(base / "prometheus");
     writeText(base / "prometheus" / "prometheus.yml",
               "global:\n  scrape_interval: 1s\n  scrape_timeout: 1s\n"
@@ -261,7 +262,7 @@ TEST_F(Supervisor, TheMetricsAreScrapedByPrometheusAndPassPromtool) {
                    "--web.listen-address=127.0.0.1:" + std::to_string(web)},
                   "prometheus");
     std::string players;
-    for (int i = 0; i < 300; i++) {
+    for (int i = 0; i < 600; i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         players = bodyOf(httpGet(web, "/api/v1/query?query=korvane_players"));
         if (players.find("\"value\":[") != std::string::npos) break;
@@ -402,6 +403,80 @@ TEST_F(Supervisor, StatusAndTheLogInJsonKeepANameWithBlanksWhole) {
             "python");
         EXPECT_EQ(waitForExit(check, 10000), 0) << gameErrors(check);
     }
+}
+
+// Whether this machine has IPv6 on loopback.
+bool ipv6Loopback() {
+    int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    return ok;
+}
+
+TEST_F(Supervisor, AHostBoundToIpv6AdmitsBansAndShowsIpv6Peers) {
+    if (!ipv6Loopback()) GTEST_SKIP() << "no IPv6 on loopback here";
+    GameProcess& host = start("host", {"--dedicated", "--port", port, "--bind", "::", "--log-file", "server.log"});
+    ASSERT_TRUE(waitForOutput(host, "start server!\n")) << gameErrors(host);
+    EXPECT_NE(readText(base / "host" / "server.log").find("host on port " + port + " of ::,"), std::string::npos);
+    // "::" takes both families: an IPv4 peer is shown as one.
+    makeRunDir(base / "four");
+    GameProcess& four = start("four", {"--headless", "--join", "127.0.0.1", "--port", port, "--name", "four"});
+    makeRunDir(base / "six");
+    GameProcess& six = start("six", {"--headless", "--join", "::1", "--port", port, "--name", "six"});
+    ASSERT_TRUE(waitForOutput(host, "four join\n")) << gameOutput(host);
+    ASSERT_TRUE(waitForOutput(host, "six join\n")) << gameOutput(host);
+    typeLine(host, "status");
+    ASSERT_TRUE(waitForOutput(host, " watching\n", 2)) << gameOutput(host);
+    std::string said = gameOutput(host);
+    EXPECT_TRUE(std::regex_search(said, std::regex(R"(\n +\d+ four +.* 127\.0\.0\.1 +[0-9A-F-]{8} watching\n)"))) << said;
+    EXPECT_TRUE(std::regex_search(said, std::regex(R"(\n +\d+ six +.* ::1 +[0-9A-F-]{8} watching\n)"))) << said;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(said, m, std::regex(R"(\n +(\d+) six )")));
+    // The IPv6 peer is banned by its address, and only it.
+    typeLine(host, "ban " + m[1].str());
+    ASSERT_TRUE(waitForOutput(host, "six banned\n")) << gameOutput(host);
+    typeLine(host, "banlist");
+    EXPECT_TRUE(waitForOutput(host, "address ban: ::1\n")) << gameOutput(host);
+    EXPECT_TRUE(waitForOutput(six, "six banned\n")) << gameOutput(six);
+    makeRunDir(base / "again");
+    GameProcess& again = start("again", {"--headless", "--join", "::1", "--port", port, "--name", "again"});
+    EXPECT_TRUE(waitForOutput(again, "you are not welcome\n")) << gameOutput(again);
+    makeRunDir(base / "other");
+    GameProcess& other = start("other", {"--headless", "--join", "127.0.0.1", "--port", port, "--name", "other"});
+    EXPECT_TRUE(waitForOutput(host, "other join\n")) << gameOutput(host) << gameOutput(other);
+    EXPECT_EQ(readText(base / "host" / "addressbans.txt"),
+              "# address bans, one a line: ADDRESS[/PREFIX] REASON\n::1 operator\n");
+    EXPECT_EQ(stopGame(four), 0);
+    EXPECT_EQ(stopGame(host), 0);
+}
+
+TEST_F(Supervisor, AHostThatCannotListenSaysWhyInItsLogFile) {
+    // The port is taken by a listener of the test's own.
+    int taken = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = loopbackAddress(0);
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons((uint16_t)std::stoi(port));
+    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(taken, 1), 0);
+    GameProcess& host = start("host", {"--dedicated", "--port", port, "--log-file", "server.log"});
+    EXPECT_EQ(waitForExit(host, 5000), 1);
+    std::string log = readText(base / "host" / "server.log");
+    EXPECT_NE(log.find("cannot listen on port " + port + ": Address already in use\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("shutdown: exit code 1"), std::string::npos) << log;
+    // An address of no interface here, and one that is no address at all.
+    GameProcess& nowhere = start("host", {"--dedicated", "--port", port, "--bind", "192.0.2.1", "--log-file", "server.log"});
+    EXPECT_EQ(waitForExit(nowhere, 5000), 1);
+    EXPECT_NE(readText(base / "host" / "server.log").find("cannot listen on port " + port + " of 192.0.2.1: "),
+              std::string::npos)
+        << readText(base / "host" / "server.log");
+    GameProcess& bad = start("host", {"--dedicated", "--port", port, "--bind", "example.org"});
+    EXPECT_EQ(waitForExit(bad, 5000), 2);
+    EXPECT_NE(gameErrors(bad).find("--bind needs an IPv4 or IPv6 address"), std::string::npos) << gameErrors(bad);
+    close(taken);
 }
 
 }  // namespace

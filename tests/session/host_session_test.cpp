@@ -253,10 +253,20 @@ TEST(AutoKickBan, TheSecondKickFromOneAddressBansItUnlessItIsLoopback) {
         {"10.1.2.3", "0.0.0.0", false},   {"127.0.0.1", "127.0.0.1", false},
         {"127.4.5.6", "127.4.5.6", false}, {"0.0.0.0", "0.0.0.0", false},
         {"128.0.0.1", "128.0.0.1", true},
+        // IPv6 the same way; a dual-stack listener's mapped IPv4 peer is that IPv4 peer.
+        {"2001:db8::1", "2001:db8::1", true}, {"2001:db8::1", "2001:db8::2", false},
+        {"::1", "::1", false},                {"::ffff:10.1.2.3", "10.1.2.3", true},
+    };
+    // 0.0.0.0 stands for a slot whose address is not known.
+    auto parse = [](const char* text) {
+        NetAddress a{};
+        in_addr v4;
+        if (inet_pton(AF_INET, text, &v4) == 1) return v4.s_addr == 0 ? NetAddress{} : netAddressFromIpv4(v4.s_addr);
+        EXPECT_EQ(inet_pton(AF_INET6, text, a.bytes), 1) << text;
+        return a;
     };
     for (const Case& c : cases) {
-        uint32_t a = inet_addr(c.address), l = inet_addr(c.last);
-        EXPECT_EQ(autoKickBans(a, l), c.bans) << c.address << " after " << c.last;
+        EXPECT_EQ(autoKickBans(parse(c.address), parse(c.last)), c.bans) << c.address << " after " << c.last;
     }
 }
 
