@@ -243,6 +243,37 @@ INSTANTIATE_TEST_SUITE_P(Lobby, LobbyDeployments,
                          ::testing::Values("CgiSQLite", "FastCgiSQLite", "FastCgiPostgreSQL"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
+// A draining host leaves the list at once, while its match plays on.
+TEST_F(LobbyWebServer, ADrainingHostLeavesTheListAndEndsAfterItsMatch) {
+    ASSERT_TRUE(startLobby(false, false));
+    int gamePort = freeShortPort();
+    ASSERT_GT(gamePort, 0);
+    std::string log = (dir / "drain.out").string();
+    GameProcess host = startProcess({KORVANE_PROGRAM, "--dedicated", "--public", "--lobby", lobbyHost + std::string(lobbyPath),
+                                     "--port", std::to_string(gamePort), "--server-name", "Drain", "--bots", "2",
+                                     "--mission", "0", "--time-limit", "120"},
+                                    KORVANE_RUN_DIR, {log, log});
+    int found = -1;
+    for (int i = 0; i < 100 && found < 0; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        found = fetchAndFind("Drain");
+    }
+    ASSERT_GE(found, 0) << readFile(log);
+    ASSERT_TRUE(waitForOutput(host, "START - ")) << readFile(log);
+    typeLine(host, "quit after-match");
+    for (int i = 0; i < 50 && found >= 0; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        found = fetchAndFind("Drain");
+    }
+    EXPECT_EQ(found, -1) << readFile(log);
+    EXPECT_FALSE(hasEnded(host)) << readFile(log);
+    // Nothing brings it back while the match goes on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(fetchAndFind("Drain"), -1);
+    typeLine(host, "endmatch");
+    EXPECT_EQ(waitForExit(host, 10000), 0) << readFile(log);
+}
+
 TEST_F(LobbyWebServer, FastCgiListIsQueriedAtMostOnceASecond) {
     ASSERT_TRUE(startLobby(true, false));
     fetchServerList();
