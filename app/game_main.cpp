@@ -37,7 +37,9 @@
 #include "net/ban_list.h"
 #include "net/host_state.h"
 #include "net/protocol.h"
+#include "net/session.h"
 #include "net/session_table.h"
+#include "net/transport.h"
 #include "platform/child_process.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -74,6 +76,79 @@ static int endRun(int code) {
     closeMetricsEndpoint();
     tellServiceStopping();
     return code;
+}
+
+// One game: the network dialog (unless the command line chose, the first
+// time), the window, start-up, the main loop and the shutdown. False when
+// the run ends here, with its exit code in *code.
+static bool runGame(const CommandLine& line, bool again, int argc, char** argv, int* code) {
+    if (replayMode == ReplayPlayback) {
+        netRole = RoleClient;
+    } else if (!line.skipDialog || again) {
+        if (headlessRun) {  // the command line check refuses this already
+            *code = 2;
+            return false;
+        }
+        runNetworkDialog();
+        saveFetchCountdown();
+        if (networkDialog.nameChanged && !keepPlayerName(configPlayerName()))
+            fprintf(stderr, "korvane: the name could not be saved in config.dat\n");
+        if (netRole == RoleNone) {
+            platformStop();
+            *code = runFailed ? 1 : 0;
+            return false;
+        }
+    } else if (netRole == RoleHost && line.publicServer && !again) {
+        startAnnouncer();
+    }
+    if (practiceGame && netRole == RoleClient && !startPracticeHost(dataDirectoryArgument(argc, argv))) {
+        platformStop();
+        *code = 1;
+        return false;
+    }
+    // Until a scale is saved, the window is as large as the desktop has room for.
+    if (!headlessRun && line.scale == 0 && !playerSettingRead(SetWindowScale)) windowScale = largestFittingWindowScale();
+    if (!headlessRun && !createMainWindow(configFlag(CfgFullScreen), line.scale > 0 ? line.scale : windowScale)) {
+        errorBox("ERROR", "Direct3Dの作成に失敗しました");
+        platformStop();
+        *code = 1;
+        return false;
+    }
+    if (line.screenshotTick >= 0 && !again) {
+        setAssumeForeground(true);
+        requestScreenshotAtTick(line.screenshotTick, line.screenshotPath);
+    }
+    signal(SIGINT, onStopSignal);
+    signal(SIGTERM, onStopSignal);
+    if (netRole == RoleHost) signal(SIGUSR1, onClosingSignal);
+    signal(SIGPIPE, SIG_IGN);
+    if (!startUp()) {
+        *code = 1;
+        return false;
+    }
+    if (line.simpleBot && netRole == RoleClient) autoPlay = 1;  // start-up clears it
+    if (line.bot && netRole == RoleClient) {
+        startBot(line.botSkill);
+        bot.reportActs = line.tickReport;
+    }
+    if (debugMode) logWhite(debugMode == 1 ? "debug mode a" : "debug mode b");
+    // The configuration file's console commands, once the session is set; a
+    // server whose start commands cannot be read would run on other settings.
+    running = 1;
+    for (int32_t i = 0; i < line.execCount && i < execFilesMax && running && !again; i++) {
+        if (!runConsoleFile(line.execFiles[i])) {
+            runFailed = 1;
+            running = 0;
+        }
+    }
+    if (running) runMainLoop();
+    reportTickTiming();
+    reportFrames();
+    if (tickReportOn && bot.on) reportBotStand();
+    if (netRole == RoleClient && seenNetState == NetUp && sessionIndex != -1) writeScoreFile();
+    shutDown();
+    *code = runFailed ? 1 : 0;
+    return true;
 }
 
 int gameMain(int argc, char** argv) {
@@ -177,62 +252,24 @@ int gameMain(int argc, char** argv) {
         errorBox("error", "platform start failed");
         return endRun(1);
     }
-    if (replayMode == ReplayPlayback) {
-        netRole = RoleClient;
-    } else if (!line.skipDialog) {
-        if (headlessRun) return endRun(2);  // the command line check refuses this already
-        runNetworkDialog();
-        saveFetchCountdown();
-        if (networkDialog.nameChanged && !keepPlayerName(configPlayerName()))
-            fprintf(stderr, "korvane: the name could not be saved in config.dat\n");
-        if (netRole == RoleNone) {
-            platformStop();
-            return endRun(runFailed ? 1 : 0);
-        }
-    } else if (netRole == RoleHost && line.publicServer) {
-        startAnnouncer();
+    // A windowed player whose connection ended comes back here, to the
+    // network dialog, which tells him why; anything else ends the run.
+    int code = 0;
+    for (bool again = false;; again = true) {
+        if (!runGame(line, again, argc, argv, &code)) return endRun(code);
+        if (!backToDialog) break;
+        offerRetry(lastHostNotice, connectionLostReason);
+        char said[256];
+        snprintf(said, sizeof said, "back to the network dialog: %s; the host's last notice: %s", connectionLostReason,
+                 lastHostNotice[0] ? lastHostNotice : "none");
+        logFileLine(said);
+        endPracticeHost();
+        destroyMainWindow();
+        // The dialog has no main loop to end: a signal there ends the run at once, as before the first game.
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
     }
-    if (practiceGame && netRole == RoleClient && !startPracticeHost(dataDirectoryArgument(argc, argv))) {
-        platformStop();
-        return endRun(1);
-    }
-    // Until a scale is saved, the window is as large as the desktop has room for.
-    if (!headlessRun && line.scale == 0 && !playerSettingRead(SetWindowScale)) windowScale = largestFittingWindowScale();
-    if (!headlessRun && !createMainWindow(configFlag(CfgFullScreen), line.scale > 0 ? line.scale : windowScale)) {
-        errorBox("ERROR", "Direct3Dの作成に失敗しました");
-        platformStop();
-        return endRun(1);
-    }
-    if (line.screenshotTick >= 0) {
-        setAssumeForeground(true);
-        requestScreenshotAtTick(line.screenshotTick, line.screenshotPath);
-    }
-    signal(SIGINT, onStopSignal);
-    signal(SIGTERM, onStopSignal);
-    if (netRole == RoleHost) signal(SIGUSR1, onClosingSignal);
-    signal(SIGPIPE, SIG_IGN);
-    if (!startUp()) return endRun(1);
-    if (line.simpleBot && netRole == RoleClient) autoPlay = 1;  // start-up clears it
-    if (line.bot && netRole == RoleClient) {
-        startBot(line.botSkill);
-        bot.reportActs = line.tickReport;
-    }
-    if (debugMode) logWhite(debugMode == 1 ? "debug mode a" : "debug mode b");
-    // The configuration file's console commands, once the session is set; a
-    // server whose start commands cannot be read would run on other settings.
-    running = 1;
-    for (int32_t i = 0; i < line.execCount && i < execFilesMax && running; i++) {
-        if (!runConsoleFile(line.execFiles[i])) {
-            runFailed = 1;
-            running = 0;
-        }
-    }
-    if (running) runMainLoop();
-    reportTickTiming();
-    reportFrames();
-    if (tickReportOn && bot.on) reportBotStand();
-    if (netRole == RoleClient && seenNetState == NetUp && sessionIndex != -1) writeScoreFile();
-    shutDown();
     platformStop();
-    return endRun(runFailed ? 1 : 0);
+    return endRun(code);
 }
+

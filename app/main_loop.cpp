@@ -87,6 +87,8 @@ static void serviceClosing() {
     }
 }
 
+int32_t backToDialog = 0;
+
 bool startUp() {
     seedGameRand((uint32_t)time(nullptr));
     if (!headlessRun) {
@@ -130,6 +132,7 @@ bool startUp() {
     }
     resetSession();
     lastMission = -1;
+    backToDialog = 0;
     return true;
 }
 
@@ -222,6 +225,12 @@ void runTick() {
     tickPartEnds(PartNetwork);
     // A bot has nothing to do without its host: it ends with the connection.
     if (bot.on && netRole == RoleClient && seenNetState == NetDown) running = 0;
+    // A player in a window whose connection ended (a kick, a ban, the host's
+    // end, a lost link) goes back to the network dialog, which says why.
+    if (connectionLost && netRole == RoleClient && !headlessRun && replayMode != ReplayPlayback) {
+        backToDialog = 1;
+        running = 0;
+    }
     // Nor has a practice host without the game that started it.
     if (practiceHost && frameCount % 33 == 0 && parentHasEnded()) running = 0;
     recordMatchesStep();

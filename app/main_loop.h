@@ -1,5 +1,6 @@
 #pragma once
 // Start-up, the main loop, one tick and the shutdown, in their fixed order.
+#include <cstdint>
 
 bool startUp();
 void runMainLoop();
@@ -18,3 +19,6 @@ void shutDown();
 void requestStop();
 // Safe in a signal handler (SIGUSR1): the host drains as "quit after-match" does.
 void requestClosing();
+// 1 when the main loop ended because a windowed player's connection ended:
+// the game goes back to the network dialog.
+extern int32_t backToDialog;

@@ -49,15 +49,26 @@ bool button(const char* text, float x, float y, float width, float height) {
     return ImGui::Button(text, at(width, height));
 }
 
-void messageField(const char* text) {
+// The lobby's message, or what the fetch or the last game came to; a text
+// too wide for one line goes on two.
+void messageField(const char* text, float width) {
     ImGui::SetCursorPos(at(5, 85));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0.08f, 0.08f, 0.08f, 1.0f));
-    ImGui::BeginChild("message", at(240, 15), true, ImGuiWindowFlags_NoScrollbar);
-    float width = ImGui::CalcTextSize(text).x;
-    float inside = ImGui::GetWindowWidth();
-    ImGui::SetCursorPosX(width < inside ? (inside - width) * 0.5f : 0.0f);
-    ImGui::TextUnformatted(text);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 1));
+    ImGui::BeginChild("message", at(width, 15), true, ImGuiWindowFlags_NoScrollbar);
+    float textWidth = ImGui::CalcTextSize(text).x;
+    float inside = ImGui::GetWindowWidth() - 8;
+    if (textWidth < inside) {
+        ImGui::SetCursorPosX(4 + (inside - textWidth) * 0.5f);
+        ImGui::SetCursorPosY((15 * unit - ImGui::GetTextLineHeight()) * 0.5f);
+        ImGui::TextUnformatted(text);
+    } else {
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextUnformatted(text);
+        ImGui::PopTextWrapPos();
+    }
     ImGui::EndChild();
+    ImGui::PopStyleVar();
     ImGui::PopStyleColor();
 }
 
@@ -120,7 +131,7 @@ void buildDialog() {
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
 
-    enum Command { None, Start, Exit, Fetch, Pick } command = None;
+    enum Command { None, Start, Retry, Exit, Fetch, Pick } command = None;
     int32_t picked = -1;
     {
         std::lock_guard<std::mutex> hold(dialogLock);
@@ -154,7 +165,9 @@ void buildDialog() {
         if (!startable) ImGui::EndDisabled();
         if (button("EXIT", 185, 60, 60, 20)) command = Exit;
 
-        messageField(d.message);
+        // After a game whose connection ended: why, and RETRY beside it.
+        messageField(d.message, d.retryOffered ? 180 : 240);
+        if (d.retryOffered && button("RETRY", 190, 85, 55, 15)) command = Retry;
         picked = serverListBox();
         if (picked >= 0) command = Pick;
 
@@ -186,6 +199,7 @@ void buildDialog() {
 
     // The commands take the lock themselves.
     if (command == Start) pressStart();
+    if (command == Retry) pressRetry();
     if (command == Exit) pressExit();
     if (command == Fetch) pressGetServerList();
     if (command == Pick) selectServer(picked);

@@ -82,6 +82,31 @@ char nameAtOpen[21];
 
 }  // namespace
 
+namespace {
+
+// What the last game left for the dialog to show and retry.
+struct LastGame {
+    int32_t ended;  // 1 once offerRetry was called
+    char farewell[dialogTextSize];
+    char address[128];
+    char port[8];
+    int32_t practice;
+};
+LastGame lastGame;
+
+}  // namespace
+
+void offerRetry(const char* notice, const char* why) {
+    lastGame.ended = 1;
+    if (notice[0] && why[0])
+        snprintf(lastGame.farewell, sizeof lastGame.farewell, "%.120s - %.120s", notice, why);
+    else
+        snprintf(lastGame.farewell, sizeof lastGame.farewell, "%.120s", notice[0] ? notice : why);
+    snprintf(lastGame.address, sizeof lastGame.address, "%s", serverAddress);
+    snprintf(lastGame.port, sizeof lastGame.port, "%s", serverPortText);
+    lastGame.practice = practiceGame;
+}
+
 void formatDefaultServerName(char* dst, int32_t size) { formatServerNameFor(configPlayerName(), dst, size); }
 
 void dialogPlayerName(const char* typed, char out[21]) {
@@ -135,6 +160,16 @@ void openNetworkDialog() {
         setText(d.fetchLabel, sizeof d.fetchLabel, "GET SERVER LIST");
         d.fetchEnabled = 1;
         d.selected = -1;
+        if (lastGame.ended) {
+            setText(d.message, dialogTextSize, lastGame.farewell);
+            setText(d.address, dialogTextSize, lastGame.practice ? "" : lastGame.address);
+            if (!lastGame.practice) setText(d.port, dialogTextSize, lastGame.port);
+            d.practiceTicked = lastGame.practice;
+            snprintf(d.practiceBotsText, dialogTextSize, "%d", (int)practiceBots);
+            snprintf(d.practiceSkillText, dialogTextSize, "%d", (int)practiceSkill);
+            d.practiceMission = practiceMission;
+            d.retryOffered = 1;
+        }
     }
     netRole = RoleNone;
     loadFetchCountdown();
@@ -169,6 +204,7 @@ void pressStart() {
         setSettingText(setting(SetPlayerName), configImage, name);
         d.nameChanged = 1;
     }
+    practiceGame = 0;
     if (d.practiceTicked) {
         // A host of our own on loopback: address and port are found when it starts.
         netRole = RoleClient;
@@ -199,6 +235,22 @@ void pressStart() {
     }
     fetchCountdown = 0;
     d.closed = 1;
+}
+
+void pressRetry() {
+    {
+        std::lock_guard<std::mutex> hold(dialogLock);
+        NetworkDialog& d = networkDialog;
+        if (!d.retryOffered) return;
+        // The last game as it was, whatever was typed since.
+        d.serverTicked = 0;
+        d.practiceTicked = lastGame.practice;
+        if (!lastGame.practice) {
+            setText(d.address, dialogTextSize, lastGame.address);
+            setText(d.port, dialogTextSize, lastGame.port);
+        }
+    }
+    pressStart();
 }
 
 void pressExit() {

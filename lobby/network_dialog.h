@@ -38,6 +38,7 @@ struct NetworkDialog {
     int32_t selected;                     // list box selection, -1 none
     int32_t closed;                       // set once START, EXIT or closing ends the dialog
     int32_t nameChanged;                  // START took a NAME other than the one shown at first
+    int32_t retryOffered;                 // RETRY is shown: the last game's connection ended
 };
 
 extern NetworkDialog networkDialog;
@@ -49,9 +50,16 @@ extern std::atomic<int32_t> fetchCountdown;
 // while lobby threads may run.
 extern std::mutex dialogLock;
 
+// A game whose connection ended comes back to the dialog: the next time it
+// opens it shows the host's last notice ("" none) and why the connection
+// ended, keeps the game's address, port and practice settings, and offers
+// RETRY, which joins that game again.
+void offerRetry(const char* notice, const char* why);
+
 // The dialog's logic, apart from its drawing.
 void openNetworkDialog();
 void pressStart();
+void pressRetry();
 void pressExit();
 void closeNetworkDialog();
 void pressGetServerList();

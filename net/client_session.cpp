@@ -76,6 +76,7 @@ void handleClientMessage() {
     case Notice: {
         NoticeMessage m = decodeMessage<NoticeMessage>(payload, payloadLength);
         logLine(m.text, m.colour);
+        if (replayMode != ReplayPlayback) snprintf(lastHostNotice, sizeof lastHostNotice, "%.99s", m.text);
         readClockNotice(m.text);
         return;
     }

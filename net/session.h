@@ -24,6 +24,14 @@ extern SessionHooks sessionHooks;
 // The table as it is before start-up: every entry does nothing.
 extern const SessionHooks noSessionHooks;
 
+// Client: the text of the host's last notice ("" none yet), and 1 once a
+// connection that was up has ended; a game with a window then shows both,
+// with why it ended (clientConnectionEnd(), net/transport.h), in the
+// network dialog.
+extern char lastHostNotice[100];
+extern int32_t connectionLost;
+extern char connectionLostReason[96];  // clientConnectionEnd() as it was then
+
 void resetSession();
 // Client, on MissionStart (and a playback jumping back to a checkpoint):
 // the mission starts and the humans are seated from the session table.

@@ -18,7 +18,14 @@
 
 #include <cstring>
 
+char lastHostNotice[100] = "";
+int32_t connectionLost = 0;
+char connectionLostReason[96] = "";
+
 void resetSession() {
+    lastHostNotice[0] = 0;
+    connectionLost = 0;
+    connectionLostReason[0] = 0;
     for (int32_t i = 0; i < sessionCount; i++) {
         SessionEntry& e = sessionTable[i];
         memset(e.name, 0, sizeof e.name);
@@ -84,7 +91,11 @@ int32_t followNetState() {
         } else if (now == NetDown) {
             // What the host said last (why it closed: a kick, a ban, "server
             // shutting down") arrived before the close; it is shown first.
-            if (netRole == RoleClient && seenNetState == NetUp && replayMode != ReplayPlayback) clientStep();
+            if (netRole == RoleClient && seenNetState == NetUp && replayMode != ReplayPlayback) {
+                clientStep();
+                connectionLost = 1;
+                snprintf(connectionLostReason, sizeof connectionLostReason, "%s", clientConnectionEnd());
+            }
             logLine("error! disconnect", colourOrange);
             if (netRole == RoleClient && sessionIndex != -1) sessionHooks.clientSessionEnded();
             if (netRole == RoleHost) {

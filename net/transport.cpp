@@ -321,6 +321,10 @@ bool receivePending(Connection& conn, bool& contended) {
     }
 }
 
+// How the client's connection ended: 0 it has not, -1 the host closed it,
+// else the errno value of the failing call (EPROTO for a bad frame).
+std::atomic<int32_t> clientEndCause{0};
+
 // A client's one connection, slot 0, on a thread of its own.
 void clientIoMain() {
     Connection& conn = connections[0];
@@ -332,7 +336,9 @@ void clientIoMain() {
         bool contended = false;
         // A frame waiting for room in the incoming queue is tried on every pass.
         bool reading = mayRead || conn.reader.receiveState == 2 || !stageEmpty(conn);
+        errno = 0;
         if (!sendPending(conn, contended) || (reading && !receivePending(conn, contended))) {
+            clientEndCause.store(conn.peerClosed ? -1 : (errno != 0 ? errno : EPROTO));
             failConnection(0, false);
             break;
         }
@@ -358,6 +364,10 @@ void clientIoMain() {
         // After the safety time-out or a contended pass everything is tried again.
         mayRead = ready <= 0 || contended || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
         if (ready > 0 && (fds[0].revents & (POLLERR | POLLNVAL))) {
+            int error = 0;
+            socklen_t length = sizeof error;
+            if (getsockopt(conn.socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error == 0) error = EIO;
+            clientEndCause.store(error);
             failConnection(0, false);
             break;
         }
@@ -860,6 +870,7 @@ TransportHooks transportHooks = {.broadcastTap = nullptr};
 
 void resetNetwork() {
     createWakeFds();
+    clientEndCause.store(0);
     stopHostIo();
     storeNetState(NetIdle);
     connectRunning.store(0);
@@ -1154,6 +1165,15 @@ int32_t deliverMessage(int32_t c, const void* payload, int32_t length, uint8_t k
 void holdJoinersInPool(uint8_t joinKind) { poolJoinKind.store(joinKind); }
 
 const char* listenFailure() { return loadNetState() == NetDown ? listenFailureText : ""; }
+
+const char* clientConnectionEnd() {
+    static char text[96];
+    int32_t cause = clientEndCause.load();
+    if (loadNetState() != NetDown || cause == 0) return "";
+    if (cause == -1) return "the host closed the connection";
+    snprintf(text, sizeof text, "the connection failed: %s", strerror(cause));
+    return text;
+}
 
 int32_t connStatus(int32_t c) { return validSlot(c) ? connections[c].status.load() : ConnFree; }
 

@@ -89,6 +89,11 @@ void holdJoinersInPool(uint8_t joinKind);
 // while it did not. Valid once netState reads 3.
 const char* listenFailure();
 
+// Why a client's connection ended once it was up ("the host closed the
+// connection", "the connection failed: reason"), empty before. Valid once
+// netState reads 3.
+const char* clientConnectionEnd();
+
 // Status words the tick reads. Indexes outside 0..12 read as free / 0.
 int32_t connStatus(int32_t index);
 // Host tick: marks an open slot for closing (status 2); the tick then calls

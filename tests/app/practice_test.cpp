@@ -58,7 +58,7 @@ TEST_P(Practice, ThreeBotsSeatThePlayerWithinFifteenSecondsAndNothingOutlivesThe
     started.push_back(hosts[0]);
     if (GetParam() == Ending::EscapeTwice) {
         std::string window;
-        waitUntil(10000, [&] { return !(window = findWindowOf(game.pid, "^Korvane")).empty(); });
+        waitUntil(10000, [&] { return !(window = findWindowOf(game.pid, "^Korvane$")).empty(); });
         ASSERT_FALSE(window.empty()) << "no game window";
         EXPECT_EQ(system(("timeout 10 xdotool windowfocus --sync " + window +
                           " key --delay 150 Escape Escape >/dev/null 2>&1").c_str()),

@@ -163,6 +163,38 @@ TEST_F(Dialog, PracticeStartsAClientOfItsOwnHostWithTheBotsAndSkillHeldInRange) 
     practiceGame = 0;
 }
 
+// After a game whose connection ended the dialog says why, keeps that
+// game's address and port, and RETRY joins it again whatever was typed since.
+TEST_F(Dialog, AfterALostGameTheDialogSaysWhyAndRetryJoinsThatGameAgain) {
+    EXPECT_EQ(networkDialog.retryOffered, 0);
+    snprintf(serverAddress, sizeof serverAddress, "game.example.org");
+    snprintf(serverPortText, sizeof serverPortText, "2001");
+    practiceGame = 0;
+    offerRetry("Kicky auto kicked (afk) 11-22-33", "the host closed the connection");
+    openNetworkDialog();
+    EXPECT_STREQ(networkDialog.message, "Kicky auto kicked (afk) 11-22-33 - the host closed the connection");
+    EXPECT_EQ(networkDialog.retryOffered, 1);
+    EXPECT_STREQ(networkDialog.address, "game.example.org");
+    EXPECT_STREQ(networkDialog.port, "2001");
+    snprintf(networkDialog.address, dialogTextSize, "elsewhere");
+    networkDialog.serverTicked = 1;
+    pressRetry();
+    EXPECT_EQ(networkDialog.closed, 1);
+    EXPECT_EQ(netRole, (int)RoleClient);
+    EXPECT_STREQ(serverAddress, "game.example.org");
+    EXPECT_EQ(serverPort(), 2001);
+    // Without a notice the reason stands alone; a practice game is retried as one.
+    practiceGame = 1;
+    offerRetry("", "the connection failed: Connection reset by peer");
+    openNetworkDialog();
+    EXPECT_STREQ(networkDialog.message, "the connection failed: Connection reset by peer");
+    EXPECT_EQ(networkDialog.practiceTicked, 1);
+    pressRetry();
+    EXPECT_EQ(practiceGame, 1);
+    EXPECT_EQ(netRole, (int)RoleClient);
+    practiceGame = 0;
+}
+
 struct HostCase {
     const char* maxText;
     const char* timeText;

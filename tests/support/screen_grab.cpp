@@ -53,8 +53,9 @@ static std::string firstLineOf(const std::string& command) {
 }
 
 std::string findWindowOf(int pid, const std::string& title) {
-    return firstLineOf("timeout 10 xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '" + title +
-                       "' 2>/dev/null");
+    // --all: xdotool otherwise takes a window of the process or one with the name.
+    return firstLineOf("timeout 10 xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '" +
+                       title + "' 2>/dev/null");
 }
 
 std::string focusedWindow() { return firstLineOf("timeout 10 xdotool getwindowfocus 2>/dev/null"); }
