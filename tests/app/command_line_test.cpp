@@ -108,6 +108,25 @@ TEST(CommandLine, LobbyAddressPathAndAnnouncedPort) {
     snprintf(lobbyPath, sizeof lobbyPath, "/~quillon/velmora/slsv.cgi");
 }
 
+TEST(CommandLine, ServerOptionsForSupervisorsAndAddresses) {
+    CommandLine line;
+    ASSERT_EQ(parse({"--dedicated", "--bind", "::", "--metrics-port", "9410", "--metrics-address", "10.0.0.5",
+                     "--log-format", "json", "--admin-idle-timeout", "30"},
+                    &line),
+              0);
+    EXPECT_STREQ(bindAddress, "::");
+    EXPECT_EQ(line.metricsPort, 9410);
+    EXPECT_STREQ(line.metricsAddress, "10.0.0.5");
+    EXPECT_EQ(line.logJson, 1);
+    EXPECT_EQ(line.adminIdleSeconds, 30);
+    ASSERT_EQ(parse({"--dedicated", "--bind", "192.0.2.7"}, &line), 0);
+    EXPECT_STREQ(bindAddress, "192.0.2.7");
+    EXPECT_EQ(line.metricsPort, -1);
+    EXPECT_EQ(line.adminIdleSeconds, 60);
+    ASSERT_EQ(parse({"--dedicated"}, &line), 0);
+    EXPECT_STREQ(bindAddress, "");
+}
+
 TEST(CommandLine, MalformedOptionsAreRefused) {
     std::vector<std::vector<std::string>> bad = {
         {"--frobnicate"}, {"--port"}, {"--port", "0"}, {"--port", "70000"}, {"--port", "12x"},
@@ -120,6 +139,10 @@ TEST(CommandLine, MalformedOptionsAreRefused) {
         {"--join", "h", "--classic-hits"},
         {"--host", "--public-port", "0"}, {"--host", "--public-port", "65536"}, {"--join", "h", "--public-port", "9"},
         {"--host", "--lobby", "/path/only"}, {"--host", "--lobby", "h/a b"}, {"--host", "--lobby", "h/p?q"},
+        {"--host", "--bind", "example.org"}, {"--host", "--bind", "10.0.0.256"}, {"--join", "h", "--bind", "::1"},
+        {"--host", "--metrics-port", "65536"}, {"--host", "--metrics-port", "-1"}, {"--join", "h", "--metrics-port", "9"},
+        {"--host", "--metrics-address", "::1"}, {"--host", "--log-format", "xml"},
+        {"--host", "--admin-idle-timeout", "0"},
     };
     for (auto& args : bad) {
         CommandLine line;
