@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "app/frame_pacing.h"
 #include "app/tick_timing.h"
 #include "common/config_image.h"
 #include "common/game_state.h"
@@ -52,7 +53,10 @@ const char* const usageText =
     "  --team red|blue        client: wish for that team from the first match on\n"
     "  --scale N              window scale 1..8\n"
     "  --screenshot TICK:PATH write a PNG of the picture at TICK, then quit\n"
-    "  --tick-report          at the end, the work of the match ticks on stderr\n"
+    "  --tick-report          at the end, the work of the match ticks and the frames drawn\n"
+    "                         in matches on stderr\n"
+    "  --empty-frames         draw every frame of a match empty (clear and show): a frame\n"
+    "                         benchmark's floor\n"
     "  --classic-hits         host: test bullets against where the bodies are now,\n"
     "                         not where each shooter saw them\n"
     "  --log-file PATH        append the message log to PATH with UTC times; SIGHUP reopens it\n"
@@ -256,6 +260,11 @@ const char* tickReportOption(CommandLine* out, const char*) {
     return nullptr;
 }
 
+const char* emptyFramesOption(CommandLine* out, const char*) {
+    out->emptyFrames = 1;
+    return nullptr;
+}
+
 const char* classicHitsOption(CommandLine* out, const char*) {
     out->classicHits = 1;
     return nullptr;
@@ -415,6 +424,7 @@ const Option options[] = {
     {"scale", true, true, scaleOption},
     {"screenshot", true, false, screenshotOption},
     {"tick-report", false, true, tickReportOption},
+    {"empty-frames", false, false, emptyFramesOption},
     {"classic-hits", false, true, classicHitsOption},
     {"replay", true, false, replayOption},
     {"record-matches", false, true, recordMatchesOption},
@@ -656,6 +666,7 @@ void applyCommandLine(const CommandLine& line) {
     replayMode = line.playback ? 2 : 0;
     headlessRun = line.headless;
     tickReportOn = line.tickReport;
+    emptyFrames = line.emptyFrames;
     classicHits = line.classicHits;
     if (line.replayPath[0]) copyText(playbackFileName, sizeof playbackFileName, line.replayPath);
     recordEveryMatch = line.recordMatches;

@@ -27,6 +27,7 @@ struct CommandLine {
     int32_t help;
     int32_t version;        // print the version and end
     int32_t tickReport;     // tell the match ticks' work on stderr at the end
+    int32_t emptyFrames;    // draw the frames of a match empty
     int32_t classicHits;    // host: bullets meet the bodies as they are now, never as the shooter saw them
     char screenshotPath[256];
     char replayPath[256];   // --replay FILE, empty: replay.dat

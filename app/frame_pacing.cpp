@@ -34,6 +34,9 @@ int64_t lastFrameStartMicros = 0;
 int64_t frameMicros = 0;
 int swapWanted = -1;  // the swap interval asked for last: -1 none yet, 0 or 1
 int64_t firstMatchTickMicros = -1;
+int64_t lastMatchTickMicros = -1;
+int64_t matchMicros = 0;       // time spent in matches, tick end to tick end
+int64_t framesInMatches = 0;
 float lowestTickRate = 1.0f;
 
 int64_t nowMicros() {
@@ -91,6 +94,7 @@ void drawOneFrame(bool betweenTicks) {
     lastFrameStartMicros = start;
     framesDrawn++;
     if (betweenTicks) framesBetweenTicks++;
+    if (lastMatchTickMicros >= 0) framesInMatches++;
 }
 
 }  // namespace
@@ -104,6 +108,8 @@ void endTickForFrames(bool ownView) {
     tickEndMicros = nowMicros();
     if (gameState == Playing) {
         keepTickPicture();
+        if (lastMatchTickMicros >= 0) matchMicros += tickEndMicros - lastMatchTickMicros;
+        lastMatchTickMicros = tickEndMicros;
         if (firstMatchTickMicros < 0) firstMatchTickMicros = tickEndMicros;
         // The ratio settles over its first seconds; from then on it is the match's.
         if (tickEndMicros - firstMatchTickMicros > 5000000 && tickRateRatio < lowestTickRate)
@@ -111,6 +117,7 @@ void endTickForFrames(bool ownView) {
     } else {
         forgetTickPicture();
         firstMatchTickMicros = -1;
+        lastMatchTickMicros = -1;
     }
 }
 
@@ -137,7 +144,11 @@ void drawFramesUntil(uint32_t deadline) {
 
 void reportFrames() {
     if (!tickReportOn) return;
-    fprintf(stderr, "frames: %lld drawn, %lld of them between ticks; lowest tick rate ratio in a match %.3f\n",
-            (long long)framesDrawn, (long long)framesBetweenTicks, (double)lowestTickRate);
+    double seconds = (double)matchMicros / 1e6;
+    fprintf(stderr,
+            "frames: %lld in %.1f s of matches, %.1f per second, %lld drawn between ticks; lowest tick rate ratio "
+            "in a match %.3f\n",
+            (long long)framesInMatches, seconds, seconds > 0 ? (double)framesInMatches / seconds : 0.0,
+            (long long)framesBetweenTicks, (double)lowestTickRate);
     fflush(stderr);
 }

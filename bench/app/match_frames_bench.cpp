@@ -1,0 +1,147 @@
+// Frames per second of a player's window in a twelve-bot match, drawn at
+// the display's pace between ticks, on llvmpipe: a dedicated host keeping
+// twelve players (eleven bots of its own and the measured client, a bot
+// playing in a real window), the client pinned to two cores and the host
+// with its bots to others. The floor, in the same run: the same client with
+// every frame of the match empty (--empty-frames: the clear and the show).
+// max_fps is 1000, so that the rate is what fits between the ticks rather
+// than the display's 60. Each case reports the frames per second of the
+// match time, its ratio to the empty frame of the same size, and the lowest
+// tick rate ratio the client's meter showed after the match's first five
+// seconds (it must stay at 0.99 or above: no frame delays a tick).
+//   Window640   the default window, 640 x 480 (scale 1)
+//   FullHD      full screen on a 1920 x 1080 desktop
+// Run as: <build>/bench/bench_match_frames; BENCH_CLIENT_CORES (default
+// 0,1) and BENCH_HOST_CORES (default 2-7) say where each goes.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/render/xvfb_display.h"
+#include "tests/support/game_process.h"
+#include "tests/support/loopback.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int matchSeconds = 20;
+
+enum Size { Window640, FullHD };
+enum Frames { EmptyFrames, MatchFrames };
+
+std::string cores(const char* name, const char* fallback) {
+    const char* v = getenv(name);
+    return v && v[0] ? v : fallback;
+}
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+struct Report {
+    bool ok = false;
+    double framesPerSecond = 0, seconds = 0, lowestTickRate = 0;
+};
+
+Report readReport(const std::string& errors) {
+    Report r;
+    size_t at = errors.find("frames: ");
+    if (at == std::string::npos) return r;
+    long long frames = 0, between = 0;
+    if (sscanf(errors.c_str() + at,
+               "frames: %lld in %lf s of matches, %lf per second, %lld drawn between ticks; lowest tick rate "
+               "ratio in a match %lf",
+               &frames, &r.seconds, &r.framesPerSecond, &between, &r.lowestTickRate) == 5)
+        r.ok = r.seconds > matchSeconds / 2;
+    return r;
+}
+
+// The empty frame's rate of each size, from the same run.
+std::map<int, double> floorRate;
+
+void BM_MatchFrames(benchmark::State& state) {
+    Size size = (Size)state.range(0);
+    Frames frames = (Frames)state.range(1);
+    if (!startOwnXServerOfSize(1920, 1080)) {
+        state.SkipWithError("no Xvfb to start");
+        return;
+    }
+    if (size == FullHD && !startWindowManager()) {
+        state.SkipWithError("no window manager to start (matchbox-window-manager)");
+        return;
+    }
+    fs::path base = freshTempDir("korvane_match_frames");
+    fs::path hostDir = makeRunDir(base / "host"), clientDir = makeRunDir(base / "client");
+    std::ofstream(clientDir / "settings.txt") << "scale 1\nmax_fps 1000\n";
+    if (size == FullHD) {
+        std::string set = std::string(KORVANE_BINARY_DIR) + "/korvane-config set full-screen on " +
+                          (clientDir / "config.dat").string() + " >/dev/null";
+        if (system(set.c_str()) != 0) {
+            state.SkipWithError("korvane-config could not set full screen");
+            return;
+        }
+    }
+    const std::string game = std::string(KORVANE_BINARY_DIR) + "/korvane";
+    for (auto _ : state) {
+        std::string port = std::to_string(freeLoopbackPort());
+        GameProcess host = startProcess({"/usr/bin/taskset", "-c", cores("BENCH_HOST_CORES", "2-7"), game, "--dedicated",
+                                         "--port", port, "--max-players", "12", "--bots", "12", "--mission", "0",
+                                         "--time-limit", "600"},
+                                        hostDir, {"out.log", "err.log"});
+        if (!waitForOutput(host, "start server!", 1, 10000)) {
+            stopGame(host);
+            state.SkipWithError(("the host did not start: " + gameErrors(host)).c_str());
+            break;
+        }
+        std::vector<std::string> client = {"/usr/bin/taskset", "-c", cores("BENCH_CLIENT_CORES", "0,1"), game, "--join",
+                                           "127.0.0.1", "--port", port, "--bot", "--name", "measured",
+                                           "--tick-report"};
+        if (frames == EmptyFrames) client.push_back("--empty-frames");
+        GameProcess player = startProcess(client, clientDir, {"out.log", "err.log"}, {"SDL_AUDIODRIVER=dummy"});
+        // The match starts once the bots are in; the client's report counts
+        // only the time in a match.
+        bool started = waitForOutput(host, "measured join", 1, 20000);
+        pause((matchSeconds + 8) * 1000);
+        stopGame(player, SIGTERM, 10000);
+        stopGame(host, SIGTERM, 10000);
+        Report r = readReport(gameErrors(player));
+        if (!started || !r.ok) {
+            state.SkipWithError(("no match measured: " + gameErrors(player).substr(0, 400)).c_str());
+            break;
+        }
+        state.SetIterationTime(r.seconds);
+        state.counters["fps"] = r.framesPerSecond;
+        state.counters["match_s"] = r.seconds;
+        state.counters["tick_rate_lowest"] = r.lowestTickRate;
+        if (frames == EmptyFrames) floorRate[size] = r.framesPerSecond;
+        if (frames == MatchFrames && floorRate[size] > 0)
+            state.counters["vs_empty"] = r.framesPerSecond / floorRate[size];
+    }
+    stopOwnXServer();
+    fs::remove_all(base);
+}
+
+// Each size's floor first, then its match; three rounds of all.
+void arguments(benchmark::internal::Benchmark* b) {
+    for (int size : {Window640, FullHD})
+        for (int frames : {EmptyFrames, MatchFrames}) b->Args({size, frames});
+}
+
+BENCHMARK(BM_MatchFrames)
+    ->ArgNames({"size", "frames"})
+    ->Apply(arguments)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
