@@ -56,6 +56,7 @@
 #include "sim/human.h"
 #include "sim/humans.h"
 #include "sim/position_history.h"
+#include "sim/watch_camera.h"
 #include "sound/sound.h"
 #include "world/articles.h"
 #include "world/model_files.h"
@@ -294,10 +295,12 @@ void runTick() {
             chooseSpectatorSlot();
         }
         if (!worldHeld) runWorldSteps();
-        if (replayMode == ReplayPlayback || (netRole == RoleClient && humanIsGone(localSlot)))
+        if (replayMode == ReplayPlayback || playbackRun || (netRole == RoleClient && humanIsGone(localSlot))) {
             watchTheMatch(foreground && !chatOpen && !optionsMenu.open);
-        else
+        } else {
+            stopWatching();
             followCamera();
+        }
         break;
     default:
         break;
@@ -310,7 +313,8 @@ void runTick() {
     // show whatever covered it. Only a minimised window has nothing to show.
     latchHitFlash();
     tickPartEnds(PartWorld);
-    endTickForFrames(sampled);
+    // A camera at a watched player's eyes turns with him, not with the mouse.
+    endTickForFrames(sampled && !validHumanSlot(watchedSlot));
     bool drawn = false;
     if (framesFollowTheDisplay()) {
         // The match is drawn while the pacer waits, at the display's pace;

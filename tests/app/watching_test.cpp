@@ -5,9 +5,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/watching.h"
+#include "chat/message_log.h"
+#include "common/units.h"
+#include "net/session_table.h"
 #include "sim/watch_camera.h"
 #include "tests/sim/test_level.h"
 
@@ -35,6 +39,9 @@ protected:
         resetWorld(RoleClient);
         replayMode = ReplayOff;
         resetWatching();
+        stopWatching();
+        clearLog();
+        for (int e = 0; e < sessionCount; e++) snprintf(sessionTable[e].name, sizeof sessionTable[e].name, "p%d", e);
         configImage[CfgFire] = 1;
         configImage[CfgJump] = 2;
         configImage[CfgForward] = 3;
@@ -46,6 +53,7 @@ protected:
         ASSERT_NE(fire, jump);
     }
     void TearDown() override {
+        for (SessionEntry& e : sessionTable) e = SessionEntry{};
         resetWatching();
         replayMode = ReplayOff;
         netRole = 0;
@@ -181,6 +189,27 @@ TEST_F(Watching, APlaybackFollowsNobodyOnItsOwn) {
     humans[2].state = Dead;
     tick();
     EXPECT_EQ(watchedSlot, 4) << "the followed one fell: the next one alive, of either team";
+}
+
+// Each change of whom he watches is logged once, in the watched one's colours.
+TEST_F(Watching, TheLogTellsWhomHeWatchesAtEachChange) {
+    fallenPlayerAmongOthers();
+    auto logged = [] {
+        std::vector<std::string> lines;
+        for (int i = 0; i < logLineCount; i++) {
+            const LogEntry& e = logLines[(logWritePos + i) % logLineCount];
+            if (e.length > 0) lines.push_back(e.text);
+        }
+        return lines;
+    };
+    tick();
+    tick();
+    tick({fire});
+    tick({jump});
+    tick();
+    tick({jump});
+    EXPECT_EQ(logged(), (std::vector<std::string>{"watching p2", "watching p4", "free camera", "watching p4"}));
+    EXPECT_EQ(logLines[(logWritePos + logLineCount - 1) % logLineCount].colour, teamColour(0));
 }
 
 TEST_F(Watching, TheNextWatchableSlotSkipsTheFallenAndTheOtherTeam) {
