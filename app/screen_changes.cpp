@@ -31,12 +31,19 @@
 
 namespace {
 
-// FNV-1a over the bytes of everything a screen is drawn from.
+// FNV-1a, eight bytes at a step, over everything a screen is drawn from:
+// the tables of a paused match are hashed every tick.
 struct Fingerprint {
     uint64_t hash = 14695981039346656037ull;
     void add(const void* data, size_t size) {
         const uint8_t* p = (const uint8_t*)data;
-        for (size_t i = 0; i < size; i++) hash = (hash ^ p[i]) * 1099511628211ull;
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            uint64_t word;
+            memcpy(&word, p + i, 8);
+            hash = (hash ^ word) * 1099511628211ull;
+        }
+        for (; i < size; i++) hash = (hash ^ p[i]) * 1099511628211ull;
     }
     template <typename T>
     void value(const T& v) {

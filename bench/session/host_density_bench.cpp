@@ -19,7 +19,7 @@
 // it listens; a player whose connect is refused tries again 50 ms later.
 // hostsKnee adds hosts 50 at a time until a host's tick p99 passes 1 ms or a
 // player drops: knee_hosts, and the figures of the last count that held.
-// Forty hosts twenty times: --benchmark_filter=hostsOnTwoCores/40
+// Forty hosts twenty times: --benchmark_filter=hostsOnTwoCores/40/
 // --benchmark_repetitions=20.
 #include <benchmark/benchmark.h>
 
@@ -628,6 +628,6 @@ void hostsKnee(benchmark::State& state) {
 }  // namespace
 
 // Hosts.
-BENCHMARK(hostsOnTwoCores)->Arg(1)->Arg(40)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(hostsOnTwoCores)->Arg(1)->Arg(40)->Arg(300)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 // More hosts at a time, 50 by 50 up to 600: where the two cores give out.
 BENCHMARK(hostsKnee)->Args({50, 600})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
