@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "chat/console_answer.h"
+#include "chat/log_file.h"
 #include "chat/server_console.h"
 #include "common/game_state.h"
 #include "platform/clock.h"
@@ -154,6 +156,20 @@ void acceptClients() {
     }
 }
 
+// A socket that cannot be opened stops the start: said on standard error
+// and in the log file, where a supervised server's operator looks.
+void sayFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void sayFailure(const char* format, ...) {
+    char text[400];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    fputs(text, stderr);
+    text[strcspn(text, "\n")] = '\0';
+    logFileLine(text);
+}
+
 // Does a server answer on the socket at path?
 bool socketAnswers(const char* path) {
     int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -172,28 +188,28 @@ bool openAdminSocket(const char* path) {
     for (AdminClient& c : clients) c.fd = -1;
     size_t length = strlen(path);
     if (length == 0 || length >= sizeof socketPath) {
-        fprintf(stderr, "admin socket: the path must have 1..%d characters\n", (int)sizeof socketPath - 1);
+        sayFailure("admin socket: the path must have 1..%d characters\n", (int)sizeof socketPath - 1);
         return false;
     }
     struct stat existing;
     if (lstat(path, &existing) == 0) {
         if (!S_ISSOCK(existing.st_mode)) {
-            fprintf(stderr, "admin socket: %s exists and is no socket\n", path);
+            sayFailure("admin socket: %s exists and is no socket\n", path);
             return false;
         }
         if (socketAnswers(path)) {
-            fprintf(stderr, "admin socket: a running server answers on %s\n", path);
+            sayFailure("admin socket: a running server answers on %s\n", path);
             return false;
         }
         // Left by a server that was killed: nobody listens on it.
         if (unlink(path) != 0) {
-            fprintf(stderr, "admin socket: cannot replace %s: %s\n", path, strerror(errno));
+            sayFailure("admin socket: cannot replace %s: %s\n", path, strerror(errno));
             return false;
         }
     }
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        fprintf(stderr, "admin socket: %s\n", strerror(errno));
+        sayFailure("admin socket: %s\n", strerror(errno));
         return false;
     }
     sockaddr_un address{};
@@ -207,7 +223,7 @@ bool openAdminSocket(const char* path) {
     int bindError = errno;
     umask(oldMask);
     if (bound != 0 || listen(fd, adminClientsMax) != 0) {
-        fprintf(stderr, "admin socket: cannot listen on %s: %s\n", path, strerror(bound != 0 ? bindError : errno));
+        sayFailure("admin socket: cannot listen on %s: %s\n", path, strerror(bound != 0 ? bindError : errno));
         close(fd);
         return false;
     }

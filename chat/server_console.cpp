@@ -17,6 +17,7 @@
 
 #include "chat/chat_line.h"
 #include "chat/commands.h"
+#include "chat/log_file.h"
 #include "chat/message_log.h"
 #include "common/game_state.h"
 #include "common/json_text.h"
@@ -514,6 +515,9 @@ void runConsoleLine(const char* line) {
 bool runConsoleFile(const char* path) {
     if (execDepth >= execDepthMax) {
         consolePrintf("exec: %s: files run each other too deep", path);
+        char text[320];
+        snprintf(text, sizeof text, "exec: %.280s: files run each other too deep", path);
+        logFileLine(text);
         return false;
     }
     // Read whole first: a device or a FIFO named by mistake is refused
@@ -524,6 +528,9 @@ bool runConsoleFile(const char* path) {
     int32_t length = readTextFile(path, text, reason, (int32_t)sizeof reason);
     if (length < 0) {
         consolePrintf("exec: %s", reason);
+        char text[640];
+        snprintf(text, sizeof text, "exec: %s", reason);
+        logFileLine(text);
         return false;
     }
     execDepth++;

@@ -454,7 +454,7 @@ TEST_F(Supervisor, AHostBoundToIpv6AdmitsBansAndShowsIpv6Peers) {
     EXPECT_EQ(stopGame(host), 0);
 }
 
-TEST_F(Supervisor, AHostThatCannotListenSaysWhyInItsLogFile) {
+TEST_F(Supervisor, AHostThatCannotStartSaysWhyInItsLogFile) {
     // The port is taken by a listener of the test's own.
     int taken = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a = loopbackAddress(0);
@@ -477,6 +477,33 @@ TEST_F(Supervisor, AHostThatCannotListenSaysWhyInItsLogFile) {
     EXPECT_EQ(waitForExit(bad, 5000), 2);
     EXPECT_NE(gameErrors(bad).find("--bind needs an IPv4 or IPv6 address"), std::string::npos) << gameErrors(bad);
     close(taken);
+    // Every other failure of the start reaches the log file with its reason too.
+    std::string blocked = std::to_string(freeShortPort());
+    writeText(base / "host" / "notes.txt", "no socket");
+    writeText(base / "host" / "server.cfg", "dedicated\nexec missing.txt\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } failures[] = {
+        {{"--dedicated", "--admin-socket", "notes.txt"}, "admin socket: notes.txt exists and is no socket\n"},
+        {{"--config", "server.cfg"}, "exec: cannot open missing.txt: No such file or directory\n"},
+        {{"--dedicated", "--metrics-port", blocked}, "metrics: cannot listen on 127.0.0.1 port " + blocked + ": "},
+    };
+    // The metrics port is taken by another server's game port.
+    GameProcess& blocker = start("host", {"--dedicated", "--port", blocked});
+    ASSERT_TRUE(waitForOutput(blocker, "start server!\n")) << gameErrors(blocker);
+    for (const auto& f : failures) {
+        fs::remove(base / "host" / "server.log");
+        std::vector<std::string> args = f.args;
+        for (const char* extra : {"--log-file", "server.log"}) args.push_back(extra);
+        if (args[0] != "--config") args.insert(args.end(), {"--port", std::to_string(freeShortPort())});
+        GameProcess& failed = start("host", args);
+        EXPECT_EQ(waitForExit(failed, 5000), 1) << f.said;
+        std::string failedLog = readText(base / "host" / "server.log");
+        EXPECT_NE(failedLog.find(f.said), std::string::npos) << failedLog;
+        EXPECT_NE(failedLog.find("shutdown: exit code 1"), std::string::npos) << failedLog;
+    }
+    EXPECT_EQ(stopGame(blocker), 0);
 }
 
 }  // namespace
