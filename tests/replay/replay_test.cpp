@@ -708,6 +708,46 @@ TEST_F(Snapshot, ADamagedRecordChangesNothing) {
     EXPECT_FALSE(applySnapshotRecord(ReplayHumans, good.data(), n)) << "no match to apply it to";
 }
 
+// A checkpoint's records that do not hold what they say change nothing.
+TEST_F(Snapshot, ADamagedCheckpointRecordChangesNothing) {
+    setWorld();
+    Human before[humanCount];
+    memcpy(before, humans, sizeof before);
+    MovementTarget targets[sessionCount];
+    memcpy(targets, movementTargets, sizeof targets);
+    SessionEntry table[sessionCount];
+    memcpy(table, sessionTable, sizeof table);
+    uint8_t header[8] = {99, 0, 0, 0, 10, 0, 0, 0};  // mission 99
+    uint8_t target[1 + 28] = {1, 12};                 // one row, for entry 12 of 0..11
+    uint8_t shortTable[sessionEntryLength - 1] = {};
+    const struct {
+        uint8_t kind;
+        const uint8_t* bytes;
+        int32_t length;
+        const char* what;
+    } cases[] = {
+        {ReplayCheckpoint, header, 8, "a mission that does not exist"},
+        {ReplayCheckpoint, header, 7, "a header cut short"},
+        {ReplayCheckpointTargets, target, (int32_t)sizeof target, "a session entry beyond the table"},
+        {ReplayCheckpointTargets, target, 10, "a row cut short"},
+        {ReplayCheckpointTable, shortTable, (int32_t)sizeof shortTable, "a session table of part of an entry"},
+        {ReplayCheckpointHumans, target, 5, "humans cut short"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(applyCheckpointRecord(c.kind, c.bytes, c.length)) << c.what;
+        EXPECT_EQ(memcmp(before, humans, sizeof before), 0) << c.what;
+        EXPECT_EQ(memcmp(targets, movementTargets, sizeof targets), 0) << c.what;
+        EXPECT_EQ(memcmp(table, sessionTable, sizeof table), 0) << c.what;
+        EXPECT_EQ(gameState, Playing) << c.what;
+    }
+    // A good row of targets is taken in.
+    target[1] = 3;
+    float x = 7.5f;
+    memcpy(&target[2], &x, 4);
+    EXPECT_TRUE(applyCheckpointRecord(ReplayCheckpointTargets, target, (int32_t)sizeof target));
+    EXPECT_EQ(movementTargets[3].x, 7.5f);
+}
+
 TEST_F(Snapshot, ARecordingStartedInAMatchBeginsWithWhatAViewerNeeds) {
     setWorld();
     currentMission = 2;
