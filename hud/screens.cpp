@@ -79,6 +79,18 @@ constexpr float logRowHeight = 18;
 constexpr int logRowCount = 10;
 constexpr float shadowOffset = 1;
 
+// A picture wider than 4:3 (a wide display's full screen): the screens'
+// 640 units stand in its middle, with wideMargin() more on either side. The
+// pieces of the HUD that keep to a side are moved out to it; what covers
+// the picture (tints, fades, flashes, the scope's black) reaches its edges.
+void toLeftSide() { setScreenShift(-wideMargin()); }
+void toRightSide() { setScreenShift(wideMargin()); }
+void toMiddle() { setScreenShift(0); }
+float leftEdge() { return -wideMargin(); }
+float rightEdge() { return screenWidth + wideMargin(); }
+
+void coverPicture(int r, int g, int b, int a) { drawRect(leftEdge(), 0, rightEdge(), screenHeight, r, g, b, a); }
+
 uint32_t argb(int a, int r, int g, int b) {
     return ((uint32_t)a << 24) | ((uint32_t)r << 16) | ((uint32_t)g << 8) | (uint32_t)b;
 }
@@ -105,7 +117,7 @@ constexpr int brightnessAlphaStep = 5;
 
 void drawBrightness() {
     int a = (configImage[CfgBrightness] * brightnessAlphaStep) % 256;
-    if (configImage[CfgBrightness] != 0) drawRect(0, 0, screenWidth, screenHeight, 255, 255, 255, a);
+    if (configImage[CfgBrightness] != 0) coverPicture(255, 255, 255, a);
 }
 
 const char* sessionName(int32_t controller) {
@@ -161,7 +173,7 @@ void drawMenuButton(const char* text, int top, int hoverMark, bool pressed) {
 
 void drawMissionSelect() {
     beginScreenSpace();
-    drawPicture(0, menuPictureTop, screenWidth, screenHeight, menuPictureAlpha, menuPictureSlot);
+    drawPicture(leftEdge(), menuPictureTop, rightEdge(), screenHeight, menuPictureAlpha, menuPictureSlot);
     bool host = netRole == RoleHost;
     if (host) {
         for (int i = 0; i < menuRows; i++) {
@@ -189,12 +201,12 @@ void drawMissionSelect() {
              titleHeight, titleShadowColour);
     drawText("VAVIZIrora", titleLeft, titleTop, titleCharacterWidth, titleHeight, titleColour);
     float x = (float)cursorX, y = (float)cursorY;
-    drawLine(0, y, screenWidth, y, cursorColour);
+    drawLine(leftEdge(), y, rightEdge(), y, cursorColour);
     drawLine(x, 0, x, screenHeight, cursorColour);
     drawRect(x - 1, 0, x + 2, screenHeight, 255, 0, 0, cursorBandAlpha);
-    drawRect(0, y - 1, screenWidth, y + 2, 255, 0, 0, cursorBandAlpha);
+    drawRect(leftEdge(), y - 1, rightEdge(), y + 2, 255, 0, 0, cursorBandAlpha);
     drawPicture(logoLeft, logoTop, logoRight, logoBottom, opaqueAlpha, menuPictureSlot);
-    if (savedScroll < opaqueAlpha) drawRect(0, 0, screenWidth, screenHeight, 0, 0, 0, opaqueAlpha - savedScroll);
+    if (savedScroll < opaqueAlpha) coverPicture(0, 0, 0, opaqueAlpha - savedScroll);
     drawBrightness();
 }
 
@@ -229,13 +241,17 @@ void drawStatusPanel(const Human& h) {
         static const uint8_t r4[] = {0xB0, 0xB1, 0xB1, 0xB1, 0xB1, 0xB1, 0xB1, 0xB2};
         static const uint8_t r5[] = {0xC0, 0xC1, 0xC1, 0xC1, 0xC1, 0xC1, 0xC1, 0xC2};
         static const uint8_t r6[] = {0xD0, 0xD1, 0xD1, 0xD1, 0xD1, 0xD1, 0xD1, 0xD2};
+        toLeftSide();
         drawGlyphRow(leftPanelLeft, ammoFrameTop, r0, sizeof r0);
         drawGlyphRow(leftPanelLeft, ammoFrameTop + glyphSize, r1, sizeof r1);
         drawGlyphRow(leftPanelLeft, stateFrameTop, r2, sizeof r2);
         drawGlyphRow(leftPanelLeft, stateFrameTop + glyphSize, r3, sizeof r3);
+        toRightSide();
         drawGlyphRow(rightPanelLeft, weaponFrameTop, r4, sizeof r4);
         drawGlyphRow(rightPanelLeft, weaponFrameTop + glyphSize, r5, sizeof r5);
         drawGlyphRow(rightPanelLeft, weaponFrameTop + 2 * glyphSize, r6, sizeof r6);
+        drawText(weaponNames[row], weaponNameLeft, weaponNameTop, weaponNameWidth, weaponNameHeight, colourWhite);
+        toLeftSide();
         int slot = handSlot(h);
         char ammo[32];
         snprintf(ammo, sizeof ammo, "\xBB%d \xBA%d", h.magazine[slot], h.reserve[slot]);
@@ -243,16 +259,19 @@ void drawStatusPanel(const Human& h) {
         drawText("STATE", stateLeft, stateTop, stateCharacterWidth, stateHeight, health);
         drawTextCentred(healthWord(h.health, h.state == Dead || h.state == Dying), stateWordLeft, stateWordRight,
                         stateTop, stateCharacterWidth, stateHeight, health);
-        drawText(weaponNames[row], weaponNameLeft, weaponNameTop, weaponNameWidth, weaponNameHeight, colourWhite);
+        toMiddle();
     } else if (hudMode == 1) {
         uint32_t edge = (health & 0x00FFFFFFu) | panelEdgeAlpha;
-        drawLine(0, 0, frameRight, 0, edge);
-        drawLine(0, frameBottom, frameRight, frameBottom, edge);
-        drawLine(0, 0, 0, frameBottom, edge);
-        drawLine(frameRight, 0, frameRight, frameBottom, edge);
+        float left = leftEdge(), right = frameRight + wideMargin();
+        drawLine(left, 0, right, 0, edge);
+        drawLine(left, frameBottom, right, frameBottom, edge);
+        drawLine(left, 0, left, frameBottom, edge);
+        drawLine(right, 0, right, frameBottom, edge);
+        toLeftSide();
         drawRect(weaponBoxLeft, weaponBoxTop, weaponBoxRight, weaponBoxBottom, weaponBoxGrey, weaponBoxGrey,
                  weaponBoxGrey, weaponBoxAlpha);
         drawText(weaponNames[row], shortNameLeft, shortNameTop, shortNameWidth, shortNameHeight, colourWhite);
+        toMiddle();
     }
 }
 
@@ -333,8 +352,12 @@ constexpr float otherWeaponScale = 0.005f, handWeaponScale = 0.01f;
 constexpr int weaponTurnTicks = 180;
 
 void drawWeaponPictures(const Human& h) {
-    setViewMatrix(lookAtMatrix(Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{0, 1, 0}));
-    setProjectionMatrix(perspectiveMatrix(weaponViewAngle, weaponViewAspect, weaponViewNear, weaponViewFar));
+    // A wider picture sees more to the sides at the same upright angle: the
+    // weapons move out by as much, so that they keep to the right edge.
+    float aspect = screenUnitsWide() / screenHeight;
+    float out = tanf(weaponViewAngle / 2) * otherWeaponAt.z * (aspect - weaponViewAspect);
+    setViewMatrix(lookAtMatrix(Vec3{-out, 0, 0}, Vec3{-out, 0, 1}, Vec3{0, 1, 0}));
+    setProjectionMatrix(perspectiveMatrix(weaponViewAngle, aspect, weaponViewNear, weaponViewFar));
     int other = 1 - handSlot(h);
     int otherRow = validWeapon(h.weapon[other]) ? h.weapon[other] : 0;
     // Each picture is drawn over a cleared depth buffer; with no weapon to
@@ -461,6 +484,7 @@ void drawHostLines() {
     char line[160];
     drawMatchClock(remainingTicks);
     if (!keyDown(VK_F9)) return;
+    toRightSide();
     int n = snprintf(line, sizeof line, "[%d]", connectedPlayers.load());
     for (int c = 0; c < hostLineSlots; c++) n += snprintf(line + n, sizeof line - n, " %d", outgoingCount(c));
     for (int r = 0; r < 4; r++) {
@@ -476,6 +500,7 @@ void drawHostLines() {
                       hostLineHeight, shadowColour);
         drawTextRight(line, topRightEdge, hostLineTops[r], hostLineCharacterWidth, hostLineHeight, clockColour);
     }
+    toMiddle();
 }
 
 // What lies over the scene in a match: the night's tint, the black bands
@@ -500,15 +525,22 @@ void drawPlaying() {
     } else {
         drawScene();
         if (validMission(currentMission) && missionTable[currentMission].nightTint[0] == '1')
-            drawRect(0, 0, screenWidth, screenHeight, 0, 0, nightBlue, nightAlpha);
-        if (zoomOn == 1 && firstPersonView == 1)
+            coverPicture(0, 0, nightBlue, nightAlpha);
+        if (zoomOn == 1 && firstPersonView == 1) {
+            // The scope's round picture keeps its shape; black beside it.
             drawPicture(0, 0, screenWidth, screenHeight, opaqueAlpha, scopePictureSlot);
+            if (wideMargin() > 0) {
+                drawRect(leftEdge(), 0, 0, screenHeight, 0, 0, 0, opaqueAlpha);
+                drawRect(screenWidth, 0, rightEdge(), screenHeight, 0, 0, 0, opaqueAlpha);
+            }
+        }
     }
     if (guarded) {
-        if (sides & GuardUp) drawRect(0, 0, screenWidth, centreY + guardOverlapY, 0, 0, 0, opaqueAlpha);
-        if (sides & GuardDown) drawRect(0, centreY - guardOverlapY, screenWidth, screenHeight, 0, 0, 0, opaqueAlpha);
-        if (sides & GuardLeft) drawRect(0, 0, centreX + guardOverlapX, screenHeight, 0, 0, 0, opaqueAlpha);
-        if (sides & GuardRight) drawRect(centreX - guardOverlapX, 0, screenWidth, screenHeight, 0, 0, 0, opaqueAlpha);
+        float left = leftEdge(), right = rightEdge();
+        if (sides & GuardUp) drawRect(left, 0, right, centreY + guardOverlapY, 0, 0, 0, opaqueAlpha);
+        if (sides & GuardDown) drawRect(left, centreY - guardOverlapY, right, screenHeight, 0, 0, 0, opaqueAlpha);
+        if (sides & GuardLeft) drawRect(left, 0, centreX + guardOverlapX, screenHeight, 0, 0, 0, opaqueAlpha);
+        if (sides & GuardRight) drawRect(centreX - guardOverlapX, 0, right, screenHeight, 0, 0, 0, opaqueAlpha);
     }
     // One who watches sees the watched player's panel, banner and crosshair.
     const Human& shown = validHumanSlot(watchedSlot) ? humans[watchedSlot] : h;
@@ -522,21 +554,26 @@ void drawPlaying() {
     }
     char rate[32];
     snprintf(rate, sizeof rate, "%.1f%%", tickRateRatio * 100.0f);
+    toRightSide();
     drawTextRight(rate, topRightEdge, clockTop, clockCharacterWidth, clockHeight, tickRateColour);
+    toMiddle();
     drawCrosshair(shown);
     if (hudMode == 0) drawWeaponPictures(shown);
-    if (hitFlashOn) drawRect(0, 0, screenWidth, screenHeight, 255, 0, 0, hitFlashAlpha);
+    if (hitFlashOn) coverPicture(255, 0, 0, hitFlashAlpha);
     drawTargetLabel();
     drawWatchLine();
-    if (stateCounter < opaqueAlpha) drawRect(0, 0, screenWidth, screenHeight, 0, 0, 0, opaqueAlpha - stateCounter);
+    if (stateCounter < opaqueAlpha) coverPicture(0, 0, 0, opaqueAlpha - stateCounter);
+    toLeftSide();
     if (netRole == RoleHost) {
         drawMessageLog(logLeft, matchLogTop);
+        toMiddle();
         drawHostLines();
     } else {
         if (keyDown(VK_F1))
             drawMessageLog(logLeft, matchLogTop);
         else
             drawRecentMessages(logLeft, matchLogTop, matchRecentLines);
+        toMiddle();
         // The players' clock, as the host told it; none until it has.
         if (shownRemainingTicks >= 0) drawMatchClock(shownRemainingTicks);
     }
@@ -638,7 +675,7 @@ void drawPlaybackLine() {
     float width = playbackCharacterWidth;
     int glyphs = utf8GlyphCount(line);
     if (glyphs > 0 && width * (float)glyphs > screenWidth - 2 * logLeft) width = (screenWidth - 2 * logLeft) / (float)glyphs;
-    drawRect(0, playbackBandTop, screenWidth, screenHeight, 0, 0, 0, playbackBandAlpha);
+    drawRect(leftEdge(), playbackBandTop, rightEdge(), screenHeight, 0, 0, 0, playbackBandAlpha);
     drawTextCentred(line, shadowOffset, screenWidth + shadowOffset, playbackTextTop + shadowOffset, width,
                     playbackHeight, shadowColour);
     drawTextCentred(line, 0, screenWidth, playbackTextTop, width, playbackHeight, playbackColour);

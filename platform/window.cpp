@@ -433,19 +433,20 @@ void drawableSize(int* width, int* height) {
 void pictureViewport(int* x, int* y, int* width, int* height) {
     int w, h;
     drawableSize(&w, &h);
-    // Largest 4:3 picture that fits, centred.
-    int vw = w, vh = w * 3 / 4;
-    if (vh > h) {
-        vh = h;
-        vw = h * 4 / 3;
-    }
+    // The whole drawable when it is 4:3 or wider (a wide display's full
+    // screen: the 3D view wider, the HUD in its corners); a narrower one gets
+    // the widest 4:3 picture, centred between bars above and below.
+    int vw = w, vh = h;
+    if ((int64_t)w * 3 < (int64_t)h * 4) vh = w * 3 / 4;
     *x = (w - vw) / 2;
     *y = (h - vh) / 2;
     *width = vw;
     *height = vh;
 }
 
-// Window coordinates (SDL's, in screen points) to 640 x 480 picture pixels.
+// Window coordinates (SDL's, in screen points) to 640 x 480 picture pixels:
+// the picture's units are its height / 480, and on a picture wider than 4:3
+// the 640 units of the screens stand in its middle.
 static void windowToPicture(int wx, int wy, int* px, int* py) {
     int ww = pictureWidth, wh = pictureHeight;
     if (window) SDL_GetWindowSize(window, &ww, &wh);
@@ -454,8 +455,10 @@ static void windowToPicture(int wx, int wy, int* px, int* py) {
     float toDrawable = ww > 0 ? (float)dw / (float)ww : 1.0f;
     int vx, vy, vw, vh;
     pictureViewport(&vx, &vy, &vw, &vh);
-    float fx = ((float)wx * toDrawable - (float)vx) * (float)pictureWidth / (float)(vw > 0 ? vw : 1);
-    float fy = ((float)wy * toDrawable - (float)vy) * (float)pictureHeight / (float)(vh > 0 ? vh : 1);
+    float perPixel = (float)pictureHeight / (float)(vh > 0 ? vh : 1);
+    float margin = ((float)vw * perPixel - (float)pictureWidth) / 2;
+    float fx = ((float)wx * toDrawable - (float)vx) * perPixel - margin;
+    float fy = ((float)wy * toDrawable - (float)vy) * perPixel;
     *px = (int)fx;
     *py = (int)fy;
 }

@@ -11,8 +11,8 @@ bool platformNoDisplay();
 void platformStop();
 
 // The window titled "Korvane" with a 640 x 480 client area that cannot be
-// resized; full screen shows the picture scaled to the desktop with its 4:3
-// shape kept; scale > 1 multiplies the windowed size.
+// resized; full screen fills the desktop at its own shape (see
+// pictureViewport); scale > 1 multiplies the windowed size.
 bool createMainWindow(bool fullScreen, int scale);
 void destroyMainWindow();
 // Switches the window between full screen and windowed, and sets the
@@ -60,7 +60,8 @@ void setCursorVisible(bool visible);
 // Puts the cursor on the picture's centre and forgets the motion so far.
 void centreMouseCursor();
 
-// Where the 640 x 480 picture lands in the window's drawable, in drawable pixels.
+// Where the picture lands in the window's drawable, in drawable pixels: all
+// of it when it is 4:3 or wider, else the widest 4:3 part, centred.
 void pictureViewport(int* x, int* y, int* width, int* height);
 void drawableSize(int* width, int* height);
 void swapWindowBuffers();

@@ -451,17 +451,20 @@ void beginPicture(uint32_t clearArgb) {
     device.pictureWide = vw;
     device.pictureHigh = vh;
     if (vw > maxPictureWidth || vh > maxPictureHeight) {
-        // Drawn at the largest size and scaled over the window when presented.
-        device.pictureWide = maxPictureWidth;
-        device.pictureHigh = maxPictureHeight;
-        bool built = device.framebufferWide == maxPictureWidth && device.framebufferHigh == maxPictureHeight;
-        if (built || buildPictureFramebuffer(maxPictureWidth, maxPictureHeight)) {
+        // Drawn at the largest size of its shape and scaled over the window when presented.
+        double fit = (double)maxPictureWidth / vw < (double)maxPictureHeight / vh ? (double)maxPictureWidth / vw
+                                                                                  : (double)maxPictureHeight / vh;
+        int wide = (int)(vw * fit), high = (int)(vh * fit);
+        device.pictureWide = wide;
+        device.pictureHigh = high;
+        bool built = device.framebufferWide == wide && device.framebufferHigh == high;
+        if (built || buildPictureFramebuffer(wide, high)) {
             device.drawFramebuffer = device.pictureFramebuffer;
             device.drawLeft = device.drawBottom = 0;
         } else {
             // No framebuffer: the largest picture, centred in the window.
-            device.drawLeft = vx + (vw - maxPictureWidth) / 2;
-            device.drawBottom = bottom + (vh - maxPictureHeight) / 2;
+            device.drawLeft = vx + (vw - wide) / 2;
+            device.drawBottom = bottom + (vh - high) / 2;
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
@@ -659,6 +662,20 @@ bool sphereMayBeSeen(float x, float y, float z, float radius) {
     return true;
 }
 
+float screenUnitsWide() {
+    float wide = (float)pictureHeight * (float)picturePixelWidth() / (float)picturePixelHeight();
+    return wide > (float)pictureWidth ? wide : (float)pictureWidth;
+}
+
+float wideMargin() { return (screenUnitsWide() - (float)pictureWidth) / 2; }
+
+void setScreenShift(float units) {
+    if (!device.screenSpace) return;
+    flushStream();
+    device.view = translationMatrix(wideMargin() + units, 0.0f, 0.0f);
+    matricesChanged();
+}
+
 void beginScreenSpace() {
     flushStream();
     device.world = identityMatrix();
@@ -669,14 +686,17 @@ void beginScreenSpace() {
     // counts rows from the bottom) never decides. Lines are drawn through the
     // pixel centres instead (drawLine adds half a pixel). z 0 is the near
     // plane, so 2D always passes the depth test.
+    // A picture wider than 4:3 is screenUnitsWide() units across, the
+    // screens' 640 in its middle until a shift says otherwise.
     Mat4 p = identityMatrix();
-    p.m[0][0] = 2.0f / pictureWidth;
+    p.m[0][0] = 2.0f / screenUnitsWide();
     p.m[3][0] = -1.0f;
     p.m[1][1] = -2.0f / pictureHeight;
     p.m[3][1] = 1.0f;
     p.m[2][2] = 1.0f;
     device.projection = p;
     device.screenSpace = true;
+    device.view = translationMatrix(wideMargin(), 0.0f, 0.0f);
     matricesChanged();
     setFog(false, device.fogArgb);
 }

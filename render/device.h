@@ -62,8 +62,17 @@ void setProjectionMatrix(const Mat4& m);
 // the current view and projection: nothing of it would be drawn.
 bool sphereMayBeSeen(float x, float y, float z, float radius);
 // Pre-transformed screen pixels: view and projection map (x, y) in the
-// picture's 640 x 480 units to the picture, whatever its size.
+// picture's 640 x 480 units to the picture, whatever its size. A picture
+// wider than 4:3 (a wide display's full screen) is 480 units high and
+// screenUnitsWide() across, with the 640 units in its middle: wideMargin()
+// units on either side.
 void beginScreenSpace();
+float screenUnitsWide();
+float wideMargin();
+// Moves what is drawn in 2D next by `units` to the right of the middle
+// (-wideMargin(): to the left edge, +wideMargin(): to the right), until the
+// next shift or beginScreenSpace; for the pieces that keep to a corner.
+void setScreenShift(float units);
 void setFog(bool on, uint32_t argb);
 void setFogRange(float start, float end);
 void clearDepth();

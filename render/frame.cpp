@@ -61,7 +61,8 @@ bool beginFrame() {
     setFogRange(5.0f, 70.0f);
     setFog(true, gameState == Playing ? skyFogColour(skyNumber) : 0xFF0A0A0Au);
     setWorldMatrix(identityMatrix());
-    setProjectionMatrix(perspectiveMatrix(sceneFieldOfView(), 1.3333334f, 0.08f, 80.0f));
+    // A picture wider than 4:3 sees more to the sides at the same upright angle.
+    setProjectionMatrix(perspectiveMatrix(sceneFieldOfView(), screenUnitsWide() / (float)pictureHeight, 0.08f, 80.0f));
     setCameraView();
     return true;
 }
