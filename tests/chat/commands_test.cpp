@@ -11,6 +11,7 @@
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/network_settings.h"
+#include "match/server_counters.h"
 #include "net/address_bans.h"
 #include "net/ban_list.h"
 #include "net/host_state.h"
@@ -157,6 +158,40 @@ TEST(CommandNumber, ReadsLeadingDigitsLikeADecimalNumber) {
         {"+4", 4},     {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN},
     };
     for (const Case& c : cases) EXPECT_EQ(commandNumber(c.text), c.value) << '"' << c.text << '"';
+}
+
+}  // namespace
+
+namespace {
+
+// The metrics' counts by kind: one place per kind, the rest counted as "other".
+TEST(ServerCounters, KindsAreCountedOnceEachAndTheRestAsOther) {
+    clearServerCounters();
+    for (int round = 0; round < 3; round++) countRefusedClaim("shot-rate");
+    countRefusedClaim("move-far");
+    countRefusedClaim("");
+    ASSERT_EQ(refusedClaims.used, 3);
+    EXPECT_STREQ(refusedClaims.kinds[0].name, "shot-rate");
+    EXPECT_EQ(refusedClaims.kinds[0].count, 3u);
+    EXPECT_EQ(refusedClaims.kinds[1].count, 1u);
+    EXPECT_STREQ(refusedClaims.kinds[2].name, "unknown");
+    // A kind's name longer than its place is kept cut, and counted as the same kind.
+    std::string longName(60, 'k');
+    countKick(longName.c_str());
+    countKick((longName + "more").c_str());
+    ASSERT_EQ(kicksByReason.used, 1);
+    EXPECT_EQ(std::string(kicksByReason.kinds[0].name), std::string(countedKindNameMax, 'k'));
+    EXPECT_EQ(kicksByReason.kinds[0].count, 2u);
+    // Past the last place every new kind is "other".
+    for (int i = 0; i < countedKindsMax + 9; i++) countBan(("reason-" + std::to_string(i)).c_str());
+    ASSERT_EQ(bansByReason.used, countedKindsMax);
+    EXPECT_STREQ(bansByReason.kinds[countedKindsMax - 1].name, "other");
+    EXPECT_EQ(bansByReason.kinds[countedKindsMax - 1].count, 10u);
+    uint64_t total = 0;
+    for (int i = 0; i < bansByReason.used; i++) total += bansByReason.kinds[i].count;
+    EXPECT_EQ(total, (uint64_t)countedKindsMax + 9);
+    clearServerCounters();
+    EXPECT_EQ(bansByReason.used, 0);
 }
 
 }  // namespace
