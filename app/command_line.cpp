@@ -8,7 +8,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/frame_pacing.h"
 #include "app/tick_timing.h"
 #include "common/config_image.h"
 #include "common/game_state.h"
@@ -666,7 +665,6 @@ void applyCommandLine(const CommandLine& line) {
     replayMode = line.playback ? 2 : 0;
     headlessRun = line.headless;
     tickReportOn = line.tickReport;
-    emptyFrames = line.emptyFrames;
     classicHits = line.classicHits;
     if (line.replayPath[0]) copyText(playbackFileName, sizeof playbackFileName, line.replayPath);
     recordEveryMatch = line.recordMatches;

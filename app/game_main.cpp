@@ -1,5 +1,6 @@
-// The entry sequence: command line, configuration, the network dialog or its
-// options, the window, start-up, the main loop, the score file and shutdown.
+// The entry sequence of both programs: command line, configuration, the
+// network dialog or its options and the window where the program has them,
+// start-up, the main loop, the score file and shutdown.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,11 +10,10 @@
 
 #include "app/command_line.h"
 #include "app/config_file.h"
-#include "app/frame_pacing.h"
+#include "app/front_end.h"
+#include "app/game_main.h"
 #include "app/main_loop.h"
-#include "app/options_menu.h"
 #include "app/practice_game.h"
-#include "app/room_hooks.h"
 #include "app/score_file.h"
 #include "app/service_status.h"
 #include "app/tick_timing.h"
@@ -28,8 +28,6 @@
 #include "common/message_log.h"
 #include "common/network_settings.h"
 #include "common/player_settings.h"
-#include "common/settings_table.h"
-#include "dialog/network_dialog_window.h"
 #include "lobby/lobby_client.h"
 #include "lobby/network_dialog.h"
 #include "match/host_match.h"
@@ -41,9 +39,6 @@
 #include "net/session_table.h"
 #include "net/transport.h"
 #include "platform/child_process.h"
-#include "platform/message_box.h"
-#include "platform/window.h"
-#include "render/screenshot.h"
 #include "world/mission_list.h"
 
 static void onStopSignal(int) { requestStop(); }
@@ -89,12 +84,9 @@ static bool runGame(const CommandLine& line, bool again, int argc, char** argv, 
             *code = 2;
             return false;
         }
-        runNetworkDialog();
-        saveFetchCountdown();
-        if (networkDialog.nameChanged && !keepPlayerName(configPlayerName()))
-            fprintf(stderr, "korvane: the name could not be saved in config.dat\n");
+        frontEnd.runDialog();
         if (netRole == RoleNone) {
-            platformStop();
+            frontEnd.stopPlatform();
             *code = runFailed ? 1 : 0;
             return false;
         }
@@ -102,21 +94,14 @@ static bool runGame(const CommandLine& line, bool again, int argc, char** argv, 
         startAnnouncer();
     }
     if (practiceGame && netRole == RoleClient && !startPracticeHost(dataDirectoryArgument(argc, argv))) {
-        platformStop();
+        frontEnd.stopPlatform();
         *code = 1;
         return false;
     }
-    // Until a scale is saved, the window is as large as the desktop has room for.
-    if (!headlessRun && line.scale == 0 && !playerSettingRead(SetWindowScale)) windowScale = largestFittingWindowScale();
-    if (!headlessRun && !createMainWindow(configFlag(CfgFullScreen), line.scale > 0 ? line.scale : windowScale)) {
-        errorBox("ERROR", "Direct3Dの作成に失敗しました");
-        platformStop();
+    if (!headlessRun && !frontEnd.openWindow(line, again)) {
+        frontEnd.stopPlatform();
         *code = 1;
         return false;
-    }
-    if (line.screenshotTick >= 0 && !again) {
-        setAssumeForeground(true);
-        requestScreenshotAtTick(line.screenshotTick, line.screenshotPath);
     }
     signal(SIGINT, onStopSignal);
     signal(SIGTERM, onStopSignal);
@@ -143,7 +128,7 @@ static bool runGame(const CommandLine& line, bool again, int argc, char** argv, 
     }
     if (running) runMainLoop();
     reportTickTiming();
-    reportFrames();
+    frontEnd.reportRun();
     if (tickReportOn && bot.on) reportBotStand();
     if (netRole == RoleClient && seenNetState == NetUp && sessionIndex != -1) writeScoreFile();
     shutDown();
@@ -152,7 +137,6 @@ static bool runGame(const CommandLine& line, bool again, int argc, char** argv, 
 }
 
 int gameMain(int argc, char** argv) {
-    connectRoomHooks();
     // The data tree, then the mission list in it: --mission is checked against it.
     if (const char* dir = dataDirectoryArgument(argc, argv)) {
         struct stat tree;
@@ -182,6 +166,12 @@ int gameMain(int argc, char** argv) {
         printf("korvane %s\n", protocolVersion);
         return 0;
     }
+    if (!line.headless && !frontEnd.hasWindow()) {
+        fputs("korvane-server: this program opens no window; run a server with --dedicated, a client with "
+              "--headless\n",
+              stderr);
+        return 2;
+    }
     // A headless run must already say its failures on stderr, config.dat's too.
     headlessRun = line.headless;
     logEcho = headlessRun;
@@ -198,7 +188,7 @@ int gameMain(int argc, char** argv) {
     else if (!readConfig("config.dat"))
         return 1;
     // The options screen saves what the files said, not this run's command line.
-    keepSavedConfig();
+    frontEnd.settingsRead();
     readPlayerSettings(playerSettingsFile);
     applyCommandLine(line);  // after the file: the name given here wins over the file's
     if (line.logFile[0]) {
@@ -241,17 +231,7 @@ int gameMain(int argc, char** argv) {
                  strchr(address, ':') ? "]" : "", (int)metricsPort());
         logFileLine(said);
     }
-    if (!platformStart(headlessRun != 0)) {
-        // Said on one line: there is no window to show a message box in.
-        if (platformNoDisplay()) {
-            fputs("korvane: no display to open a window on; run a server with --dedicated, a client with "
-                  "--headless\n",
-                  stderr);
-            return endRun(1);
-        }
-        errorBox("error", "platform start failed");
-        return endRun(1);
-    }
+    if (!frontEnd.startPlatform(headlessRun != 0)) return endRun(1);
     // A windowed player whose connection ended comes back here, to the
     // network dialog, which tells him why; anything else ends the run.
     int code = 0;
@@ -264,12 +244,12 @@ int gameMain(int argc, char** argv) {
                  lastHostNotice[0] ? lastHostNotice : "none");
         logFileLine(said);
         endPracticeHost();
-        destroyMainWindow();
+        frontEnd.closeWindow();
         // The dialog has no main loop to end: a signal there ends the run at once, as before the first game.
         signal(SIGINT, SIG_DFL);
         signal(SIGTERM, SIG_DFL);
     }
-    platformStop();
+    frontEnd.stopPlatform();
     return endRun(code);
 }
 

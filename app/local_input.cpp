@@ -6,15 +6,8 @@
 #include "common/game_state.h"
 #include "common/input_state.h"
 #include "common/player_settings.h"
-#include "platform/window.h"
 #include "sim/human.h"
 #include "world/weapon_table.h"
-
-void sampleKeyboard(bool foreground) {
-    memcpy(keysBefore, keysNow, sizeof keysNow);
-    readKeyboardState(keysNow);
-    if (!foreground) memset(keysNow, 0, sizeof keysNow);
-}
 
 static bool boundDown(int field) {
     uint8_t vk = boundKey(field);
@@ -48,7 +41,7 @@ uint16_t inputBitsFromKeys(bool singleShotWeapon, int activeSlot) {
 
 static const WeaponSpec* weaponSpecInHand(const Human& h) { return &weaponTable[weaponInHand(h)]; }
 
-void sampleLocalInput() {
+void steerByKeys() {
     if (!validHumanSlot(localSlot)) return;
     Human& h = humans[localSlot];
     h.input = inputBitsFromKeys(weaponSpecInHand(h)->singleShot != 0, h.activeSlot);
@@ -58,12 +51,6 @@ void sampleLocalInput() {
         if (hudMode > 2) hudMode = 0;
     }
     if (keyPressed(VK_HOME)) showOwnBody ^= 1;
-    // The mouse is held in relative mode while playing: its counts since the
-    // last tick turn the view, right is negative x, forward positive y.
-    setMouseCaptured(true);
-    int dx = 0, dy = 0;
-    readMouseMotion(&dx, &dy);
-    setMouseDeltas(dx, dy);
 }
 
 void setMouseDeltas(int motionX, int motionY) {

@@ -5,11 +5,9 @@
 #include <ctime>
 
 #include "app/escape_prompt.h"
-#include "app/frame_pacing.h"
+#include "app/front_end.h"
 #include "app/local_input.h"
-#include "app/mission_menu.h"
-#include "app/options_menu.h"
-#include "app/screen_changes.h"
+#include "app/mission_rotation.h"
 #include "app/server_metrics.h"
 #include "app/service_status.h"
 #include "app/tick_pacer.h"
@@ -29,8 +27,6 @@
 #include "common/random.h"
 #include "fx/effects.h"
 #include "fx/wall_marks.h"
-#include "hud/frame.h"
-#include "hud/screens.h"
 #include "lobby/lobby_client.h"
 #include "match/host_bots.h"
 #include "match/host_match.h"
@@ -41,13 +37,8 @@
 #include "net/session.h"
 #include "net/transport.h"
 #include "platform/child_process.h"
-#include "platform/message_box.h"
-#include "platform/window.h"
-#include "render/renderer.h"
-#include "render/scene.h"
 #include "replay/replay.h"
 #include "replay/replay_file.h"
-#include "replay/replay_picker.h"
 #include "sim/auto_player.h"
 #include "sim/bullets.h"
 #include "sim/cameras.h"
@@ -57,7 +48,6 @@
 #include "sim/humans.h"
 #include "sim/position_history.h"
 #include "sim/watch_camera.h"
-#include "sound/sound.h"
 #include "world/articles.h"
 #include "world/model_files.h"
 
@@ -92,15 +82,10 @@ int32_t backToDialog = 0;
 
 bool startUp() {
     seedGameRand((uint32_t)time(nullptr));
+    // The pacer's waits draw frames only where a window shows them.
+    tickWaitWork = nullptr;
     if (!headlessRun) {
-        // Headless runs play no sound, so they need no sound library either.
-        if (!loadSoundLibrary()) {
-            errorBox("error", "dll load failed");
-            return false;
-        }
-        if (!createRenderer()) return false;
-        if (!loadModels()) return false;
-        if (soundOn()) initSound();
+        if (!frontEnd.startDevices()) return false;
     } else {
         // No meshes to draw, but their sizes: the host checks its players'
         // models against them, and a headless client reports them.
@@ -110,8 +95,6 @@ bool startUp() {
     // Without a window (a dedicated host, a headless bot) no picture shows
     // the tick's phase, so the pacer need not spin for it.
     exactTickPhase = headlessRun ? 0 : 1;
-    tickWaitWork = headlessRun ? nullptr : drawFramesUntil;
-    setCursorVisible(false);
     tickRateRatio = 1.0f;
     autoPlay = 0;
     hudMode = 0;
@@ -144,7 +127,7 @@ void runMainLoop() {
             running = 0;
             break;
         }
-        if (pumpWindowEvent()) continue;
+        if (frontEnd.pumpEvent()) continue;
         runTick();
     }
 }
@@ -208,9 +191,7 @@ void catchUpPlayback() {
 }
 
 void runTick() {
-    bool foreground = isForegroundWindow();
-    advanceScreenFades();
-    sampleKeyboard(foreground);
+    bool foreground = frontEnd.readKeys();
     // The tick's messages go to the connections' threads in one wake-up per
     // connection at the end of the network step and at the end of the tick.
     beginSendingBatch();
@@ -235,16 +216,7 @@ void runTick() {
     // Nor has a practice host without the game that started it.
     if (practiceHost && frameCount % 33 == 0 && parentHasEnded()) running = 0;
     recordMatchesStep();
-    // The options screen has the keys while it is open; it opens only
-    // while the chat line is closed.
-    // Whatever it took counts as seen: no later step of the tick sees a key
-    // go down (Escape, the chat line, the mission menu's click).
-    if (foreground && !chatOpen && runOptionsMenu()) memcpy(keysBefore, keysNow, sizeof keysBefore);
-    // The viewer's list of kept replays, and Enter at "replay end", before
-    // the chat line would take Enter.
-    if (foreground && !chatOpen && replayViewerKeys()) memcpy(keysBefore, keysNow, sizeof keysBefore);
-    if (foreground) chatKeys();
-    if (foreground && replayMode == ReplayPlayback && !chatOpen) playbackKeys();
+    frontEnd.takeKeys(foreground);
     if (headlessRun && netRole == RoleHost) pollServerConsole();
     if (netRole == RoleHost) pollAdminSocket();
     if (netRole == RoleHost) {
@@ -256,9 +228,9 @@ void runTick() {
     bool sampled = false;
     switch (gameState) {
     case MissionSelect:
-        readCursorPosition(&cursorX, &cursorY);
+        frontEnd.menuInput();
         if (netRole == RoleHost) {
-            runMissionMenu();
+            runMissionRotation();
             if (gameState == MissionSelect && deferredStartMission >= 0) {
                 char line[32];
                 snprintf(line, sizeof line, "start %d", (int)deferredStartMission);
@@ -283,8 +255,8 @@ void runTick() {
                 botWorkBegins();
                 runBot();
                 botWorkEnds();
-            } else if (foreground && !chatOpen && !optionsMenu.open) {
-                sampleLocalInput();
+            } else if (frontEnd.playerHasKeys(foreground)) {
+                frontEnd.steerLocalHuman();
                 sampled = true;
             } else {
                 // Typing in the chat line, the options screen or working in another window must not
@@ -296,7 +268,7 @@ void runTick() {
         }
         if (!worldHeld) runWorldSteps();
         if (replayMode == ReplayPlayback || playbackRun || (netRole == RoleClient && humanIsGone(localSlot))) {
-            watchTheMatch(foreground && !chatOpen && !optionsMenu.open);
+            watchTheMatch(frontEnd.playerHasKeys(foreground));
         } else {
             stopWatching();
             followCamera();
@@ -305,34 +277,11 @@ void runTick() {
     default:
         break;
     }
-    // The cursor is pinned only while the local human is steered by the mouse.
-    if (!sampled) setMouseCaptured(false);
     finishTick();
     endSendingBatch();
-    // A window behind others goes on drawing: on a desktop it would otherwise
-    // show whatever covered it. Only a minimised window has nothing to show.
-    latchHitFlash();
     tickPartEnds(PartWorld);
-    // A camera at a watched player's eyes turns with him, not with the mouse.
-    endTickForFrames(sampled && !validHumanSlot(watchedSlot));
-    bool drawn = false;
-    if (framesFollowTheDisplay()) {
-        // The match is drawn while the pacer waits, at the display's pace;
-        // here only when the waits have had no room for a frame for a while.
-        if (frameOverdue()) drawFrameBetweenTicks();
-        drawn = true;
-    } else if (isWindowShown() && !(configFlag(CfgFrameSkip) && frameCount % 3 == 0)) {
-        // A screen that waits is drawn only when what it shows has changed.
-        if (!screenWaits() || screenChangedSinceDrawn()) {
-            drawFrame();
-            noteScreenDrawn();
-            drawn = true;
-        }
-    } else {
-        forgetDrawnScreen();
-    }
+    frontEnd.endTick(sampled);
     tickPartEnds(PartDrawing);
-    screenIdle = !drawn && screenWaits() && mainWindowExists();
     paceTick();
     measureTickRate();
 }
@@ -358,14 +307,7 @@ void shutDown() {
     finishKeepingRecording();
     if (replayMode == ReplayPlayback) endPlayback();
     stopNetwork();
-    setCursorVisible(true);
-    // Ends the library only if it was started, and unloads it in every case.
-    if (!headlessRun) shutDownSound();
-    if (!headlessRun) {
-        releaseModels();
-        releaseLevelResources();
-        releaseRenderer();
-    }
+    if (!headlessRun) frontEnd.stopDevices();
     if (netRole == RoleHost) {
         saveBanList();
         removeFromLobby();

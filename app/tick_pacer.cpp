@@ -1,10 +1,10 @@
 #include "app/tick_pacer.h"
 
+#include "app/front_end.h"
 #include "app/tick_timing.h"
 #include "common/input_state.h"
 #include "common/units.h"
 #include "platform/clock.h"
-#include "platform/window.h"
 
 uint32_t lastTickTime = 0;
 int32_t tickBalance = 0;
@@ -13,22 +13,6 @@ uint32_t secondStart = 0;
 int32_t exactTickPhase = 1;
 int32_t screenIdle = 0;
 void (*tickWaitWork)(uint32_t deadline) = nullptr;
-
-namespace {
-
-// Until the deadline, window events are handled as they come (a screen
-// that waits draws them at the next tick); the window alone wakes the wait.
-void waitIdleUntil(uint32_t deadline) {
-    for (;;) {
-        int32_t left = (int32_t)(deadline - clockMs());
-        if (left <= 0) return;
-        if (waitForWindowEvent(left))
-            while (pumpWindowEvent()) {
-            }
-    }
-}
-
-}  // namespace
 
 void resetTickPacer() {
     lastTickTime = 0;
@@ -52,7 +36,7 @@ void paceTick() {
             // period and the balance are the same either way.
             if (tickWaitWork && !screenIdle) tickWaitWork(lastTickTime + (uint32_t)tickMs);
             if (screenIdle)
-                waitIdleUntil(lastTickTime + (uint32_t)tickMs);
+                frontEnd.waitIdle(lastTickTime + (uint32_t)tickMs);
             else
                 sleepUntilMs(lastTickTime + (uint32_t)tickMs, exactTickPhase != 0);
         }

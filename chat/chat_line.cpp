@@ -6,7 +6,7 @@
 #include "chat/commands.h"
 #include "common/input_state.h"
 #include "common/utf8_text.h"
-#include "platform/clipboard.h"
+#include "platform/desktop_calls.h"
 #include "platform/text_input.h"
 
 namespace {
@@ -70,7 +70,7 @@ void appendCharacter(const char* c, int length) {
 
 void pasteClipboard() {
     char text[chatTextMax + 1];
-    if (clipboardText(text, (int)sizeof text)) pasteIntoChatLine(text);
+    if (desktopCalls.clipboardText(text, (int)sizeof text)) pasteIntoChatLine(text);
 }
 
 void sendChatLine() {

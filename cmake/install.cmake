@@ -1,10 +1,10 @@
-# cmake --install build --prefix P: the program and its tools in P/bin, the
-# sound library in P/lib/korvane (where the program looks beside its own
-# directory), the data tree in P/share/korvane/data (found by the installed
+# cmake --install build --prefix P: the program, the server program and the
+# tools in P/bin, the sound library in P/lib/korvane (where the program looks
+# beside its own directory), the data tree in P/share/korvane/data (found by the installed
 # program from any directory), the server's documents and unit file in
 # P/share/doc/korvane.
 include(GNUInstallDirs)
-install(TARGETS korvane RUNTIME DESTINATION bin)
+install(TARGETS korvane korvane-server RUNTIME DESTINATION bin)
 foreach(tool korvane-config korvane-admin korvane_mapc korvane_mapinfo korvane_mappic korvane_lobby_script)
   if(TARGET ${tool})
     install(TARGETS ${tool} RUNTIME DESTINATION bin)

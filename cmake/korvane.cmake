@@ -51,7 +51,7 @@ endfunction()
 function(korvane_connect_sim_messages target)
   set(rooms ${ARGN})
   if(NOT rooms)
-    set(rooms app)
+    set(rooms front)
   endif()
   korvane_rooms_reach(reaches net ${rooms})
   if(reaches)
@@ -60,11 +60,11 @@ function(korvane_connect_sim_messages target)
 endfunction()
 
 # Links TARGET with the rooms named, and through them with every room they
-# use; without names, with app, the room on top, and so with the whole game.
+# use; without names, with front, the room on top, and so with the whole game.
 function(korvane_link_game target)
   set(rooms ${ARGN})
   if(NOT rooms)
-    set(rooms app)
+    set(rooms front)
   endif()
   set(libs)
   foreach(r ${rooms})

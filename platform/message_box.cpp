@@ -1,11 +1,10 @@
 #include "platform/message_box.h"
 
-#include <SDL.h>
-
 #include <cstdarg>
 #include <cstdio>
 
 #include "common/game_state.h"
+#include "platform/desktop_calls.h"
 
 void errorBox(const char* caption, const char* format, ...) {
     char text[256];
@@ -16,5 +15,5 @@ void errorBox(const char* caption, const char* format, ...) {
     // Standard error always gets it, so that logs of a windowed run show it too.
     fprintf(stderr, "%s: %s\n", caption, text);
     if (headlessRun) return;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+    desktopCalls.showMessageBox(caption, text);
 }

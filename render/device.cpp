@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "platform/message_box.h"
-#include "platform/window.h"
 #include "render/gl_api.h"
 #include "render/renderer.h"
+#include "window/window.h"
 
 int32_t drawCallCount = 0;
 

@@ -27,17 +27,18 @@
 #include "common/player_settings.h"
 #include "common/png_file.h"
 #include "common/units.h"
+#include "front/window_hooks.h"
 #include "fx/effect_presets.h"
 #include "fx/effects.h"
-#include "platform/window.h"
-#include "render/device.h"
 #include "hud/frame.h"
 #include "hud/hud_rules.h"
+#include "render/device.h"
 #include "render/renderer.h"
 #include "render/screenshot.h"
 #include "sim/cameras.h"
 #include "sim/human.h"
 #include "sim/mission_start.h"
+#include "window/window.h"
 #include "world/block_geometry.h"
 #include "world/briefing.h"
 #include "world/collision.h"
@@ -245,7 +246,8 @@ bool setUp(int size) {
         return false;
     }
     if (chdir(KORVANE_RUN_DIR) != 0) return false;
-    connectRoomHooks();  // mission starts load the renderer's textures, as in the game
+    connectRoomHooks();
+    connectWindowHooks();  // mission starts load the renderer's textures, as in the game
     if (!platformStart(false) || !createMainWindow(true, 1)) return false;
     if (!windowFills(s.width, s.height)) {
         fprintf(stderr, "the window never filled the %d x %d screen\n", s.width, s.height);

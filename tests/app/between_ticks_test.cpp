@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_pacing.h"
 #include "app/main_loop.h"
 #include "app/room_hooks.h"
 #include "common/camera_place.h"
@@ -23,11 +22,13 @@
 #include "common/input_state.h"
 #include "common/player_settings.h"
 #include "common/random.h"
+#include "front/frame_pacing.h"
+#include "front/window_hooks.h"
 #include "fx/effects.h"
+#include "fx/sent_messages.h"
 #include "fx/wall_marks.h"
 #include "hud/frame.h"
 #include "hud/screens.h"
-#include "platform/window.h"
 #include "render/between_ticks.h"
 #include "render/renderer.h"
 #include "render/screenshot.h"
@@ -40,11 +41,11 @@
 #include "sim/movement.h"
 #include "sim/weapon_messages.h"
 #include "sim/weapons.h"
-#include "fx/sent_messages.h"
-#include "world/articles.h"
-#include "world/ground_weapon_table.h"
-#include "world/briefing.h"
 #include "tests/render/xvfb_display.h"
+#include "window/window.h"
+#include "world/articles.h"
+#include "world/briefing.h"
+#include "world/ground_weapon_table.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ protected:
         ASSERT_TRUE(ensureXDisplay()) << "no X server and no Xvfb to start";
         ASSERT_EQ(chdir(KORVANE_RUN_DIR), 0);
         connectRoomHooks();
+        connectWindowHooks();
         ASSERT_TRUE(platformStart(false));
         ASSERT_TRUE(createMainWindow(false, 1));
         setAssumeForeground(true);

@@ -57,7 +57,7 @@ protected:
 fs::path Installed::prefix;
 
 TEST_F(Installed, PutsTheProgramItsToolsTheSoundLibraryTheDataAndTheServerFilesUnderThePrefix) {
-    for (const char* file : {"bin/korvane", "bin/korvane-admin", "bin/korvane-config", "lib/korvane/libezds.so",
+    for (const char* file : {"bin/korvane", "bin/korvane-server", "bin/korvane-admin", "bin/korvane-config", "lib/korvane/libezds.so",
                              "share/korvane/data/missions.txt", "share/korvane/data/char.dds",
                              "share/doc/korvane/server.md", "share/doc/korvane/korvane.service",
                              "share/doc/korvane/korvane.cfg", "share/doc/korvane/korvane.logrotate"})
@@ -71,6 +71,11 @@ TEST_F(Installed, PutsTheProgramItsToolsTheSoundLibraryTheDataAndTheServerFilesU
 TEST_F(Installed, TheInstalledProgramFindsItsDataFromAnyDirectory) {
     fs::path data = prefix / "share/korvane/data";
     startsTheFirstMission(prefix / "bin/korvane", {}, firstMissionTitle(data));
+}
+
+TEST_F(Installed, TheInstalledServerProgramFindsItsDataFromAnyDirectory) {
+    fs::path data = prefix / "share/korvane/data";
+    startsTheFirstMission(prefix / "bin/korvane-server", {}, firstMissionTitle(data));
 }
 
 TEST_F(Installed, DataNamesTheTreeExplicitly) {

@@ -18,10 +18,11 @@
 #include "common/game_state.h"
 #include "common/input_state.h"
 #include "common/player_settings.h"
-#include "platform/window.h"
+#include "front/window_input.h"
 #include "sim/humans.h"
 #include "tests/render/xvfb_display.h"
 #include "tests/sim/test_level.h"
+#include "window/window.h"
 
 namespace {
 

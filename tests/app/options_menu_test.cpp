@@ -10,12 +10,12 @@
 #include <fstream>
 #include <string>
 
-#include "app/options_menu.h"
 #include "common/config_image.h"
 #include "common/input_state.h"
 #include "common/key_names.h"
 #include "common/player_settings.h"
 #include "common/settings_table.h"
+#include "front/options_menu.h"
 #include "platform/text_input.h"
 
 namespace fs = std::filesystem;

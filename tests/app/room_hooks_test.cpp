@@ -12,11 +12,14 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/front_end.h"
 #include "app/room_hooks.h"
+#include "front/window_hooks.h"
 #include "fx/sent_messages.h"
 #include "fx/sound_calls.h"
 #include "hud/screens.h"
 #include "net/session.h"
+#include "platform/desktop_calls.h"
 #include "world/mission_resources.h"
 
 namespace {
@@ -78,8 +81,13 @@ TEST(RoomHooks, AfterStartUpNoEntryOfAnyTableIsEmptyOrItsStandIn) {
     const ScreenHooks screensBefore = screenHooks;
     const SessionHooks sessionBefore = sessionHooks;
     const SentMessages sentBefore = sentMessages;
+    const DesktopCalls desktopBefore = desktopCalls;
+    const FrontEnd frontBefore = frontEnd;
     connectRoomHooks();
+    connectWindowHooks();
     EXPECT_EQ(listed(entriesLeftOver(missionResources, noMissionResources)), "") << "missionResources";
+    EXPECT_EQ(listed(entriesLeftOver(desktopCalls, noDesktopCalls)), "") << "desktopCalls";
+    EXPECT_EQ(listed(entriesLeftOver(frontEnd, noFrontEnd)), "") << "frontEnd";
     EXPECT_EQ(listed(entriesLeftOver(soundCalls, noSoundCalls)), "") << "soundCalls";
     EXPECT_EQ(listed(entriesLeftOver(screenHooks, noScreenHooks)), "") << "screenHooks";
     EXPECT_EQ(listed(entriesLeftOver(sessionHooks, noSessionHooks)), "") << "sessionHooks";
@@ -89,13 +97,35 @@ TEST(RoomHooks, AfterStartUpNoEntryOfAnyTableIsEmptyOrItsStandIn) {
     screenHooks = screensBefore;
     sessionHooks = sessionBefore;
     sentMessages = sentBefore;
+    desktopCalls = desktopBefore;
+    frontEnd = frontBefore;
+}
+
+TEST(RoomHooks, WithoutTheWindowTheCoresTablesAreFilledAndTheWindowsLeftAtTheirStandIns) {
+    // What the program without a window connects: every table of the rooms
+    // it links, and none of the window's, whose stand-ins are its behaviour.
+    const SessionHooks sessionBefore = sessionHooks;
+    const SentMessages sentBefore = sentMessages;
+    const FrontEnd frontBefore = frontEnd;
+    const DesktopCalls desktopBefore = desktopCalls;
+    frontEnd = noFrontEnd;
+    desktopCalls = noDesktopCalls;
+    connectRoomHooks();
+    EXPECT_EQ(listed(entriesLeftOver(sessionHooks, noSessionHooks)), "") << "sessionHooks";
+    EXPECT_EQ(listed(entriesLeftOver(sentMessages, noSentMessages)), "") << "sentMessages";
+    EXPECT_EQ(listed(entriesLeftOver(frontEnd, noFrontEnd)), " 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17") << "frontEnd";
+    EXPECT_FALSE(frontEnd.hasWindow());
+    sessionHooks = sessionBefore;
+    sentMessages = sentBefore;
+    frontEnd = frontBefore;
+    desktopCalls = desktopBefore;
 }
 
 TEST(RoomHooks, EveryTableWithAStandInIsCheckedAfterStartUp) {
     // The tables the test above walks; a table given a stand-in elsewhere
     // in the tree must be walked there too.
     const std::set<std::string> checked = {"MissionResources", "SoundCalls", "ScreenHooks", "SessionHooks",
-                                           "SentMessages"};
+                                           "SentMessages", "DesktopCalls", "FrontEnd"};
     const std::set<std::string> found = tablesWithStandIns();
     EXPECT_EQ(found, checked);
 }

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "app/options_menu.h"
-#include "app/screen_changes.h"
 #include "chat/chat_line.h"
 #include "common/camera_place.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
 #include "common/message_log.h"
+#include "front/options_menu.h"
+#include "front/screen_changes.h"
 #include "fx/effects.h"
 #include "net/session_table.h"
 #include "render/screenshot.h"

@@ -10,14 +10,18 @@
 #include "chat/message_log.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
-#include "platform/window.h"
+#include "front/window_hooks.h"
+#include "platform/desktop_calls.h"
 #include "tests/render/xvfb_display.h"
+#include "window/window.h"
 
 namespace {
 
 TEST(ClipboardPaste, CtrlVPastesTheFirstNinetyNineCharactersOfTheClipboard) {
     if (!startOwnXServer()) GTEST_SKIP() << "no X server";
     headlessRun = 0;
+    const DesktopCalls before = desktopCalls;
+    connectWindowHooks();  // the chat line reaches the clipboard through the window's table
     ASSERT_TRUE(platformStart(false));
     std::string text = "first\tline\n" + std::string(139, 'c');
     ASSERT_EQ(SDL_SetClipboardText(text.c_str()), 0) << SDL_GetError();
@@ -39,6 +43,7 @@ TEST(ClipboardPaste, CtrlVPastesTheFirstNinetyNineCharactersOfTheClipboard) {
     chatKeys();
     EXPECT_EQ(chatLength, 0);
     platformStop();
+    desktopCalls = before;
     stopOwnXServer();
 }
 

@@ -17,17 +17,18 @@
 #include "common/player_settings.h"
 #include "common/png_file.h"
 #include "common/units.h"
+#include "front/window_hooks.h"
 #include "fx/effect_presets.h"
 #include "fx/effects.h"
-#include "platform/window.h"
-#include "render/device.h"
 #include "hud/frame.h"
+#include "render/device.h"
 #include "render/renderer.h"
 #include "render/scene.h"
 #include "render/screenshot.h"
 #include "sim/cameras.h"
 #include "sim/human.h"
 #include "sim/mission_start.h"
+#include "window/window.h"
 #include "world/block_geometry.h"
 #include "world/briefing.h"
 #include "world/mission_table.h"
@@ -53,6 +54,7 @@ protected:
         ASSERT_EQ(chdir(KORVANE_RUN_DIR), 0);
         // Mission starts load the level, its textures and the sky, as in the game.
         connectRoomHooks();
+        connectWindowHooks();
         ASSERT_TRUE(platformStart(false));
         ASSERT_TRUE(createMainWindow(false, 1));
         ASSERT_TRUE(createRenderer());

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
 #include "render/device.h"
 #include "render/draw_2d.h"
 #include "render/gl_api.h"
@@ -18,6 +17,7 @@
 #include "render/textures.h"
 #include "render/transforms.h"
 #include "test_files.h"
+#include "window/window.h"
 #include "xvfb_display.h"
 
 namespace {

@@ -16,14 +16,14 @@
 
 #include "chat/message_log.h"
 #include "common/game_state.h"
-#include "platform/window.h"
+#include "hud/screens.h"
 #include "render/device.h"
 #include "render/draw_2d.h"
 #include "render/gl_api.h"
 #include "render/glyph_cache.h"
-#include "hud/screens.h"
 #include "render/renderer.h"
 #include "test_files.h"
+#include "window/window.h"
 #include "xvfb_display.h"
 
 namespace {

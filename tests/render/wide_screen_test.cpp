@@ -14,17 +14,18 @@
 #include <vector>
 
 #include "app/room_hooks.h"
+#include "front/window_hooks.h"
 #include "common/game_state.h"
 #include "common/png_file.h"
 #include "common/units.h"
 #include "hud/frame.h"
-#include "platform/window.h"
 #include "render/device.h"
 #include "render/renderer.h"
 #include "render/screenshot.h"
 #include "sim/cameras.h"
 #include "sim/human.h"
 #include "sim/mission_start.h"
+#include "window/window.h"
 #include "world/briefing.h"
 #include "xvfb_display.h"
 
@@ -39,6 +40,7 @@ protected:
         ASSERT_TRUE(startOwnXServerOfSize(screenW, screenH));
         ASSERT_EQ(chdir(KORVANE_RUN_DIR), 0);
         connectRoomHooks();
+        connectWindowHooks();
         ASSERT_TRUE(platformStart(false));
         ASSERT_TRUE(createMainWindow(true, 1));
         setAssumeForeground(true);

@@ -6,9 +6,10 @@
 
 #include <unistd.h>
 
-#include "app/mission_menu.h"
+#include "app/mission_rotation.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
+#include "front/mission_menu.h"
 #include "net/host_state.h"
 #include "world/mission_table.h"
 
@@ -29,12 +30,17 @@ protected:
         memset(keysNow, 0, sizeof keysNow);
         memset(keysBefore, 0, sizeof keysBefore);
     }
+    // The menu's tick on the host: the clicks of the window, then the rotation.
+    static void runMenu() {
+        runMissionMenuClicks();
+        runMissionRotation();
+    }
     void tick(int x, int y, bool click) {
         cursorX = x;
         cursorY = y;
         keysBefore[VK_LBUTTON] = 0;
         keysNow[VK_LBUTTON] = click ? 0x80 : 0;
-        runMissionMenu();
+        runMenu();
     }
 };
 
@@ -73,7 +79,7 @@ TEST_F(MissionMenuTest, ScrollButtonsStopAtBothEnds) {
     keysNow[VK_LBUTTON] = 0x80;
     cursorX = 300;
     cursorY = 230;
-    runMissionMenu();
+    runMenu();
     EXPECT_EQ(stateCounter, 6);
 }
 

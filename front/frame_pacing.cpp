@@ -1,4 +1,4 @@
-#include "app/frame_pacing.h"
+#include "front/frame_pacing.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,10 +11,10 @@
 #include "common/player_settings.h"
 #include "common/units.h"
 #include "hud/frame.h"
-#include "platform/window.h"
 #include "render/between_ticks.h"
 #include "render/device.h"
 #include "render/renderer.h"
+#include "window/window.h"
 
 int32_t emptyFrames = 0;
 int64_t framesDrawn = 0;

@@ -1,8 +1,7 @@
-#include "app/screen_changes.h"
+#include "front/screen_changes.h"
 
 #include <cstring>
 
-#include "app/options_menu.h"
 #include "chat/chat_line.h"
 #include "common/camera_place.h"
 #include "common/config_image.h"
@@ -11,12 +10,12 @@
 #include "common/message_log.h"
 #include "common/network_settings.h"
 #include "common/player_settings.h"
+#include "front/options_menu.h"
 #include "fx/effects.h"
 #include "fx/wall_marks.h"
 #include "net/host_state.h"
 #include "net/match_clock_view.h"
 #include "net/session_table.h"
-#include "platform/window.h"
 #include "render/screenshot.h"
 #include "replay/replay.h"
 #include "replay/replay_file.h"
@@ -26,6 +25,7 @@
 #include "sim/grenades.h"
 #include "sim/human.h"
 #include "sim/watch_camera.h"
+#include "window/window.h"
 #include "world/articles.h"
 #include "world/ground_weapon_table.h"
 

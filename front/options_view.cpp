@@ -1,7 +1,7 @@
-#include "app/options_view.h"
+#include "front/options_view.h"
 
-#include "app/options_menu.h"
 #include "common/input_state.h"
+#include "front/options_menu.h"
 #include "render/draw_2d.h"
 
 namespace {

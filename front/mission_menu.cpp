@@ -1,5 +1,5 @@
-// The host's mission menu: hover, click, scrolling and the automatic rotation.
-#include "app/mission_menu.h"
+// The host's mission menu under the mouse: hover, click and scrolling.
+#include "front/mission_menu.h"
 
 #include <cstring>
 
@@ -9,8 +9,6 @@
 #include "match/host_match.h"
 #include "net/host_state.h"
 #include "world/mission_table.h"
-
-constexpr int rotationDelayTicks = 100;                  // 3 s back at the menu
 
 // All bounds are exclusive; the buttons have no right edge.
 static int missionUnderCursor(int x, int y) {
@@ -29,7 +27,7 @@ static int missionUnderCursor(int x, int y) {
     return hover;
 }
 
-void runMissionMenu() {
+void runMissionMenuClicks() {
     if (netRole != RoleHost) return;  // a client's menu takes no input
     if (stateCounter < 0) stateCounter = 0;
     if (stateCounter > lastMenuScroll()) stateCounter = lastMenuScroll();
@@ -39,11 +37,5 @@ void runMissionMenu() {
         if (currentMission >= 0) startMatch();
         if (currentMission == -2 && stateCounter > 0) stateCounter--;
         if (currentMission == -3 && stateCounter < lastMenuScroll()) stateCounter++;
-    }
-    if (autoRotate && !rotationStalled && pendingAction == PendingNone && connectedPlayers >= 2 &&
-        lastMission != -1) {
-        pendingAction = PendingStartMission;
-        pendingCountdown = rotationDelayTicks;
-        nextMission = nextRotationMission(lastMission);
     }
 }

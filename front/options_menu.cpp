@@ -1,4 +1,4 @@
-#include "app/options_menu.h"
+#include "front/options_menu.h"
 
 #include <cctype>
 #include <cstdio>
@@ -10,8 +10,8 @@
 #include "common/player_settings.h"
 #include "common/utf8_text.h"
 #include "platform/text_input.h"
-#include "platform/window.h"
 #include "sound/sound.h"
+#include "window/window.h"
 
 OptionsMenu optionsMenu;
 uint8_t savedConfig[configSize];

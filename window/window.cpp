@@ -1,4 +1,4 @@
-#include "platform/window.h"
+#include "window/window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,4 +1,4 @@
-#include "platform/clipboard.h"
+#include "window/clipboard.h"
 
 #include <SDL.h>
 
