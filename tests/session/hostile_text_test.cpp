@@ -53,9 +53,11 @@ protected:
 TEST_F(HostileText, ControlCharactersInNamesAndChatAreShownNotObeyed) {
     int stranger = rawConnect(std::stoi(port));
     ASSERT_GE(stranger, 0);
-    // Never joined: its chat must not be relayed nor logged.
+    // Never joined: its chat must not be relayed nor logged. The host may close
+    // a connection whose first message is not a join before the second line is
+    // written, so only the first write must succeed.
     ASSERT_TRUE(sendChat(stranger, Chat, "stranger:unseen public"));
-    ASSERT_TRUE(sendChat(stranger, TeamChat, "stranger:unseen team"));
+    sendChat(stranger, TeamChat, "stranger:unseen team");
     int eve = rawConnect(std::stoi(port));
     ASSERT_GE(eve, 0);
     ASSERT_TRUE(sendJoin(eve, "eve\x1b[2J"));
