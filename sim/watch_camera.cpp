@@ -1,5 +1,7 @@
 #include "sim/watch_camera.h"
 
+#include "common/camera_place.h"
+#include "common/vector3.h"
 #include "sim/cameras.h"
 #include "sim/human.h"
 #include "sim/humans.h"
@@ -24,6 +26,8 @@ void watchSlot(int32_t slot) {
 
 // Whom the free camera took over from: the one watched again after it.
 static int32_t watchedBeforeFree = -1;
+// How far behind the watched one's eyes the free camera starts.
+static constexpr float freeStartBack = 1.4f;
 
 void watchStep(bool next, bool toggleFree, int32_t team, bool autoFollow) {
     if (toggleFree) {
@@ -32,6 +36,14 @@ void watchStep(bool next, bool toggleFree, int32_t team, bool autoFollow) {
             watchedSlot = watchedBeforeFree;
         } else {
             watchedBeforeFree = watchedSlot;
+            // The free camera starts a step behind the eyes it sat at, so
+            // that it shows the one it watched rather than his inside.
+            if (validHumanSlot(watchedSlot)) {
+                Vec3 view = directionFromAngles(cameraYaw, cameraPitch);
+                cameraX -= freeStartBack * view.x;
+                cameraY -= freeStartBack * view.y;
+                cameraZ -= freeStartBack * view.z;
+            }
             watchSlot(-1);
             return;
         }

@@ -139,12 +139,17 @@ TEST_F(Watching, JumpFreesTheCameraWhereFireFliesFasterAndJumpAgainWatches) {
     tick({fire});
     ASSERT_EQ(watchedSlot, 4);
     World before = World::now();
+    float eyeX = cameraX, eyeY = cameraY, eyeZ = cameraZ;
     tick({jump});
     EXPECT_EQ(watchedSlot, -1);
     EXPECT_EQ(watchingFree, 1);
-    // The free camera starts at the watched one's eyes and flies along the view.
+    // The free camera starts a step behind the watched one's eyes, so that
+    // it shows him, and flies along the view.
     const Human& h = humans[4];
     Vec3 view = directionFromAngles(h.yaw, h.pitch);
+    EXPECT_NEAR(cameraX, eyeX - 1.4f * view.x, 1e-4f);
+    EXPECT_NEAR(cameraY, eyeY - 1.4f * view.y, 1e-4f);
+    EXPECT_NEAR(cameraZ, eyeZ - 1.4f * view.z, 1e-4f);
     float x = cameraX, y = cameraY, z = cameraZ;
     tick({forward});
     EXPECT_NEAR(cameraX, x + 0.16f * view.x, 1e-4f);

@@ -32,6 +32,9 @@
 #include "sim/cameras.h"
 #include "sim/characters.h"
 #include "sim/human.h"
+#include "sim/watch_camera.h"
+#include "replay/replay.h"
+#include "replay/replay_picker.h"
 #include "sim/mission_start.h"
 #include "test_files.h"
 #include "tests/support/block_box.h"
@@ -646,6 +649,66 @@ TEST_F(Screen, TargetLabelNamesTheHumanInSightInItsTeamColour) {
         EXPECT_FALSE(closeTo(at(left - 4, 338), team.r, team.g, team.b, 10));
         EXPECT_FALSE(closeTo(at(left + 14 * n + 4, 338), team.r, team.g, team.b, 10));
     }
+}
+
+// A fallen player is told whom he watches, in that one's team colour, under
+// the sighted label; with the free camera, in white.
+TEST_F(Screen, AFallenPlayerIsToldWhomHeWatches) {
+    gameState = Playing;
+    buildRoom();
+    cameraAtEyes();
+    humans[0].state = Dead;
+    humans[0].team = 0;
+    standHuman(0, 20.0f);  // far: no sighted label
+    humans[1].team = 1;
+    humans[1].controller = 3;
+    snprintf(sessionTable[3].name, sizeof sessionTable[3].name, "Bob");
+    struct Case {
+        bool toggleFree;
+        const char* text;
+        Rgb colour;
+    };
+    // As the ticks have it: Bob watched, then the jump key frees the camera.
+    resetWatching();
+    const Case cases[] = {{false, "WATCHING Bob  fire: next  jump: free camera", {100, 100, 255}},
+                          {true, "FREE CAMERA  jump: watch a team-mate", {255, 255, 255}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        watchStep(false, c.toggleFree, -1, true);
+        placeWatchCamera();
+        frame();
+        int n = (int)strlen(c.text), left = 320 - 7 * n;
+        EXPECT_PIXEL(left + 3, 360, c.colour.r, c.colour.g, c.colour.b);
+        EXPECT_PIXEL(left + 14 * n - 3, 360, c.colour.r, c.colour.g, c.colour.b);
+        EXPECT_FALSE(closeTo(at(left - 4, 360), c.colour.r, c.colour.g, c.colour.b, 10));
+    }
+    // Playing again, he is told nothing.
+    resetWatching();
+    humans[0].state = Ready;
+    frame();
+    for (int x = 100; x < 540; x += 20) EXPECT_FALSE(closeTo(at(x, 360), 255, 255, 255, 10)) << x;
+}
+
+// The viewer's list of kept replays: a dark box, the chosen row in the
+// playback's colour and the others in white, over a playback that ended.
+TEST_F(Screen, TheListOfKeptReplaysMarksTheChosenOne) {
+    gameState = MissionSelect;
+    playbackRun = 1;
+    replayMode = 0;
+    replayPicker.open = 1;
+    replayPicker.count = 2;
+    replayPicker.chosen = 1;
+    snprintf(replayPicker.names[0], pickerNameMax, "000002_2026-01-02_10-00-00_MAP2.dat");
+    snprintf(replayPicker.names[1], pickerNameMax, "000001_2026-01-01_10-00-00_MAP1.dat");
+    frame();
+    EXPECT_PIXEL(60, 88, 255, 255, 255);       // the first row
+    EXPECT_PIXEL(60, 105, 255, 208, 96);       // the chosen one
+    EXPECT_FALSE(closeTo(at(60, 200), 255, 255, 255, 40));  // the box below the rows
+    EXPECT_PIXEL(320, 465, 255, 208, 96);      // "REPLAY END ..." on the bottom line
+    replayPicker.open = 0;
+    frame();
+    EXPECT_FALSE(closeTo(at(60, 105), 255, 208, 96, 10)) << "the list stays after it was closed";
+    playbackRun = 0;
 }
 
 // F12: the dark backdrop, the header, one row per admitted player in its
