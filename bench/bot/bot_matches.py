@@ -425,7 +425,8 @@ def ladder_plans(missions, matches):
 
 
 def summarise_fair(records, missions):
-    matches = [r for r in records if "mission" in r]
+    # Only the matches of equal skill (the ladder's lanes play the missions too).
+    matches = [r for r in records if "mission" in r and r["red"] == r["blue"]]
     figures = {}
     print("mission  matches  RED  BLUE  time  RED share  with pick-ups  with throws  deaths by nobody  falls  "
           "own grenade")

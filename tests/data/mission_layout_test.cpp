@@ -247,12 +247,10 @@ TEST_P(MissionLayout, weaponsLieLoadedAndArticlesAreVaried) {
     EXPECT_GE(articleTypes.size(), 8u);
 }
 
-// Both sides start equally armed: the same weapons and health seat for seat,
-// or a pair of characters measured to be even. DESERT EAGLE + M4 against
-// DESERT EAGLE + M249, both 115 strong: the M4 a little quicker to kill, the
-// M249 longer between reloads; with the two given to RED on every other
-// mission, the bots' match benchmark (bench/bot/bot_matches.py fair) finds
-// RED's share of the wins even over all missions and on each.
+// Both sides start equally armed: the same weapons and health seat for seat.
+// (DESERT EAGLE + M4 against DESERT EAGLE + M249 at the same health was
+// measured by the bots' match benchmark to favour the M249's side, 60 % of
+// the wins and 75 % on one mission.)
 TEST_P(MissionLayout, bothTeamsStartWithLoadoutsOfEqualStrength) {
     struct Loadout {
         int health, weaponA, weaponB;
@@ -262,7 +260,6 @@ TEST_P(MissionLayout, bothTeamsStartWithLoadoutsOfEqualStrength) {
         bool operator==(const Loadout& o) const { return !(*this < o) && !(o < *this); }
     };
     std::vector<Loadout> side[2];
-    std::set<int> characters[2];
     for (int i = 0; i < level.pointCount; i++) {
         const LevelPoint& p = level.point[i];
         if (p.kind != 1 || p.label != 0) continue;
@@ -270,13 +267,9 @@ TEST_P(MissionLayout, bothTeamsStartWithLoadoutsOfEqualStrength) {
         ASSERT_TRUE(validCharacter(row));
         const CharacterSpec& c = characterTable[row];
         side[team].push_back({c.health, std::min(c.weapon0, c.weapon1), std::max(c.weapon0, c.weapon1)});
-        characters[team].insert(row);
     }
     for (auto& s : side) std::sort(s.begin(), s.end());
-    const std::set<int> evenPair[2] = {{26}, {27}};
-    bool measuredEven = (characters[0] == evenPair[0] && characters[1] == evenPair[1]) ||
-                        (characters[0] == evenPair[1] && characters[1] == evenPair[0]);
-    EXPECT_TRUE(side[0] == side[1] || measuredEven) << "RED and BLUE start with different weapons or health";
+    EXPECT_TRUE(side[0] == side[1]) << "RED and BLUE start with different weapons or health";
 }
 
 // The fights happen between the two teams: every seat of one side walks as
