@@ -14,5 +14,25 @@ install(TARGETS ezds LIBRARY DESTINATION lib/korvane)
 # The generated tree; a run's own file in it (the dialog's countdown) stays behind.
 install(DIRECTORY ${KORVANE_RUN_DIR}/data/ DESTINATION share/korvane/data
         PATTERN "rwt.dat" EXCLUDE)
-install(FILES docs/server.md docs/korvane.service docs/korvane.cfg docs/korvane.logrotate
+install(FILES docs/server.md docs/fleet.md docs/korvane.cfg docs/korvane.logrotate
         DESTINATION share/doc/korvane)
+# The systemd units in P/lib/systemd/system, where systemd looks for units of
+# /usr/local and of /usr, made at install time from their templates so that
+# they name the prefix the files went to, also one given to cmake --install.
+file(READ ${CMAKE_SOURCE_DIR}/dist/unit-hardening.txt KORVANE_UNIT_HARDENING)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/dist/unit-hardening.txt)
+foreach(unit korvane.service korvane@.service)
+  install(CODE "
+    set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    set(CMAKE_INSTALL_PREFIX \"\${prefix}\")
+    set(KORVANE_BIN_DIR \"\${prefix}/bin\")
+    set(KORVANE_DATA_DIR \"\${prefix}/share/korvane/data\")
+    set(KORVANE_DOC_DIR \"\${prefix}/share/doc/korvane\")
+    set(KORVANE_UNIT_DIR \"\${prefix}/lib/systemd/system\")
+    set(KORVANE_UNIT_HARDENING [==[${KORVANE_UNIT_HARDENING}]==])
+    set(target \"\$ENV{DESTDIR}\${KORVANE_UNIT_DIR}/${unit}\")
+    message(STATUS \"Installing: \${target}\")
+    configure_file(\"${CMAKE_SOURCE_DIR}/dist/${unit}.in\" \"\${target}\" @ONLY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${target}\")
+  ")
+endforeach()

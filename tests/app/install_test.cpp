@@ -1,6 +1,7 @@
 // cmake --install into a fresh prefix: the installed program finds its data
 // and sound library from any directory, --data names another tree, and the
-// shipped unit file passes systemd's own check.
+// installed unit files name that prefix, pass systemd's own check and are
+// rated as hardened by it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/game_process.h"
 
@@ -59,7 +62,8 @@ fs::path Installed::prefix;
 TEST_F(Installed, PutsTheProgramItsToolsTheSoundLibraryTheDataAndTheServerFilesUnderThePrefix) {
     for (const char* file : {"bin/korvane", "bin/korvane-server", "bin/korvane-admin", "bin/korvane-config", "lib/korvane/libezds.so",
                              "share/korvane/data/missions.txt", "share/korvane/data/char.dds",
-                             "share/doc/korvane/server.md", "share/doc/korvane/korvane.service",
+                             "share/doc/korvane/server.md", "share/doc/korvane/fleet.md",
+                             "lib/systemd/system/korvane.service", "lib/systemd/system/korvane@.service",
                              "share/doc/korvane/korvane.cfg", "share/doc/korvane/korvane.logrotate"})
         EXPECT_TRUE(fs::exists(prefix / file)) << file;
     EXPECT_FALSE(fs::exists(prefix / "share/korvane/data/rwt.dat"));
@@ -91,17 +95,68 @@ TEST_F(Installed, DataNamesTheTreeExplicitly) {
     fs::remove_all(dir);
 }
 
-TEST_F(Installed, TheUnitFilePassesSystemdsCheck) {
+// The installed units, the template as one of its instances.
+const std::vector<std::pair<std::string, std::string>> installedUnits = {
+    {"korvane.service", "korvane.service"},
+    {"korvane@.service", "korvane@27015.service"},
+};
+
+TEST_F(Installed, TheUnitsNameThePrefixTheyWereInstalledUnder) {
+    for (const auto& [file, unit] : installedUnits) {
+        std::string text = readText(prefix / "lib/systemd/system" / file);
+        ASSERT_FALSE(text.empty()) << file;
+        EXPECT_EQ(text.find("/usr/local"), std::string::npos) << file;
+        EXPECT_EQ(text.find('@' + std::string("KORVANE")), std::string::npos) << file << ": a template word left";
+        std::smatch exec;
+        ASSERT_TRUE(std::regex_search(text, exec, std::regex("\nExecStart=(\\S+) .*--data (\\S+)"))) << file;
+        EXPECT_EQ(exec[1].str(), (prefix / "bin/korvane-server").string()) << file;
+        EXPECT_EQ(exec[2].str(), (prefix / "share/korvane/data").string()) << file;
+        EXPECT_TRUE(fs::exists(exec[1].str()) && fs::exists(fs::path(exec[2].str()) / "missions.txt")) << file;
+    }
+    // Each instance of the template has a port, a configuration, a state,
+    // runtime and log directory of its own, named by the instance.
+    std::string instance = readText(prefix / "lib/systemd/system/korvane@.service");
+    for (const char* own : {"--port %i", "--config /etc/korvane/%i.cfg", "StateDirectory=korvane/%i",
+                            "WorkingDirectory=/var/lib/korvane/%i", "RuntimeDirectory=korvane-%i",
+                            "--admin-socket /run/korvane-%i/", "LogsDirectory=korvane/%i",
+                            "--log-file /var/log/korvane/%i/"})
+        EXPECT_NE(instance.find(own), std::string::npos) << own;
+}
+
+TEST_F(Installed, TheUnitsPassSystemdsCheck) {
     if (system("command -v systemd-analyze > /dev/null 2>&1") != 0) GTEST_SKIP() << "no systemd-analyze here";
-    // The unit names /usr/local; here the prefix stands for it.
-    std::string unit = readText(prefix / "share/doc/korvane/korvane.service");
-    ASSERT_FALSE(unit.empty());
-    unit = std::regex_replace(unit, std::regex("/usr/local"), prefix.string());
     fs::path dir = freshTempDir("korvane_unit");
-    std::ofstream(dir / "korvane.service") << unit;
-    std::string command = "cd " + dir.string() + " && systemd-analyze verify ./korvane.service > verify.log 2>&1";
-    EXPECT_EQ(system(command.c_str()), 0) << readText(dir / "verify.log");
-    EXPECT_EQ(readText(dir / "verify.log"), "");
+    for (const auto& [file, unit] : installedUnits) {
+        fs::copy_file(prefix / "lib/systemd/system" / file, dir / unit);
+        std::string command = "cd " + dir.string() + " && systemd-analyze verify ./" + unit + " > verify.log 2>&1";
+        EXPECT_EQ(system(command.c_str()), 0) << unit << ": " << readText(dir / "verify.log");
+        EXPECT_EQ(readText(dir / "verify.log"), "") << unit;
+    }
+    fs::remove_all(dir);
+}
+
+TEST_F(Installed, SystemdRatesTheUnitsExposureOkAtThreeOrBelow) {
+    if (system("command -v systemd-analyze > /dev/null 2>&1") != 0) GTEST_SKIP() << "no systemd-analyze here";
+    fs::path dir = freshTempDir("korvane_unit_security");
+    // An older systemd-analyze has no offline mode: it says so, and the rating cannot be made here.
+    if (system(("systemd-analyze security --offline=yes --help > " + (dir / "help.log").string() + " 2>&1").c_str()) !=
+        0) {
+        fs::remove_all(dir);
+        GTEST_SKIP() << "systemd-analyze has no offline security rating here";
+    }
+    for (const auto& [file, unit] : installedUnits) {
+        fs::copy_file(prefix / "lib/systemd/system" / file, dir / unit);
+        std::string command =
+            "cd " + dir.string() + " && systemd-analyze security --offline=yes ./" + unit + " > security.log 2>&1";
+        int status = system(command.c_str());
+        std::string report = readText(dir / "security.log");
+        EXPECT_EQ(status, 0) << report;
+        std::smatch level;
+        ASSERT_TRUE(std::regex_search(report, level, std::regex("Overall exposure level for [^:]+: ([0-9.]+) (\\w+)")))
+            << report;
+        EXPECT_LE(std::stod(level[1].str()), 3.0) << unit << "\n" << report;
+        EXPECT_EQ(level[2].str(), "OK") << unit;
+    }
     fs::remove_all(dir);
 }
 
