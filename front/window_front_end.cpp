@@ -23,6 +23,7 @@
 #include "lobby/network_dialog.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "render/between_ticks.h"
 #include "render/renderer.h"
 #include "render/scene.h"
 #include "render/screenshot.h"
@@ -123,10 +124,24 @@ void menuInput() {
 
 bool playerHasKeys(bool foreground) { return foreground && !chatOpen && !optionsMenu.open; }
 
+// Where the playback stood at the end of the last tick: a jump (Left,
+// Right, a playback begun again) shows another moment, which no frame blends
+// from the one before it.
+uint32_t playbackAtLastTick = 0;
+
+void forgetAPlaybackJump() {
+    if (replayMode != ReplayPlayback) return;
+    uint32_t at = playbackPositionMs();
+    constexpr uint32_t mostInATick = 1000;  // eight times the speed moves 240 ms
+    if (at < playbackAtLastTick || at - playbackAtLastTick > mostInATick) forgetTickPicture();
+    playbackAtLastTick = at;
+}
+
 void endTick(bool steered) {
     // The cursor is pinned only while the local human is steered by the mouse.
     if (!steered) setMouseCaptured(false);
     latchHitFlash();
+    forgetAPlaybackJump();
     // A camera at a watched player's eyes turns with him, not with the mouse.
     endTickForFrames(steered && !validHumanSlot(watchedSlot));
     // A window behind others goes on drawing: on a desktop it would otherwise
