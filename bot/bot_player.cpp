@@ -324,7 +324,9 @@ void runBot() {
         // grenade of its own, the level's edge.
         if (!bot.lifeOver && bot.tick > 0 && bot.reportActs) {
             bool byItself = h.lastAttacker == localSlot || !validHumanSlot(h.lastAttacker);
-            float fall = bot.tick - bot.lastLandAt < 20 ? bot.lastDrop : 0.0f;
+            // The host decides the death a round trip after the landing, later
+            // on a busy machine.
+            float fall = bot.tick - bot.lastLandAt < 100 ? bot.lastDrop : 0.0f;
             bool ownGrenade = byItself && bot.tick - bot.grenadeAt < 150;
             printf("bot acts: died, %s, fall %.1f at %.2f %.2f %.2f\n",
                    ownGrenade ? "own grenade" : (byItself ? "by itself" : "killed"), (double)fall,
