@@ -11,6 +11,8 @@
 // seconds (it must stay at 0.99 or above: no frame delays a tick).
 //   Window640   the default window, 640 x 480 (scale 1)
 //   FullHD      full screen on a 1920 x 1080 desktop
+//   FullHDHalf  the same at render scale 50 (the 3D scene drawn at half size
+//               and scaled up, the setting for a software rasteriser)
 // Run as: <build>/bench/bench_match_frames; BENCH_CLIENT_CORES (default
 // 0,1) and BENCH_HOST_CORES (default 2-7) say where each goes.
 #include <benchmark/benchmark.h>
@@ -37,7 +39,7 @@ namespace {
 
 constexpr int matchSeconds = 20;
 
-enum Size { Window640, FullHD };
+enum Size { Window640, FullHD, FullHDHalf };
 enum Frames { EmptyFrames, MatchFrames };
 
 std::string cores(const char* name, const char* fallback) {
@@ -75,14 +77,16 @@ void BM_MatchFrames(benchmark::State& state) {
         state.SkipWithError("no Xvfb to start");
         return;
     }
-    if (size == FullHD && !startWindowManager()) {
+    bool full = size == FullHD || size == FullHDHalf;
+    if (full && !startWindowManager()) {
         state.SkipWithError("no window manager to start (matchbox-window-manager)");
         return;
     }
     fs::path base = freshTempDir("korvane_match_frames");
     fs::path hostDir = makeRunDir(base / "host"), clientDir = makeRunDir(base / "client");
-    std::ofstream(clientDir / "settings.txt") << "scale 1\nmax_fps 1000\n";
-    if (size == FullHD) {
+    std::ofstream(clientDir / "settings.txt")
+        << "scale 1\nmax_fps 1000\nrender_scale " << (size == FullHDHalf ? 50 : 100) << "\n";
+    if (full) {
         std::string set = std::string(KORVANE_BINARY_DIR) + "/korvane-config set full-screen on " +
                           (clientDir / "config.dat").string() + " >/dev/null";
         if (system(set.c_str()) != 0) {
@@ -132,7 +136,7 @@ void BM_MatchFrames(benchmark::State& state) {
 
 // Each size's floor first, then its match; three rounds of all.
 void arguments(benchmark::internal::Benchmark* b) {
-    for (int size : {Window640, FullHD})
+    for (int size : {Window640, FullHD, FullHDHalf})
         for (int frames : {EmptyFrames, MatchFrames}) b->Args({size, frames});
 }
 
