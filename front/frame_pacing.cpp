@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "app/tick_timing.h"
+#include "front/screen_changes.h"
 #include "common/config_image.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
@@ -29,9 +30,30 @@ constexpr int64_t frameSafetyMicros = 500;
 bool ownViewThisTick = false;
 int64_t tickEndMicros = 0;        // when the later picture was kept
 int64_t lastFrameStartMicros = 0;
-// How long a frame takes, start to the end of its swap: the longest of late,
-// slowly forgotten, so that one quick frame does not let a slow one through.
+// How long a frame takes, start to the end of its swap: the second longest
+// of the last frameHistory frames, so that a steady cost is always heeded
+// and one odd slow frame (the first of a mission, its textures going up)
+// does not keep the frames out of the waits for long.
+constexpr int frameHistory = 8;
+int64_t recentFrames[frameHistory];
+int recentFrameAt = 0;
 int64_t frameMicros = 0;
+
+void noteFrameTime(int64_t took) {
+    recentFrames[recentFrameAt] = took;
+    recentFrameAt = (recentFrameAt + 1) % frameHistory;
+    int64_t longest = 0, second = 0;
+    for (int64_t t : recentFrames) {
+        if (t > longest) {
+            second = longest;
+            longest = t;
+        } else if (t > second) {
+            second = t;
+        }
+    }
+    frameMicros = second;
+}
+
 int swapWanted = -1;  // the swap interval asked for last: -1 none yet, 0 or 1
 int64_t firstMatchTickMicros = -1;
 int64_t lastMatchTickMicros = -1;
@@ -90,7 +112,7 @@ void drawOneFrame(bool betweenTicks) {
     }
     int64_t end = nowMicros();
     int64_t took = end - start;
-    frameMicros = took > frameMicros ? took : frameMicros - (frameMicros - took) / 16;
+    noteFrameTime(took);
     lastFrameStartMicros = start;
     framesDrawn++;
     if (betweenTicks) framesBetweenTicks++;
@@ -100,7 +122,10 @@ void drawOneFrame(bool betweenTicks) {
 }  // namespace
 
 bool framesFollowTheDisplay() {
-    return gameState == Playing && isWindowShown() && !configFlag(CfgFrameSkip) && rendererReady();
+    // A screen that waits (the options over a match, a paused playback) is
+    // drawn only when it changes, by the tick, and sleeps in between.
+    return gameState == Playing && isWindowShown() && !configFlag(CfgFrameSkip) && rendererReady() &&
+           !screenWaits();
 }
 
 void endTickForFrames(bool ownView) {

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 // Frames are drawn between ticks: a match, a window that can be seen, no
-// frame-skip setting, a renderer.
+// frame-skip setting, a renderer, and no screen that waits over it.
 bool framesFollowTheDisplay();
 // The end of a tick: the tables become the later picture to blend toward,
 // and the clock of the fraction starts; ownView: the local human is steered

@@ -130,7 +130,7 @@ bool screenWaits() {
 bool screenChangedSinceDrawn() {
     // A picture asked for is taken from the next frame drawn.
     if (!drawnKnown || screenshotWanted()) return true;
-    // A fade-in steps on with every frame drawn until it is through.
+    // A fade-in steps on with every tick until it is through.
     if (gameState == MissionSelect && savedScroll < 255) return true;
     if (gameState == Playing && stateCounter < 255) return true;
     return screenFingerprint() != drawnFingerprint;

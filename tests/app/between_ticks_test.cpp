@@ -17,6 +17,8 @@
 
 #include "app/main_loop.h"
 #include "app/room_hooks.h"
+#include "front/options_menu.h"
+#include "platform/clock.h"
 #include "common/camera_place.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
@@ -319,6 +321,35 @@ TEST_F(BetweenTicks, FramesBetweenTicksMoveThePictureAndPutTheTablesBack) {
     double jumped0 = meanDifferingColumn(drawn(0.0f, 0.0f).data(), empty);
     double jumped1 = meanDifferingColumn(drawn(1.0f, 0.0f).data(), empty);
     EXPECT_EQ(jumped0, jumped1);
+}
+
+// Frames are drawn while the pacer waits, as the display's pace allows; a
+// screen that waits over the match (the options, a paused playback) sleeps
+// instead and is drawn by the tick when it changes.
+TEST_F(BetweenTicks, ThePacersWaitDrawsFramesUnlessTheScreenWaits) {
+    startFirstMission();
+    ASSERT_GE(localSlot, 0);
+    int32_t savedMaxFps = maxFramesPerSecond;
+    maxFramesPerSecond = 1000;
+    endTickForFrames(false);
+    struct Case {
+        bool optionsOpen;
+        bool drawn;
+    } cases[] = {{false, true}, {true, false}, {false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.optionsOpen ? "options open" : "options closed");
+        optionsMenu.open = c.optionsOpen;
+        EXPECT_EQ(framesFollowTheDisplay(), !c.optionsOpen);
+        int64_t before = framesDrawn, betweenBefore = framesBetweenTicks;
+        drawFramesUntil(clockMs() + 30);
+        if (c.drawn) {
+            EXPECT_GT(framesBetweenTicks - betweenBefore, 0);
+        } else {
+            EXPECT_EQ(framesDrawn - before, 0);
+        }
+    }
+    optionsMenu.open = false;
+    maxFramesPerSecond = savedMaxFps;
 }
 
 }  // namespace
