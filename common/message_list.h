@@ -188,3 +188,15 @@ MESSAGE(WallMarkMade, 33, HostToClient, Fixed, 24)
 END
 MESSAGE(DebugQuery, 40, ClientToHost, Fixed, 4)  // four bytes that mean nothing
 END
+// A server browser's question, on a connection that never joins: the host
+// answers with ServerInfo and closes it. A host that does not know the kind
+// closes it unanswered.
+MESSAGE(ServerInfoRequest, 50, ClientToHost, Fixed, 4)
+    FIELD(uint32_t, stamp, U32, 0, 0, UINT32_MAX)  // the asker's own, sent back as it came
+END
+MESSAGE(ServerInfo, 51, HostToClient, Fixed, 44)
+    FIELD(uint32_t, stamp,      U32, 0, 0, UINT32_MAX)
+    FIELD(int32_t,  players,    I32, 4, 0, lastSessionIndex + 1)   // admitted players, bots included
+    FIELD(int32_t,  maxPlayers, I32, 8, 1, lastSessionIndex + 1)
+    ROW(char, mission, [32], Text, 12, 0, 255)  // the running mission's short name, "" between matches
+END

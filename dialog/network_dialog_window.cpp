@@ -11,6 +11,7 @@
 
 #include "common/game_state.h"
 #include "lobby/network_dialog.h"
+#include "lobby/server_probe.h"
 #include "platform/message_box.h"
 #include "world/mission_table.h"
 
@@ -84,6 +85,15 @@ int32_t serverListBox() {
             if (ImGui::Selectable("##server", networkDialog.selected == i)) picked = i;
             ImGui::SetCursorPos(ImVec2(start.x + 2, start.y));
             ImGui::TextUnformatted(serverList[i].name);
+            // Players, mission and the round trip as asked here, right-aligned.
+            char probe[96];
+            describeProbe(i, probe, sizeof probe);
+            if (probe[0]) {
+                float width = ImGui::CalcTextSize(probe).x;
+                ImGui::SameLine();
+                ImGui::SetCursorPosX(ImGui::GetWindowContentRegionMax().x - width - 4);
+                ImGui::TextColored(ImVec4(0.7f, 0.85f, 1.0f, 1.0f), "%s", probe);
+            }
             ImGui::PopID();
         }
         ImGui::EndListBox();

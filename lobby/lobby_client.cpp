@@ -15,6 +15,7 @@
 #include "common/utf8_text.h"
 #include "lobby/lobby_connection.h"
 #include "lobby/network_dialog.h"
+#include "lobby/server_probe.h"
 #include "net/host_state.h"
 
 namespace {
@@ -87,6 +88,7 @@ void addServer(const ServerEntry& entry) {
     std::lock_guard<std::mutex> hold(dialogLock);
     if (listCount >= serverListSize) return;
     serverList[listCount] = entry;
+    serverProbes[listCount] = ServerProbe{};  // not asked yet
     listCount++;
 }
 

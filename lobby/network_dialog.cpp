@@ -12,6 +12,7 @@
 #include "common/settings_table.h"
 #include "common/utf8_text.h"
 #include "lobby/lobby_client.h"
+#include "lobby/server_probe.h"
 
 NetworkDialog networkDialog;
 ServerEntry serverList[serverListSize];
@@ -272,6 +273,8 @@ void pressGetServerList() {
     }
     startLobbyThread([] {
         fetchServerList();
+        // Each listed server is asked how it stands while the button counts down.
+        startServerProbes();
         countdownLoop();
     }, false);
 }

@@ -5,6 +5,7 @@
 
 #include "common/game_state.h"
 #include "common/message_log.h"
+#include "common/network_settings.h"
 #include "match/host_bots.h"
 #include "match/host_match.h"
 #include "match/moderation.h"
@@ -15,6 +16,7 @@
 #include "net/session_table.h"
 #include "net/shooter_lag.h"
 #include "net/transport.h"
+#include "world/mission_table.h"
 
 namespace {
 
@@ -60,6 +62,11 @@ void hostConnectionStep() {
     }
     if (gameState == Playing) runMatchClock();
     updateShooterViews();
+    // What a server browser is told, fresh to a third of a second.
+    if (frameCount % 10 == 0) {
+        bool playing = gameState == Playing && validMission(currentMission);
+        publishServerInfo(connectedPlayers, maxPlayers.load(), playing ? missionTable[currentMission].shortName : "");
+    }
 }
 
 void networkStep() {

@@ -53,7 +53,9 @@
 
 #include "common/game_state.h"
 #include "common/network_settings.h"
+#include "common/byte_packer.h"
 #include "net/host_state.h"
+#include "net/protocol.h"
 #include "net/transport_frames.h"
 #include "platform/clock.h"
 
@@ -586,8 +588,67 @@ void takeIntoPool(int fd, const sockaddr_storage& peer, socklen_t peerLength) {
     pool[pooled++] = Waiting{fd, peer, peerLength, clockMs(), false};
 }
 
+// What a server browser is told: written by the tick, read by the listener,
+// which only tries the lock and otherwise answers with its last copy.
+std::mutex serverInfoLock;
+ServerInfoMessage publishedInfo{};
+ServerInfoMessage listenerInfo{};
+
+// The addresses the listener answered lately (the listener's alone): each
+// gets serverInfoAnswersPerSecond answers a second, so that the port cannot
+// be used to make the host send to a forged address in bulk.
+struct InfoAsker {
+    NetAddress address;
+    uint32_t since;  // clockMs() at the start of its second
+    int32_t answered;
+};
+constexpr int32_t infoAskerCount = 32;
+InfoAsker infoAskers[infoAskerCount];
+
+bool infoAnswerAllowed(const NetAddress& address, uint32_t now) {
+    int32_t oldest = 0;
+    for (int32_t i = 0; i < infoAskerCount; i++) {
+        InfoAsker& a = infoAskers[i];
+        if (a.answered > 0 && sameNetAddress(a.address, address)) {
+            if (now - a.since >= 1000) {
+                a.since = now;
+                a.answered = 0;
+            }
+            if (a.answered >= serverInfoAnswersPerSecond) return false;
+            a.answered++;
+            return true;
+        }
+        if (infoAskers[i].answered == 0 || now - infoAskers[i].since > now - infoAskers[oldest].since) oldest = i;
+    }
+    infoAskers[oldest] = InfoAsker{address, now, 1};
+    return true;
+}
+
+// Takes the whole request off the socket (a close with unread bytes would
+// reset the connection and could lose the answer), then answers it.
+void answerServerInfo(const Waiting& w) {
+    uint8_t request[frameHeaderSize + 4];
+    if (recv(w.fd, request, sizeof request, MSG_DONTWAIT) != (ssize_t)sizeof request) return;
+    if (!infoAnswerAllowed(netAddressOf(w.peer), clockMs())) return;
+    {
+        std::unique_lock<std::mutex> hold(serverInfoLock, std::try_to_lock);
+        if (hold.owns_lock()) listenerInfo = publishedInfo;
+    }
+    ServerInfoMessage info = listenerInfo;
+    // Before the tick's first word the host has nobody and its maximum.
+    if (info.maxPlayers <= 0) info.maxPlayers = maxPlayers.load();
+    info.stamp = getU32(request + frameHeaderSize);
+    uint8_t frame[frameHeaderSize + RecordDescription<ServerInfoMessage>::length];
+    putU16(frame, (uint16_t)RecordDescription<ServerInfoMessage>::length);
+    frame[2] = ServerInfo;
+    encodeMessage(frame + frameHeaderSize, info);
+    if (send(w.fd, frame, sizeof frame, MSG_NOSIGNAL | MSG_DONTWAIT) == (ssize_t)sizeof frame)
+        shutdown(w.fd, SHUT_WR);
+}
+
 // Whether the pooled connection's first frame is all there and is a join
 // request; false with `gone` set when it is anything else or the peer left.
+// A server browser's whole question is answered, and the connection is gone.
 bool firstFrameAsks(const Waiting& w, bool* gone) {
     static uint8_t peeked[maxFrameSize];
     ssize_t n = recv(w.fd, peeked, sizeof peeked, MSG_PEEK | MSG_DONTWAIT);
@@ -598,6 +659,12 @@ bool firstFrameAsks(const Waiting& w, bool* gone) {
     }
     if (n < frameHeaderSize) return false;
     int32_t length = peeked[0] | (peeked[1] << 8);
+    if (peeked[2] == ServerInfoRequest && length == RecordDescription<ServerInfoRequestMessage>::length) {
+        if (n < frameHeaderSize + length) return false;
+        answerServerInfo(w);
+        *gone = true;
+        return false;
+    }
     if (peeked[2] != poolJoinKind.load() || length > maxPayload) {
         *gone = true;
         return false;
@@ -1165,6 +1232,13 @@ int32_t deliverMessage(int32_t c, const void* payload, int32_t length, uint8_t k
 void holdJoinersInPool(uint8_t joinKind) { poolJoinKind.store(joinKind); }
 
 const char* listenFailure() { return loadNetState() == NetDown ? listenFailureText : ""; }
+
+void publishServerInfo(int32_t players, int32_t maximum, const char* mission) {
+    std::lock_guard<std::mutex> hold(serverInfoLock);
+    publishedInfo.players = players;
+    publishedInfo.maxPlayers = maximum;
+    snprintf(publishedInfo.mission, sizeof publishedInfo.mission, "%s", mission);
+}
 
 const char* clientConnectionEnd() {
     static char text[96];

@@ -89,6 +89,15 @@ void holdJoinersInPool(uint8_t joinKind);
 // while it did not. Valid once netState reads 3.
 const char* listenFailure();
 
+// Host: what a server browser is told, published by the tick: the admitted
+// players, the most there may be and the running mission's short name (""
+// between matches). The listener answers a ServerInfoRequest that comes
+// first on a connection in the pre-join pool with it, at most
+// serverInfoAnswersPerSecond times a second for one address, and closes
+// that connection.
+void publishServerInfo(int32_t players, int32_t maximum, const char* mission);
+constexpr int32_t serverInfoAnswersPerSecond = 4;
+
 // Why a client's connection ended once it was up ("the host closed the
 // connection", "the connection failed: reason"), empty before. Valid once
 // netState reads 3.

@@ -189,7 +189,8 @@ TEST_F(LobbyClient, UnreachableLobbyShowsErrorAndWaits) {
 }
 
 TEST_F(LobbyClient, FetchButtonCountsDownFromTheLobbysSeconds) {
-    lobby.start({okHeaders() + "HI\n2\n" + servers(1)});
+    // The fetched server is asked how it stands: on loopback, where nothing listens.
+    lobby.start({okHeaders() + "HI\n2\n127.0.0.1&" + std::to_string(freeLoopbackPort()) + "&host 1\n"});
     snprintf(lobbyHost, sizeof lobbyHost, "%s", lobby.hostSetting().c_str());
     networkDialog.fetchEnabled = 1;
     pressGetServerList();

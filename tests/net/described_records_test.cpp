@@ -54,9 +54,10 @@ TEST(DescribedRecords, EveryKindHasOneCodeAndTheKindsWithoutARecordSendRowsOrNot
         }
         EXPECT_EQ(knownMessageKind(static_cast<uint8_t>(k)), true);
     }
-    // Codes 9, 31 and 34 to 39 are not used; 40 is the last.
+    // Codes 9, 31 and 34 to 39 are not used; 40 is the last of the game's own
+    // table, and 50 and 51 are the server browser's question and answer.
     const std::set<int32_t> expected = {1,  2,  3,  4,  5,  6,  7,  8,  10, 11, 12, 13, 14, 15, 16, 17, 18,
-                                        19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 32, 33, 40};
+                                        19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 32, 33, 40, 50, 51};
     EXPECT_EQ(codes, expected);
     EXPECT_FALSE(knownMessageKind(9));
     EXPECT_FALSE(knownMessageKind(200));

@@ -22,7 +22,7 @@ TEST(MessageLayouts, EveryFixedKindHasOneLayoutOfItsLength) {
         {GrenadeBurst, 16}, {Death, 4},         {ArticleBroken, 4},   {PlayerLeft, 2},
         {MapCheck, 2},     {WeaponTableCheck, 4}, {SelfCheckFailed, 4}, {TeamWish, 4},
         {EnvIdQuery, 4},   {ShotgunBlast, 28},  {ModelExtents, 744},  {WallMarkMade, 24},
-        {DebugQuery, 4},
+        {DebugQuery, 4},   {ServerInfoRequest, 4}, {ServerInfo, 44},
     };
     EXPECT_EQ(messageLayoutCount, static_cast<int32_t>(std::size(cases)));
     for (const KindLength& c : cases) {

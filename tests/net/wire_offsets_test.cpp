@@ -75,6 +75,8 @@ const std::vector<WireKind>& wireKinds() {
         {WallMarkMade, HostToClient, 24,
          {{"x", 0, 4}, {"y", 4, 4}, {"z", 8, 4}, {"dirX", 12, 4}, {"dirY", 16, 4}, {"dirZ", 20, 4}}},
         {DebugQuery, ClientToHost, 4, {}},
+        {ServerInfoRequest, ClientToHost, 4, {{"stamp", 0, 4}}},
+        {ServerInfo, HostToClient, 44, {{"stamp", 0, 4}, {"players", 4, 4}, {"maxPlayers", 8, 4}, {"mission", 12, 32}}},
     };
     return kinds;
 }
