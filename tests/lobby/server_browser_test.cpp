@@ -88,6 +88,8 @@ TEST_F(ServerBrowser, ListsThreeHostsWithPlayersMissionsAndRoundTripsAndAnOldOne
     GameProcess bots = startGame(run, {"--dedicated", "--port", std::to_string(playing), "--bots", "3", "--max-players",
                                        "6"},
                                  {"bots_out.txt", "bots_err.txt"});
+    // Listening before the next port is picked: the kernel could offer the same one twice.
+    ASSERT_TRUE(waitForOutput(bots, "start server!\n", 1, 10000)) << gameErrors(bots);
     int waiting = freeLoopbackPort();
     GameProcess idle = startGame(run, {"--dedicated", "--port", std::to_string(waiting), "--max-players", "8"},
                                  {"idle_out.txt", "idle_err.txt"});
