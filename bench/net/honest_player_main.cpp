@@ -19,14 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
-#include "app/command_line.h"
-#include "app/config_file.h"
 #include "app/local_input.h"
 #include "app/main_loop.h"
-#include "app/room_hooks.h"
 #include "app/tick_pacer.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
@@ -36,8 +31,8 @@
 #include "net/session.h"
 #include "sim/cameras.h"
 #include "sim/human.h"
+#include "tests/support/scripted_client.h"
 #include "window/window.h"
-#include "world/mission_list.h"
 #include "world/weapon_table.h"
 
 namespace {
@@ -143,26 +138,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     seed = (uint32_t)strtoul(argv[3], nullptr, 10) * 2654435761u + 1u;
-    connectRoomHooks();
-    loadMissionList(missionListPath, reportOnStandardError);
-    std::vector<std::string> args = {"korvane", "--headless", "--join", "127.0.0.1", "--port", argv[1], "--name", argv[2]};
-    std::vector<char*> av;
-    for (std::string& a : args) av.push_back(a.data());
-    CommandLine line;
-    char error[256] = "";
-    if (parseCommandLine((int)av.size(), av.data(), &line, error, (int)sizeof error) != 0) {
-        fprintf(stderr, "bench_honest_player: %s\n", error);
-        return 2;
-    }
-    headlessRun = 1;
-    if (!readConfig("config.dat")) return 1;
-    applyCommandLine(line);
-    if (!platformStart(true)) return 1;
-    signal(SIGINT, onStop);
-    signal(SIGTERM, onStop);
-    signal(SIGPIPE, SIG_IGN);
-    if (!startUp()) return 1;
-    running = 1;
+    int start = startScriptedClient("bench_honest_player", argv[1], argv[2], onStop);
+    if (start != 0) return start;
     int tick = 0, lastSlot = -1;
     // The client's tick of the main loop, with the script at the keys.
     while (running && !stopNow) {

@@ -27,14 +27,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
-#include "app/command_line.h"
-#include "app/config_file.h"
 #include "app/local_input.h"
 #include "app/main_loop.h"
-#include "app/room_hooks.h"
 #include "app/tick_pacer.h"
 #include "chat/message_log.h"
 #include "common/game_state.h"
@@ -48,8 +44,8 @@
 #include "net/session_table.h"
 #include "sim/cameras.h"
 #include "sim/human.h"
+#include "tests/support/scripted_client.h"
 #include "window/window.h"
-#include "world/mission_list.h"
 #include "world/weapon_table.h"
 
 namespace {
@@ -271,27 +267,8 @@ int main(int argc, char** argv) {
     bool shooter = strcmp(argv[1], "shooter") == 0;
     if (shooter) shotsWanted = argc > 3 ? atoi(argv[3]) : 60;
     if (shooter && (shotsWanted < 1 || shotsWanted > 100000)) return 2;
-    connectRoomHooks();
-    loadMissionList(missionListPath, reportOnStandardError);
-    std::vector<std::string> args = {"korvane", "--headless", "--join", "127.0.0.1", "--port",
-                                     argv[2], "--name", shooter ? "shooter" : "runner"};
-    std::vector<char*> av;
-    for (std::string& a : args) av.push_back(a.data());
-    CommandLine line;
-    char error[256] = "";
-    if (parseCommandLine((int)av.size(), av.data(), &line, error, (int)sizeof error) != 0) {
-        fprintf(stderr, "bench_lag_player: %s\n", error);
-        return 2;
-    }
-    headlessRun = 1;
-    if (!readConfig("config.dat")) return 1;
-    applyCommandLine(line);
-    if (!platformStart(true)) return 1;
-    signal(SIGINT, onStop);
-    signal(SIGTERM, onStop);
-    signal(SIGPIPE, SIG_IGN);
-    if (!startUp()) return 1;
-    running = 1;
+    int start = startScriptedClient("bench_lag_player", argv[2], shooter ? "shooter" : "runner", onStop);
+    if (start != 0) return start;
     // The client's tick of the main loop, with the script in the place of
     // the keyboard and mouse.
     while (running && !stopNow) {
