@@ -10,7 +10,6 @@
 #include "common/network_settings.h"
 #include "match/host_bots.h"
 #include "match/server_counters.h"
-#include "net/session_table.h"
 #include "net/transport.h"
 
 namespace {
@@ -68,13 +67,7 @@ int32_t formatServerMetrics(char* out, int32_t outSize) {
     if (outSize > 0) out[0] = '\0';
     int32_t people = 0;
     int32_t bots = 0;
-    for (int32_t c = 0; c < sessionCount; c++) {
-        if (!sessionTable[c].active) continue;
-        if (entryIsBot(c))
-            bots++;
-        else
-            people++;
-    }
+    countAdmitted(&people, &bots);
     family(w, "korvane_players", "gauge", "People admitted, bots not counted.");
     put(w, "korvane_players %d\n", (int)people);
     family(w, "korvane_bots", "gauge", "The host's own bots admitted.");

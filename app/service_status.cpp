@@ -7,7 +7,6 @@
 #include "common/units.h"
 #include "match/host_bots.h"
 #include "net/host_state.h"
-#include "net/session_table.h"
 #include "net/transport.h"
 #include "platform/clock.h"
 #include "platform/service_manager.h"
@@ -38,13 +37,7 @@ void sendStatus(const char* prefix) {
 void formatServiceStatus(char* out, int32_t size) {
     int32_t people = 0;
     int32_t bots = 0;
-    for (int32_t c = 0; c < sessionCount; c++) {
-        if (!sessionTable[c].active) continue;
-        if (entryIsBot(c))
-            bots++;
-        else
-            people++;
-    }
+    countAdmitted(&people, &bots);
     char where[96];
     if (gameState == Playing && validMission(currentMission)) {
         int32_t left = remainingTicks > 0 ? remainingTicks * tickMs / 1000 : 0;

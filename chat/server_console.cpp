@@ -77,13 +77,7 @@ void statusJson() {
     char line[1024];
     int32_t people = 0;
     int32_t bots = 0;
-    for (int32_t c = 0; c < sessionCount; c++) {
-        if (!sessionTable[c].active) continue;
-        if (entryIsBot(c))
-            bots++;
-        else
-            people++;
-    }
+    countAdmitted(&people, &bots);
     bool playing = gameState == Playing && validMission(currentMission);
     char mission[80] = "null";
     if (playing) {

@@ -233,6 +233,18 @@ int32_t stayingBots() {
 
 bool entryIsBot(int32_t c) { return botOfEntry(c) >= 0; }
 
+void countAdmitted(int32_t* people, int32_t* bots) {
+    *people = 0;
+    *bots = 0;
+    for (int32_t c = 0; c < sessionCount; c++) {
+        if (!sessionTable[c].active) continue;
+        if (entryIsBot(c))
+            ++*bots;
+        else
+            ++*people;
+    }
+}
+
 int32_t hostPeople() { return people(); }
 
 bool hostBotsJoining() {

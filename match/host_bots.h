@@ -9,6 +9,9 @@ constexpr int32_t hostBotMax = 12;
 int32_t hostPeople();
 // Whether session entry c is one of the host's bots.
 bool entryIsBot(int32_t c);
+// The active session entries, told apart as people and the host's bots; an
+// entry that closes after its last flush still counts (not so hostPeople).
+void countAdmitted(int32_t* people, int32_t* bots);
 // Once per host tick: starts the bots that are missing; between matches lets
 // the ones that are too many go.
 void updateHostBots();
