@@ -25,6 +25,7 @@
 #include "net/protocol.h"
 #include "net/transport.h"
 #include "tests/support/game_process.h"
+#include "tests/support/loopback.h"
 
 namespace {
 
@@ -33,19 +34,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int idleSockets = 1000, slowSockets = 200, lateTries = 3;
 
 int connectFrom(const char* from, int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int fd = socketFrom(from);
     if (fd < 0) return -1;
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &local.sin_addr);
-    sockaddr_in host{};
-    host.sin_family = AF_INET;
-    host.sin_port = htons((uint16_t)port);
-    host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd, (sockaddr*)&local, sizeof local) != 0) {
-        close(fd);
-        return -1;
-    }
+    sockaddr_in host = loopbackAddress(port);
     // Not waiting for the handshake: a listener that accepts nobody must not
     // hold this program up.
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);

@@ -21,20 +21,16 @@
 #include "net/session_table.h"
 #include "net/transport.h"
 #include "tests/session/session_harness.h"
+#include "tests/support/loopback.h"
 
 namespace {
 
 // A connection from `from` (127.0.0.x) that says nothing unless told to.
 int connectFrom(const char* from, int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &local.sin_addr);
-    sockaddr_in host{};
-    host.sin_family = AF_INET;
-    host.sin_port = htons((uint16_t)port);
-    host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd, (sockaddr*)&local, sizeof local) != 0 || connect(fd, (sockaddr*)&host, sizeof host) != 0) {
+    int fd = socketFrom(from);
+    if (fd < 0) return -1;
+    sockaddr_in host = loopbackAddress(port);
+    if (connect(fd, (sockaddr*)&host, sizeof host) != 0) {
         close(fd);
         return -1;
     }

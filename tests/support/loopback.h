@@ -1,6 +1,6 @@
 #pragma once
 // Loopback addresses and ports for tests and benchmarks that open real TCP
-// connections: only 127.0.0.1, and ports nothing listens on, so that parallel
+// connections: only 127.0.0.x, and ports nothing listens on, so that parallel
 // runs do not collide.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -44,6 +44,21 @@ inline int freeShortPort() {
         if (free) return port;
     }
     return -1;
+}
+
+// A TCP socket bound to the loopback address `from` (127.0.0.x, a port of
+// the kernel's), not yet connected, so that a host sees a connection from
+// there; -1 when the bind fails.
+inline int socketFrom(const char* from) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &local.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // A connected TCP socket to 127.0.0.1:port, or -1.
