@@ -3,7 +3,6 @@
 // lobby client, real dedicated hosts and headless Chromium talk to it.
 #include <fcntl.h>
 #include <signal.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <deque>
@@ -101,17 +100,7 @@ protected:
         for (int i = 0; i < listCount; i++) count += std::string(serverList[i].name).rfind(prefix, 0) == 0;
         return count;
     }
-    void runSql(const std::string& sql) {
-        if (postgresDatabase) {
-            std::string error;
-            EXPECT_TRUE(runPostgres(database, sql, &error)) << error;
-            return;
-        }
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    }
+    void runSql(const std::string& sql) { runLobbySql(database, postgresDatabase, sql); }
     int port = 0;
     bool postgresDatabase = false;
     std::string database;

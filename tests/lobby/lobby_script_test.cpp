@@ -1,7 +1,6 @@
 // The lobby CGI program run directly, as a web server runs it: request in the
 // environment, answer on standard output, servers in a real SQLite file or a
 // real PostgreSQL database, and real listening ports behind the announcements.
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <deque>
@@ -64,17 +63,7 @@ protected:
         return lines.size() > 2 ? std::vector<std::string>(lines.begin() + 2, lines.end()) : std::vector<std::string>{};
     }
     static std::string status(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
-    void runSql(const std::string& sql) {
-        if (GetParam() == "PostgreSQL") {
-            std::string error;
-            EXPECT_TRUE(runPostgres(database, sql, &error)) << error;
-            return;
-        }
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    }
+    void runSql(const std::string& sql) { runLobbySql(database, GetParam() == "PostgreSQL", sql); }
     std::string database;
     std::vector<std::string> settings;
     std::deque<PortListener> listeners;

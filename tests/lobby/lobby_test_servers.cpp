@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/child_wait.h"
 #include "tests/support/loopback.h"
@@ -213,4 +216,16 @@ void dropPostgresDatabase(const std::string& url) {
     if (path == std::string::npos || server.adminUrl.empty()) return;
     std::string name = url.substr(path + 1, url.find('?', path) - path - 1);
     runPostgres(server.adminUrl, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+}
+
+void runLobbySql(const std::string& database, bool postgres, const std::string& sql) {
+    if (postgres) {
+        std::string error;
+        EXPECT_TRUE(runPostgres(database, sql, &error)) << error;
+        return;
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
 }

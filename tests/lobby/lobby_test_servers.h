@@ -27,3 +27,6 @@ std::string freshPostgresDatabase(std::string& why);
 void dropPostgresDatabase(const std::string& url);
 // Runs one SQL statement on the database of url; false with the reason on failure.
 bool runPostgres(const std::string& url, const std::string& sql, std::string* error = nullptr);
+// Runs one SQL statement on the lobby's database: the PostgreSQL one of url
+// when postgres, else the SQLite file at that path; a failure fails the test.
+void runLobbySql(const std::string& database, bool postgres, const std::string& sql);
