@@ -372,6 +372,7 @@ namespace {
 struct ShownDialog {
     NetworkDialog dialog;
     ServerEntry list[serverListSize];
+    ServerProbe probes[serverListSize];  // what each server answered
     int32_t count;
 };
 ShownDialog shown;
@@ -381,6 +382,7 @@ bool readDialog(ShownDialog& into) {
     std::lock_guard<std::mutex> hold(dialogLock);
     into.dialog = networkDialog;
     memcpy(into.list, serverList, sizeof into.list);
+    memcpy(into.probes, serverProbes, sizeof into.probes);
     into.count = listCount;
     return networkDialog.closed != 0;
 }

@@ -289,9 +289,12 @@ void resetOptions() {
 }
 
 bool keepPlayerName(const char* name) {
+    // The name may be the configuration's own field, which is cleared first.
+    char kept[24];
+    snprintf(kept, sizeof kept, "%.20s", name);
     const Setting& s = setting(SetPlayerName);
-    setSettingText(s, configImage, name);
-    setSettingText(s, savedConfig, name);
+    setSettingText(s, configImage, kept);
+    setSettingText(s, savedConfig, kept);
     return saveOptions();
 }
 

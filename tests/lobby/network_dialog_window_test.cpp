@@ -147,6 +147,27 @@ TEST_F(DialogWindow, ClickingPracticeThenStartPlaysAgainstBots) {
     practiceGame = 0;
 }
 
+// NAME by the keyboard: a click selects the field, typing replaces it.
+TEST_F(DialogWindow, TypingANameFillsTheNameField) {
+    pid_t tool = fork();
+    if (tool == 0) {
+        execl("/usr/bin/xdotool", "xdotool", "search", "--sync", "--name", "NETWORK DIALOG", "windowfocus", "--sync", "%1",
+              "mousemove", "--window", "%1", "240", "92", "click", "1", "sleep", "0.3", "type", "--delay", "60", "Zora",
+              (char*)nullptr);
+        _exit(127);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool typed = false;
+    while (!typed && std::chrono::steady_clock::now() < until) {
+        drawDialogFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::lock_guard<std::mutex> hold(dialogLock);
+        typed = strcmp(networkDialog.playerName, "Zora") == 0;
+    }
+    waitChildWithin(tool, 5000);
+    EXPECT_TRUE(typed) << networkDialog.playerName;
+}
+
 TEST_F(DialogWindow, PortOutOfRangeKeepsStartOffUntilItIsMended) {
     networkDialog.serverTicked = 1;
     networkDialog.publicTicked = 0;
