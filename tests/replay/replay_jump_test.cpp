@@ -40,6 +40,7 @@
 #include "replay/replay_picker.h"
 #include "sim/human.h"
 #include "sim/watch_camera.h"
+#include "tests/replay/test_clock.h"
 #include "world/articles.h"
 #include "world/ground_weapon_table.h"
 #include "world/mission_table.h"
@@ -47,11 +48,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-uint32_t testNow = 0;
-uint32_t testClock() { return testNow; }
-void testSleep(uint32_t deadline) { testNow = deadline; }
-const ClockSource testClockSource{testClock, testSleep};
 
 constexpr int players = 4;
 constexpr int recordedTicks = 1200;  // 36 s

@@ -28,6 +28,7 @@
 #include "replay/match_snapshot.h"
 #include "replay/replay_file.h"
 #include "sim/human.h"
+#include "tests/replay/test_clock.h"
 #include "world/articles.h"
 #include "world/ground_weapon_table.h"
 #include "world/mission_table.h"
@@ -35,11 +36,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-uint32_t testNow = 0;
-uint32_t testClock() { return testNow; }
-void testSleep(uint32_t deadline) { testNow = deadline; }
-const ClockSource testClockSource{testClock, testSleep};
 
 struct Record {
     uint32_t time;
