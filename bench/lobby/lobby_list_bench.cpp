@@ -103,15 +103,7 @@ std::string request(int port, const std::string& target) {
 // One whole answer, by a plain blocking fetch.
 std::string fetchOnce(int port, const std::string& target) {
     int fd = connectLoopback(port);
-    std::string answer;
-    if (fd < 0) return answer;
-    std::string r = request(port, target);
-    send(fd, r.data(), r.size(), MSG_NOSIGNAL);
-    char buffer[8192];
-    ssize_t n;
-    while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, (size_t)n);
-    close(fd);
-    return answer;
+    return fd >= 0 ? sendAndReadToEnd(fd, request(port, target)) : "";
 }
 
 std::string bodyOf(const std::string& answer) {

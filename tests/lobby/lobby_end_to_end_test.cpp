@@ -17,6 +17,7 @@
 #include "net/host_state.h"
 #include "tests/lobby/lobby_test_servers.h"
 #include "tests/lobby/lobby_test_support.h"
+#include "tests/support/loopback.h"
 
 namespace {
 
@@ -29,16 +30,7 @@ bool canConnect(int port) {
 // A whole answer to one HTTP/1.0 request, sent from the loopback address `from`.
 std::string httpGet(int port, const std::string& target, const std::string& from = "127.0.0.1") {
     int fd = connectFrom(from.c_str(), port);
-    std::string answer;
-    if (fd >= 0) {
-        std::string request = "GET " + target + " HTTP/1.0\r\n\r\n";
-        send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-        char buffer[4096];
-        ssize_t n;
-        while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, (size_t)n);
-        close(fd);
-    }
-    return answer;
+    return fd >= 0 ? sendAndReadToEnd(fd, "GET " + target + " HTTP/1.0\r\n\r\n") : "";
 }
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 
 inline sockaddr_in loopbackAddress(int port) {
     sockaddr_in a{};
@@ -70,4 +71,16 @@ inline int connectLoopback(int port) {
         return -1;
     }
     return fd;
+}
+
+// Sends request on the connected socket fd, then reads until the other side
+// closes and closes fd: the whole answer (what came before a failure).
+inline std::string sendAndReadToEnd(int fd, const std::string& request) {
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string answer;
+    char buffer[8192];
+    ssize_t n;
+    while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return answer;
 }
