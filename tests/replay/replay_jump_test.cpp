@@ -40,6 +40,7 @@
 #include "replay/replay_picker.h"
 #include "sim/human.h"
 #include "sim/watch_camera.h"
+#include "tests/replay/fresh_client.h"
 #include "tests/replay/test_clock.h"
 #include "world/articles.h"
 #include "world/ground_weapon_table.h"
@@ -142,14 +143,7 @@ protected:
         setDataDirectory(KORVANE_RUN_DIR "/data");
         // The network step feeds the playback as the game's start-up has it do.
         sessionHooks.playbackStep = playbackStep;
-        setClockSource(&testClockSource);
-        testNow = 1000;
-        headlessRun = 0;
-        running = 1;
-        logEcho = 0;
-        clearLog();
-        resetNetwork();
-        resetConnection(0);
+        startFreshClient();
         releaseKeys();
         if (recording.empty()) recordAMatch();
         ASSERT_FALSE(recording.empty());

@@ -28,6 +28,7 @@
 #include "replay/match_snapshot.h"
 #include "replay/replay_file.h"
 #include "sim/human.h"
+#include "tests/replay/fresh_client.h"
 #include "tests/replay/test_clock.h"
 #include "world/articles.h"
 #include "world/ground_weapon_table.h"
@@ -60,16 +61,9 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::current_path(dir);
-        testNow = 1000;
-        setClockSource(&testClockSource);
         replayMode = 0;
-        headlessRun = 0;
-        running = 1;
-        logEcho = 0;
         maxPlayers = 12;
-        clearLog();
-        resetNetwork();
-        resetConnection(0);
+        startFreshClient();
     }
     void TearDown() override {
         finishKeepingRecording();  // its copy goes into this test's folder
