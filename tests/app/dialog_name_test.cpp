@@ -41,8 +41,10 @@ TEST(DialogName, TheNameTypedInTheDialogJoinsAndIsKeptInConfigDat) {
     ASSERT_EQ(before.size(), 47u);
     std::string port = std::to_string(freeLoopbackPort());
     GameProcess host = startGame(dir, {"--dedicated", "--port", port}, {"host_out.txt", "host_err.txt"});
+    StoppedAtEnd hostEnds{host};
     ASSERT_TRUE(waitForOutput(host, "start server!\n", 1, 10000)) << gameErrors(host);
     GameProcess game = startGame(dir, {}, {}, {"SDL_AUDIODRIVER=dummy"});
+    StoppedAtEnd gameEnds{game};
     std::string dialog;
     waitUntil(15000, [&] { return !(dialog = findWindowOf(game.pid, "NETWORK DIALOG")).empty(); });
     ASSERT_FALSE(dialog.empty()) << "no network dialog" << gameErrors(game);

@@ -31,10 +31,12 @@ TEST(DialogReturn, AKickedPlayerSeesTheDialogWithTheKickAndRetryJoinsAgain) {
     ASSERT_FALSE(dir.empty());
     std::string port = std::to_string(freeLoopbackPort());
     GameProcess host = startGame(dir, {"--dedicated", "--port", port}, {"host_out.txt", "host_err.txt"});
+    StoppedAtEnd hostEnds{host};
     ASSERT_TRUE(waitForOutput(host, "start server!\n", 1, 10000)) << gameErrors(host);
     GameProcess game = startGame(dir, {"--join", "127.0.0.1", "--port", port, "--name", "Kicky", "--log-file",
                                        "game.log"},
                                  {}, {"SDL_AUDIODRIVER=dummy"});
+    StoppedAtEnd gameEnds{game};
     ASSERT_TRUE(waitForOutput(host, "Kicky join\n", 1, 15000)) << gameOutput(host) << gameErrors(game);
     std::string gameWindow;
     // xdotool matches names regardless of case: the game's window, not the dialog's.

@@ -42,6 +42,7 @@ TEST_P(Practice, ThreeBotsSeatThePlayerWithinFifteenSecondsAndNothingOutlivesThe
     ASSERT_FALSE(dir.empty());
     GameProcess game = startGame(dir, {"--practice", "--bots", "3", "--log-file", "game.log"}, {},
                                  {"SDL_AUDIODRIVER=dummy"});
+    StoppedAtEnd gameEnds{game};
     std::string log;
     bool seated = waitUntil(15000, [&] {
         log = readText(dir / "game.log");

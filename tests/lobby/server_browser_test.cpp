@@ -88,11 +88,13 @@ TEST_F(ServerBrowser, ListsThreeHostsWithPlayersMissionsAndRoundTripsAndAnOldOne
     GameProcess bots = startGame(run, {"--dedicated", "--port", std::to_string(playing), "--bots", "3", "--max-players",
                                        "6"},
                                  {"bots_out.txt", "bots_err.txt"});
+    StoppedAtEnd botsEnds{bots};
     // Listening before the next port is picked: the kernel could offer the same one twice.
     ASSERT_TRUE(waitForOutput(bots, "start server!\n", 1, 10000)) << gameErrors(bots);
     int waiting = freeLoopbackPort();
     GameProcess idle = startGame(run, {"--dedicated", "--port", std::to_string(waiting), "--max-players", "8"},
                                  {"idle_out.txt", "idle_err.txt"});
+    StoppedAtEnd idleEnds{idle};
     ClosingHost old;
     old.start();
     ASSERT_TRUE(waitForOutput(bots, "START - ", 1, 20000)) << gameOutput(bots) << gameErrors(bots);
@@ -139,6 +141,7 @@ TEST_F(ServerBrowser, OneAddressGetsAFewAnswersASecondAndNoMore) {
     ASSERT_FALSE(run.empty());
     int port = freeLoopbackPort();
     GameProcess host = startGame(run, {"--dedicated", "--port", std::to_string(port)}, {"out.txt", "err.txt"});
+    StoppedAtEnd hostEnds{host};
     ASSERT_TRUE(waitForOutput(host, "start server!\n", 1, 10000)) << gameErrors(host);
     // Asked at once: before the tick has said anything the host answers too.
     fetchList({{port, "one host"}});

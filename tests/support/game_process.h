@@ -53,6 +53,13 @@ int waitForExit(GameProcess& game, int timeoutMs = 10000);
 // Sends `signal` (SIGTERM unless told), then waitForExit.
 int stopGame(GameProcess& game, int signal = SIGTERM, int timeoutMs = 10000);
 
+// Ends the process when the test leaves the scope, after a failed assertion
+// too, so that nothing a test started outlives it.
+struct StoppedAtEnd {
+    GameProcess& game;
+    ~StoppedAtEnd() { stopGame(game); }
+};
+
 std::string readText(const std::filesystem::path& path);
 int countOf(const std::string& text, const std::string& what);
 std::vector<std::string> outputLines(const std::string& text);
