@@ -91,9 +91,9 @@ void BM_IdleScreen(benchmark::State& state) {
     }
     std::string port = std::to_string(freeLoopbackPort());
     std::vector<std::string> args;
-    std::string title = "Korvane online test";
+    std::string title = "^Korvane$";
     switch (screen) {
-    case NetworkDialog: title = "KORVANE ONLINE TEST - NETWORK DIALOG"; break;
+    case NetworkDialog: title = "NETWORK DIALOG"; break;
     case WaitingClient: args = {"--join", "127.0.0.1", "--port", port}; break;
     case HostMenu:
     case OptionsScreen: args = {"--host", "--port", port}; break;

@@ -39,6 +39,7 @@
 #include "sim/grenades.h"
 #include "sim/ground_weapons.h"
 #include "sim/human.h"
+#include "replay/replay_file.h"
 #include "sim/mission_start.h"
 #include "sim/movement.h"
 #include "sim/weapon_messages.h"
@@ -350,6 +351,23 @@ TEST_F(BetweenTicks, ThePacersWaitDrawsFramesUnlessTheScreenWaits) {
     }
     optionsMenu.open = false;
     maxFramesPerSecond = savedMaxFps;
+}
+
+}  // namespace
+
+namespace {
+
+// A match is drawn at the display's pace; a paused playback, which holds
+// its world still, is a screen that waits and is not, until it plays again.
+TEST_F(BetweenTicks, APausedPlaybackDoesNotFollowTheDisplay) {
+    startFirstMission();
+    EXPECT_TRUE(framesFollowTheDisplay());
+    replayMode = ReplayPlayback;
+    replayState.paused = 1;
+    EXPECT_FALSE(framesFollowTheDisplay());
+    replayState.paused = 0;
+    EXPECT_TRUE(framesFollowTheDisplay());
+    replayMode = ReplayOff;
 }
 
 }  // namespace
