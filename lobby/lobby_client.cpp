@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -135,14 +136,16 @@ bool exchangeRequest(LobbyConnection& c) {
 }
 
 // "GET <path><query> HTTP/1.0" with the Host header a virtual host or a
-// proxy in front of the lobby needs ("host:port" when not the usual 80).
+// proxy in front of the lobby needs ("host:port" when not the usual 80; an
+// IPv6 literal in brackets, as in a URL).
 int32_t formatRequest(char* dst, int32_t size, const char* query) {
     char host[128];
     char port[8];
     splitLobbyHost(host, sizeof host, port, sizeof port);
     bool usualPort = strcmp(port, "80") == 0;
-    int32_t n = snprintf(dst, (size_t)size, "GET %s%s HTTP/1.0\r\nHost: %s%s%s\r\n\r\n", lobbyPath, query, host,
-                         usualPort ? "" : ":", usualPort ? "" : port);
+    bool literalV6 = strchr(host, ':') != nullptr;
+    int32_t n = snprintf(dst, (size_t)size, "GET %s%s HTTP/1.0\r\nHost: %s%s%s%s%s\r\n\r\n", lobbyPath, query,
+                         literalV6 ? "[" : "", host, literalV6 ? "]" : "", usualPort ? "" : ":", usualPort ? "" : port);
     return n < size ? n : -1;
 }
 
@@ -189,20 +192,46 @@ void percentEncode(const char* text, char* dst, int32_t size) {
 
 void splitLobbyHost(char* host, int32_t hostSize, char* port, int32_t portSize) {
     const char* setting = lobbyHost;
-    const char* colon = strrchr(setting, ':');
-    if (colon) {
-        copyText(host, hostSize, setting, (int32_t)(colon - setting));
+    // An IPv6 literal is bracketed so that its colons are not taken for the port's.
+    const char* close = setting[0] == '[' ? strchr(setting, ']') : nullptr;
+    const char* colon = close ? (close[1] == ':' ? close + 1 : nullptr) : strrchr(setting, ':');
+    if (close)
+        copyText(host, hostSize, setting + 1, (int32_t)(close - setting - 1));
+    else
+        copyText(host, hostSize, setting, (int32_t)(colon ? colon - setting : strlen(setting)));
+    if (colon)
         copyText(port, portSize, colon + 1, (int32_t)strlen(colon + 1));
-    } else {
-        copyText(host, hostSize, setting, (int32_t)strlen(setting));
+    else
         copyText(port, portSize, "80", 2);
-    }
 }
+
+namespace {
+
+// "name", "name:port", "[v6]" or "[v6]:port"; a bare IPv6 literal is refused,
+// as its last group could not be told from a port.
+bool validLobbyHost(const char* text, size_t length) {
+    if (text[0] != '[') {
+        const char* colon = (const char*)memchr(text, ':', length);
+        return !colon || !memchr(colon + 1, ':', length - (size_t)(colon + 1 - text));
+    }
+    const char* close = (const char*)memchr(text, ']', length);
+    if (!close || close == text + 1) return false;
+    for (const char* p = text + 1; p < close; p++)
+        if (!isxdigit((unsigned char)*p) && *p != ':' && *p != '.') return false;
+    size_t rest = length - (size_t)(close + 1 - text);
+    if (rest == 0) return true;
+    if (close[1] != ':' || rest < 2 || rest > 6) return false;
+    for (const char* p = close + 2; p < text + length; p++)
+        if (*p < '0' || *p > '9') return false;
+    return true;
+}
+
+}  // namespace
 
 bool setLobbyAddress(const char* text) {
     const char* slash = strchr(text, '/');
     size_t hostLength = slash ? (size_t)(slash - text) : strlen(text);
-    if (hostLength == 0 || hostLength >= sizeof lobbyHost) return false;
+    if (hostLength == 0 || hostLength >= sizeof lobbyHost || !validLobbyHost(text, hostLength)) return false;
     if (slash && (strlen(slash) >= sizeof lobbyPath || strpbrk(slash, " ?#\r\n"))) return false;
     copyText(lobbyHost, sizeof lobbyHost, text, (int32_t)hostLength);
     if (slash) copyText(lobbyPath, sizeof lobbyPath, slash, (int32_t)strlen(slash));

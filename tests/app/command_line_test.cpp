@@ -11,6 +11,7 @@
 #include "app/config_file.h"
 #include "common/config_image.h"
 #include "common/game_state.h"
+#include "lobby/lobby_client.h"
 #include "common/settings_table.h"
 #include "common/network_settings.h"
 #include "net/host_state.h"
@@ -104,6 +105,16 @@ TEST(CommandLine, LobbyAddressPathAndAnnouncedPort) {
     ASSERT_EQ(parse({"--host", "--lobby", "other.example.org"}, &line), 0);
     EXPECT_STREQ(lobbyHost, "other.example.org");
     EXPECT_STREQ(lobbyPath, "/games/slsv.cgi");  // a lobby without a path keeps the one set
+    ASSERT_EQ(parse({"--host", "--lobby", "[::1]:8080/path"}, &line), 0);
+    EXPECT_STREQ(lobbyHost, "[::1]:8080");
+    EXPECT_STREQ(lobbyPath, "/path");
+    ASSERT_EQ(parse({"--host", "--lobby", "[::1]"}, &line), 0);
+    EXPECT_STREQ(lobbyHost, "[::1]");
+    char host[128];
+    char port[8];
+    splitLobbyHost(host, sizeof host, port, sizeof port);
+    EXPECT_STREQ(host, "::1");
+    EXPECT_STREQ(port, "80");
     publicPort = 0;
     snprintf(lobbyPath, sizeof lobbyPath, "/~quillon/velmora/slsv.cgi");
 }
@@ -139,6 +150,8 @@ TEST(CommandLine, MalformedOptionsAreRefused) {
         {"--join", "h", "--classic-hits"},
         {"--host", "--public-port", "0"}, {"--host", "--public-port", "65536"}, {"--join", "h", "--public-port", "9"},
         {"--host", "--lobby", "/path/only"}, {"--host", "--lobby", "h/a b"}, {"--host", "--lobby", "h/p?q"},
+        {"--host", "--lobby", "[::1"}, {"--host", "--lobby", "[::1]8080"}, {"--host", "--lobby", "[]"},
+        {"--host", "--lobby", "[::1]:"}, {"--host", "--lobby", "[::1]:x/p"}, {"--host", "--lobby", "::1:8080"},
         {"--host", "--bind", "example.org"}, {"--host", "--bind", "10.0.0.256"}, {"--join", "h", "--bind", "::1"},
         {"--host", "--metrics-port", "65536"}, {"--host", "--metrics-port", "-1"}, {"--join", "h", "--metrics-port", "9"},
         {"--host", "--metrics-address", "::1"}, {"--host", "--log-format", "xml"},

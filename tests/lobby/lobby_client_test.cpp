@@ -151,6 +151,27 @@ TEST_F(LobbyClient, TheLobbysPathIsASetting) {
     EXPECT_EQ(listCount, 1);
 }
 
+// The literal's brackets go in the Host header, as HTTP writes an IPv6 host.
+TEST_F(LobbyClient, ABracketedIpv6LobbyIsAskedOverIpv6) {
+    int probe = socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    bool usable = probe >= 0 && bind(probe, (sockaddr*)&a, sizeof a) == 0;
+    if (probe >= 0) close(probe);
+    if (!usable) GTEST_SKIP() << "::1 is not available on this machine";
+    lobby.ipv6 = true;
+    lobby.start({okHeaders() + "SIX\n30\n" + servers(2)});
+    ASSERT_TRUE(setLobbyAddress(("[::1]:" + std::to_string(lobby.port) + "/v6/slsv.cgi").c_str()));
+    fetchServerList(1);
+    lobby.join();
+    ASSERT_EQ(lobby.requests.size(), 1u);
+    EXPECT_EQ(lobby.requests[0],
+              "GET /v6/slsv.cgi?page&1 HTTP/1.0\r\nHost: [::1]:" + std::to_string(lobby.port) + "\r\n\r\n");
+    EXPECT_STREQ(networkDialog.message, "SIX");
+    EXPECT_EQ(listCount, 2);
+}
+
 TEST(LobbyAddress, HostPortAndPathAreSplit) {
     struct {
         const char* text;
@@ -165,6 +186,20 @@ TEST(LobbyAddress, HostPortAndPathAreSplit) {
         {"host/with space", false, "before", "/old/path.cgi"},
         {"host/with?query", false, "before", "/old/path.cgi"},
         {"", false, "before", "/old/path.cgi"},
+        {"[::1]:8080/path", true, "[::1]:8080", "/path"},
+        {"[::1]", true, "[::1]", "/old/path.cgi"},
+        {"[2001:db8::7]:1/x", true, "[2001:db8::7]:1", "/x"},
+        {"[::ffff:10.0.0.1]", true, "[::ffff:10.0.0.1]", "/old/path.cgi"},
+        {"[::1", false, "before", "/old/path.cgi"},
+        {"[::1/x", false, "before", "/old/path.cgi"},
+        {"[]:80", false, "before", "/old/path.cgi"},
+        {"[::1]8080", false, "before", "/old/path.cgi"},
+        {"[::1]:", false, "before", "/old/path.cgi"},
+        {"[::1]:80x", false, "before", "/old/path.cgi"},
+        {"[::1]:1234567", false, "before", "/old/path.cgi"},
+        {"[host.example]", false, "before", "/old/path.cgi"},
+        {"::1", false, "before", "/old/path.cgi"},
+        {"2001:db8::7:80/x", false, "before", "/old/path.cgi"},
     };
     for (const auto& c : cases) {
         snprintf(lobbyHost, sizeof lobbyHost, "before");

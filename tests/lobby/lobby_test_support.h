@@ -62,6 +62,7 @@ protected:
 struct CannedHttpServer {
     int listener = -1;
     int port = 0;
+    bool ipv6 = false;  // listen on ::1 instead of 127.0.0.1 (set before start)
     std::vector<std::string> responses;
     std::vector<std::string> requests;  // read them after join()
     std::atomic<int> requestCount{0};   // requests kept so far, readable at any time
@@ -69,15 +70,25 @@ struct CannedHttpServer {
 
     void start(std::vector<std::string> answers) {
         responses = std::move(answers);
-        listener = socket(AF_INET, SOCK_STREAM, 0);
+        listener = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
         int on = 1;
         setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a = loopbackAddress(0);
-        ASSERT_EQ(bind(listener, (sockaddr*)&a, sizeof a), 0);
+        if (ipv6) {
+            sockaddr_in6 a{};
+            a.sin6_family = AF_INET6;
+            a.sin6_addr = in6addr_loopback;
+            ASSERT_EQ(bind(listener, (sockaddr*)&a, sizeof a), 0);
+            socklen_t length = sizeof a;
+            getsockname(listener, (sockaddr*)&a, &length);
+            port = ntohs(a.sin6_port);
+        } else {
+            sockaddr_in a = loopbackAddress(0);
+            ASSERT_EQ(bind(listener, (sockaddr*)&a, sizeof a), 0);
+            socklen_t length = sizeof a;
+            getsockname(listener, (sockaddr*)&a, &length);
+            port = ntohs(a.sin_port);
+        }
         ASSERT_EQ(listen(listener, 8), 0);
-        socklen_t length = sizeof a;
-        getsockname(listener, (sockaddr*)&a, &length);
-        port = ntohs(a.sin_port);
         thread = std::thread([this] {
             for (const std::string& response : responses) {
                 int c = accept(listener, nullptr, nullptr);
@@ -100,7 +111,7 @@ struct CannedHttpServer {
             }
         });
     }
-    std::string hostSetting() const { return "127.0.0.1:" + std::to_string(port); }
+    std::string hostSetting() const { return (ipv6 ? "[::1]:" : "127.0.0.1:") + std::to_string(port); }
     void join() {
         if (thread.joinable()) thread.join();
         if (listener >= 0) close(listener);
