@@ -141,7 +141,7 @@ void buildDialog() {
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
 
-    enum Command { None, Start, Retry, Exit, Fetch, Pick } command = None;
+    enum Command { None, Start, Retry, Exit, Fetch, PagePrev, PageNext, Pick } command = None;
     int32_t picked = -1;
     {
         std::lock_guard<std::mutex> hold(dialogLock);
@@ -175,9 +175,19 @@ void buildDialog() {
         if (!startable) ImGui::EndDisabled();
         if (button("EXIT", 185, 60, 60, 20)) command = Exit;
 
-        // After a game whose connection ended: why, and RETRY beside it.
-        messageField(d.message, d.retryOffered ? 180 : 240);
+        // After a game whose connection ended: why, and RETRY beside it; the
+        // list's previous and next pages between them.
+        float pager = d.retryOffered ? 150 : 210;
+        messageField(d.message, pager - 10);
         if (d.retryOffered && button("RETRY", 190, 85, 55, 15)) command = Retry;
+        bool prevOk = d.fetchEnabled && d.listPage > 0;
+        bool nextOk = d.fetchEnabled && listCount == serverListSize;
+        if (!prevOk) ImGui::BeginDisabled();
+        if (button("<###prevPage", pager, 85, 17, 15)) command = PagePrev;
+        if (!prevOk) ImGui::EndDisabled();
+        if (!nextOk) ImGui::BeginDisabled();
+        if (button(">###nextPage", pager + 18, 85, 17, 15)) command = PageNext;
+        if (!nextOk) ImGui::EndDisabled();
         picked = serverListBox();
         if (picked >= 0) command = Pick;
 
@@ -212,6 +222,8 @@ void buildDialog() {
     if (command == Retry) pressRetry();
     if (command == Exit) pressExit();
     if (command == Fetch) pressGetServerList();
+    if (command == PagePrev) pressListPage(-1);
+    if (command == PageNext) pressListPage(1);
     if (command == Pick) selectServer(picked);
 }
 

@@ -265,18 +265,40 @@ void closeNetworkDialog() {
     networkDialog.closed = 1;
 }
 
-void pressGetServerList() {
+namespace {
+
+void fetchPage(int32_t page) {
     {
         std::lock_guard<std::mutex> hold(dialogLock);
         if (!networkDialog.fetchEnabled) return;
         networkDialog.fetchEnabled = 0;
+        networkDialog.listPage = page;
     }
     startLobbyThread([] {
-        fetchServerList();
+        int32_t wanted;
+        {
+            std::lock_guard<std::mutex> hold(dialogLock);
+            wanted = networkDialog.listPage;
+        }
+        fetchServerList(wanted);
         // Each listed server is asked how it stands while the button counts down.
         startServerProbes();
         countdownLoop();
     }, false);
+}
+
+}  // namespace
+
+void pressGetServerList() { fetchPage(0); }
+
+void pressListPage(int32_t step) {
+    int32_t page;
+    {
+        std::lock_guard<std::mutex> hold(dialogLock);
+        page = networkDialog.listPage + (step > 0 ? 1 : -1);
+        if (page < 0 || (step > 0 && listCount < serverListSize)) return;
+    }
+    fetchPage(page);
 }
 
 void selectServer(int32_t index) {

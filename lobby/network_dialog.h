@@ -35,6 +35,7 @@ struct NetworkDialog {
     char message[dialogTextSize];         // the lobby's message, or what the fetch is doing or why it failed
     char fetchLabel[32];                  // GET SERVER LIST button text
     int32_t fetchEnabled;
+    int32_t listPage;                     // the lobby's page the list shows, 0 the first
     int32_t selected;                     // list box selection, -1 none
     int32_t closed;                       // set once START, EXIT or closing ends the dialog
     int32_t nameChanged;                  // START took a NAME other than the one shown at first
@@ -63,6 +64,10 @@ void pressRetry();
 void pressExit();
 void closeNetworkDialog();
 void pressGetServerList();
+// The lobby's next (step 1) or previous (step -1) page, as GET SERVER LIST
+// fetches the first: after its countdown, and only a page there can be (a
+// next one after a full page).
+void pressListPage(int32_t step);
 void selectServer(int32_t index);
 // The port text START accepts: 1..65535, at most five digits, blanks around
 // it allowed. Writes the digits alone to digits (6 bytes) when given.

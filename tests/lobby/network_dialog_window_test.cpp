@@ -127,6 +127,50 @@ TEST_F(DialogWindow, AFullPageOfServersScrollsToItsLast) {
     EXPECT_STREQ(networkDialog.port, "2049");
 }
 
+// After a full page, ">" beside the message asks the lobby for the next one
+// and the list shows it; "<" goes back to the first.
+TEST_F(DialogWindow, TheNextAndPreviousPageButtonsFetchThoseListPages) {
+    // Listed servers are asked how they stand: on loopback, where nothing listens.
+    std::string quiet = std::to_string(freeLoopbackPort());
+    auto entries = [&](const std::string& name, int count) {
+        std::string lines;
+        for (int i = 0; i < count; i++)
+            lines += "127.0.0.1&" + quiet + "&" + name + " " + std::to_string(i) + "\n";
+        return lines;
+    };
+    writeFile("list.dat", entries("first", 50));
+    loadListFile();
+    ASSERT_EQ(listCount, 50);
+    std::string ok = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+    // A countdown of 0 lets the next fetch follow at once.
+    CannedHttpServer lobby;
+    lobby.start({ok + "PAGE TWO\n0\n" + entries("second", 3), ok + "PAGE ONE\n0\n" + entries("again", 50)});
+    snprintf(lobbyHost, sizeof lobbyHost, "%s", lobby.hostSetting().c_str());
+    snprintf(lobbyPath, sizeof lobbyPath, "/slsv.cgi");
+    const int rowY = 85 * 2 + 15;
+    // "<" is off on the first page: clicking it asks nothing.
+    EXPECT_FALSE(clickUntil((210 + 8) * 2, rowY, [&] { return lobby.requestCount.load() > 0; }));
+    EXPECT_TRUE(clickUntil((228 + 8) * 2, rowY, [] { return listCount == 3 && networkDialog.fetchEnabled == 1; }))
+        << "listed " << listCount;
+    EXPECT_STREQ(networkDialog.message, "PAGE TWO");
+    EXPECT_EQ(networkDialog.listPage, 1);
+    // The list box shows the second page: its first row is the second page's first server.
+    EXPECT_TRUE(clickUntil(60, 105 * 2 + 10, [] { return networkDialog.selected == 0; }));
+    EXPECT_STREQ(serverList[0].name, "second 0");
+    EXPECT_STREQ(networkDialog.address, "127.0.0.1");
+    // Three servers are the last page: ">" is off.
+    EXPECT_FALSE(clickUntil((228 + 8) * 2, rowY, [&] { return lobby.requestCount.load() > 1; }));
+    EXPECT_TRUE(clickUntil((210 + 8) * 2, rowY, [] { return listCount == 50 && networkDialog.fetchEnabled == 1; }))
+        << "listed " << listCount;
+    EXPECT_STREQ(serverList[0].name, "again 0");
+    EXPECT_EQ(networkDialog.listPage, 0);
+    lobby.join();
+    ASSERT_EQ(lobby.requests.size(), 2u);
+    EXPECT_EQ(lobby.requests[0], "GET /slsv.cgi?page&1 HTTP/1.0\r\nHost: " + lobby.hostSetting() + "\r\n\r\n");
+    EXPECT_EQ(lobby.requests[1], "GET /slsv.cgi HTTP/1.0\r\nHost: " + lobby.hostSetting() + "\r\n\r\n");
+    snprintf(lobbyPath, sizeof lobbyPath, "/~quillon/velmora/slsv.cgi");
+}
+
 TEST_F(DialogWindow, ClickingStartJoinsTheTypedServer) {
     snprintf(networkDialog.address, dialogTextSize, "127.0.0.1");
     EXPECT_TRUE(clickUntil((100 + 40) * 2, (60 + 10) * 2, [] { return networkDialog.closed == 1; }));
