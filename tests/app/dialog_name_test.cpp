@@ -10,19 +10,10 @@
 
 #include "tests/render/xvfb_display.h"
 #include "tests/support/game_process.h"
+#include "tests/support/poll_until.h"
 #include "tests/support/screen_grab.h"
 
 namespace {
-
-template <typename Done>
-bool waitUntil(int timeoutMs, Done done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 // A click into the dialog at dialog units (x, y), then the text typed there.
 bool typeInto(const std::string& window, int x, int y, const std::string& text) {
@@ -46,7 +37,7 @@ TEST(DialogName, TheNameTypedInTheDialogJoinsAndIsKeptInConfigDat) {
     GameProcess game = startGame(dir, {}, {}, {"SDL_AUDIODRIVER=dummy"});
     StoppedAtEnd gameEnds{game};
     std::string dialog;
-    waitUntil(15000, [&] { return !(dialog = findWindowOf(game.pid, "NETWORK DIALOG")).empty(); });
+    pollUntil(15000, [&] { return !(dialog = findWindowOf(game.pid, "NETWORK DIALOG")).empty(); });
     ASSERT_FALSE(dialog.empty()) << "no network dialog" << gameErrors(game);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     // ADDRESS, PORT and NAME: a click selects the whole field, typing replaces it.
@@ -56,7 +47,7 @@ TEST(DialogName, TheNameTypedInTheDialogJoinsAndIsKeptInConfigDat) {
     EXPECT_TRUE(typeInto(dialog, 140, 70, ""));  // START
     EXPECT_TRUE(waitForOutput(host, "Zora join\n", 1, 15000)) << gameOutput(host) << gameErrors(game);
     std::string after;
-    waitUntil(5000, [&] {
+    pollUntil(5000, [&] {
         after = readText(dir / "config.dat");
         return after.size() == 47u && after.compare(26, 5, std::string("Zora\0", 5)) == 0;
     });

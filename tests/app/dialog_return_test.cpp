@@ -10,19 +10,10 @@
 
 #include "tests/render/xvfb_display.h"
 #include "tests/support/game_process.h"
+#include "tests/support/poll_until.h"
 #include "tests/support/screen_grab.h"
 
 namespace {
-
-template <typename Done>
-bool waitUntil(int timeoutMs, Done done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 TEST(DialogReturn, AKickedPlayerSeesTheDialogWithTheKickAndRetryJoinsAgain) {
     ASSERT_EQ(system("command -v xdotool >/dev/null"), 0) << "xdotool is not installed";
@@ -40,11 +31,11 @@ TEST(DialogReturn, AKickedPlayerSeesTheDialogWithTheKickAndRetryJoinsAgain) {
     ASSERT_TRUE(waitForOutput(host, "Kicky join\n", 1, 15000)) << gameOutput(host) << gameErrors(game);
     std::string gameWindow;
     // xdotool matches names regardless of case: the game's window, not the dialog's.
-    waitUntil(10000, [&] { return !(gameWindow = findWindowOf(game.pid, "^Korvane$")).empty(); });
+    pollUntil(10000, [&] { return !(gameWindow = findWindowOf(game.pid, "^Korvane$")).empty(); });
     ASSERT_FALSE(gameWindow.empty()) << "no game window";
     ASSERT_TRUE(typeLine(host, "kick 0"));
     std::string dialog;
-    waitUntil(15000, [&] { return !(dialog = findWindowOf(game.pid, "NETWORK DIALOG")).empty(); });
+    pollUntil(15000, [&] { return !(dialog = findWindowOf(game.pid, "NETWORK DIALOG")).empty(); });
     ASSERT_FALSE(dialog.empty()) << "no network dialog after the kick\n" << readText(dir / "game.log") << gameErrors(game);
     EXPECT_FALSE(hasEnded(game));
     EXPECT_TRUE(findWindowOf(game.pid, "^Korvane$").empty()) << "the game's window is gone";

@@ -16,6 +16,7 @@
 
 #include "tests/render/xvfb_display.h"
 #include "tests/support/game_process.h"
+#include "tests/support/poll_until.h"
 #include "tests/support/screen_grab.h"
 
 // Yellow text of the message log in the top rows of the picture.
@@ -54,18 +55,6 @@ static std::string waitForWindow(const GameProcess& r) {
 static bool pressKeys(const std::string& window, const std::string& keys) {
     return system(("timeout 10 xdotool windowfocus --sync " + window + " key --delay 150 " + keys + " >/dev/null 2>&1").c_str()) ==
            0;
-}
-
-// Polls done() until it holds or timeoutMs have passed; a loaded machine may
-// take seconds to draw or save what the keys asked for.
-template <typename Done>
-bool waitUntil(int timeoutMs, Done done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
 }
 
 // On an X server of its own: pressing keys must not reach other tests' windows.
@@ -123,7 +112,7 @@ TEST(GameProcess, OptionsScreenChangesSensitivityAndABindingAndSavesThem) {
         return title;
     };
     bool grabbed = false;
-    waitUntil(10000, [&] {
+    pollUntil(10000, [&] {
         grabbed = grabScreen(0, 0, 640, 480, open);
         return grabbed && titlePixels() > 30;
     });
@@ -133,7 +122,7 @@ TEST(GameProcess, OptionsScreenChangesSensitivityAndABindingAndSavesThem) {
     for (int i = 0; i < 19; i++) keys += " Down";
     EXPECT_TRUE(pressKeys(window, keys + " Return f F3"));
     std::string after;
-    waitUntil(10000, [&] {
+    pollUntil(10000, [&] {
         after = readText(dir / "config.dat");
         return after.size() == 47u && (uint8_t)after[18] == (uint8_t)before[18] + 5 && (uint8_t)after[17] == 32 + 5;
     });
@@ -169,7 +158,7 @@ TEST(GameProcess, WindowWithoutFocusKeepsDrawing) {
                                    {"client_out.txt", "client_err.txt"});
     EXPECT_TRUE(waitForOutput(client, "connected!\n", 1, 10000)) << gameOutput(client);
     bool grabbed = false;
-    waitUntil(10000, [&] {
+    pollUntil(10000, [&] {
         grabbed = grabScreen(0, 0, 640, 480, menu);
         return grabbed && differingPixels(waiting, menu) > 5000;
     });
@@ -210,7 +199,7 @@ TEST(GameProcess, FirstStartTakesTheLargestWindowTheDesktopHasRoomFor) {
         std::string window = waitForWindow(r);
         ASSERT_FALSE(window.empty()) << "no window appeared";
         std::string geometry;
-        bool sized = waitUntil(10000, [&] {
+        bool sized = pollUntil(10000, [&] {
             geometry = commandOutput("timeout 10 xdotool getwindowgeometry --shell " + window);
             return geometry.find("WIDTH=" + std::to_string(c.width) + "\n") != std::string::npos;
         });

@@ -13,20 +13,11 @@
 
 #include "tests/render/xvfb_display.h"
 #include "tests/support/game_process.h"
+#include "tests/support/poll_until.h"
 #include "tests/support/process_tree.h"
 #include "tests/support/screen_grab.h"
 
 namespace {
-
-template <typename Done>
-bool waitUntil(int timeoutMs, Done done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 enum class Ending { EscapeTwice, Killed };
 
@@ -44,7 +35,7 @@ TEST_P(Practice, ThreeBotsSeatThePlayerWithinFifteenSecondsAndNothingOutlivesThe
                                  {"SDL_AUDIODRIVER=dummy"});
     StoppedAtEnd gameEnds{game};
     std::string log;
-    bool seated = waitUntil(15000, [&] {
+    bool seated = pollUntil(15000, [&] {
         log = readText(dir / "game.log");
         return log.find("you are RED team") != std::string::npos || log.find("you are BLUE team") != std::string::npos;
     });
@@ -59,7 +50,7 @@ TEST_P(Practice, ThreeBotsSeatThePlayerWithinFifteenSecondsAndNothingOutlivesThe
     started.push_back(hosts[0]);
     if (GetParam() == Ending::EscapeTwice) {
         std::string window;
-        waitUntil(10000, [&] { return !(window = findWindowOf(game.pid, "^Korvane$")).empty(); });
+        pollUntil(10000, [&] { return !(window = findWindowOf(game.pid, "^Korvane$")).empty(); });
         ASSERT_FALSE(window.empty()) << "no game window";
         EXPECT_EQ(system(("timeout 10 xdotool windowfocus --sync " + window +
                           " key --delay 150 Escape Escape >/dev/null 2>&1").c_str()),
