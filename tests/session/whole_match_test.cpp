@@ -110,7 +110,9 @@ TEST_F(WholeMatch, FourBotsPlayAMissionToItsEndAndKeepTheirScores) {
     }
 
     // The host starts once two are in and then rotates: the end of the first
-    // match shows as a second START on every client.
+    // match shows as a second START on every client. One who joined during the
+    // first match was also shown its START when he came in, so the rotation is
+    // over for him once he has been seated too.
     std::string hostLog;
     bool ended = false, rotated = false;
     for (int i = 0; i < 600 && !(ended && rotated); i++) {
@@ -119,7 +121,11 @@ TEST_F(WholeMatch, FourBotsPlayAMissionToItsEndAndKeepTheirScores) {
         ended = hostLog.find("time is up!") != std::string::npos ||
                 hostLog.find("team was wiped out") != std::string::npos;
         rotated = true;
-        for (const fs::path& d : clientDirs) rotated = rotated && countOf(readText(d / "out.txt"), "START - ") >= 2;
+        for (const fs::path& d : clientDirs) {
+            std::string log = readText(d / "out.txt");
+            rotated = rotated && countOf(log, "START - ") >= 2 &&
+                      countOf(log, "you are RED team") + countOf(log, "you are BLUE team") >= 1;
+        }
     }
     ASSERT_TRUE(ended) << hostLog;
     EXPECT_TRUE(rotated);
