@@ -93,8 +93,8 @@ int slotFiring(int slot, int power, int penetration, int speed) {
         int s = k == 0 ? b.inHand : 1 - b.inHand;
         int w = b.slot[s].weapon;
         if (!firearm(w) || w == WeaponGrenade) continue;
-        const WeaponSpec& spec = weaponTable[w];
-        if (spec.damage == power && spec.penetration == penetration && spec.bulletSpeed == speed) return s;
+        const WeaponSpec& row = weaponTable[w];
+        if (row.damage == power && row.penetration == penetration && row.bulletSpeed == speed) return s;
     }
     return -1;
 }
