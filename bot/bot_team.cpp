@@ -44,6 +44,12 @@ bool botAt(int i) {
     return c >= 0 && namedAsBot(sessionTable[c].name);
 }
 
+// In a reload, or out of rounds in the hand with more to load.
+bool reloadingOrDry(const Human& h) {
+    int hand = handSlot(h);
+    return h.state == Reloading || (h.magazine[hand] == 0 && h.reserve[hand] > 0);
+}
+
 }  // namespace
 
 bool botWantsCover(const Human& h, int target) {
@@ -52,8 +58,7 @@ bool botWantsCover(const Human& h, int target) {
     const Human& t = humans[target];
     float d = horizontalDistance(h.x, h.z, t.x, t.z);
     if (d > threatRange) return false;
-    int hand = handSlot(h);
-    bool reloading = h.state == Reloading || (h.magazine[hand] == 0 && h.reserve[hand] > 0);
+    bool reloading = reloadingOrDry(h);
     // Hurt: once per wound (and on until it is out of sight), not again
     // until it is hurt more.
     bool hurt = h.health < skill.retreatHealth && (h.health < bot.coverHealth || bot.tick < bot.coverUntil);
@@ -80,8 +85,7 @@ bool botTakeCover(const Human& h, int target) {
 bool botHoldingCover(const Human& h) {
     if (bot.tick >= bot.coverUntil || bot.coverNode < 0) return false;
     // A reload done and not hurt enough to hide: back to it.
-    int hand = handSlot(h);
-    bool reloading = h.state == Reloading || (h.magazine[hand] == 0 && h.reserve[hand] > 0);
+    bool reloading = reloadingOrDry(h);
     if (!reloading && h.health >= botSkills[bot.skill].retreatHealth) {
         bot.coverUntil = 0;
         return false;

@@ -286,9 +286,8 @@ HeapEntry heapPop() {
 
 float estimate(int a, int b) { return distance(walkGraph.nodes[a], walkGraph.nodes[b]); }
 
-bool search(int from, int to) {
-    const WalkGraph& g = walkGraph;
-    if (from < 0 || to < 0 || from >= g.nodeCount || to >= g.nodeCount) return false;
+// A new search from spot from: marks of earlier searches no longer count.
+void startSearch(int from, float priority) {
     searchNumber++;
     if (searchNumber == 0) {
         memset(visitMark, 0, sizeof visitMark);
@@ -299,24 +298,44 @@ bool search(int from, int to) {
     gScore[from] = 0.0f;
     cameFrom[from] = -1;
     visitMark[from] = searchNumber;
-    heapPush(estimate(from, to), from);
+    heapPush(priority, from);
+}
+
+// Takes the open spot of lowest priority and closes it; -1 when none is left.
+int closeNextSpot() {
     while (heapSize > 0) {
-        HeapEntry e = heapPop();
-        int a = e.node;
+        int a = heapPop().node;
         if (closedMark[a] == searchNumber) continue;
         closedMark[a] = searchNumber;
+        return a;
+    }
+    return -1;
+}
+
+// Opens the spots next to a whose way through a is shorter than any found
+// yet and costs at most maxCost, ranked toward to (by way alone when to < 0).
+void openNeighbours(int a, int to, float maxCost) {
+    const WalkNode& n = walkGraph.nodes[a];
+    for (int k = 0; k < n.edgeCount; k++) {
+        int b = n.edges[k].to;
+        if (closedMark[b] == searchNumber) continue;
+        float cost = gScore[a] + n.edges[k].cost;
+        if (cost > maxCost) continue;
+        if (visitMark[b] == searchNumber && cost >= gScore[b]) continue;
+        visitMark[b] = searchNumber;
+        gScore[b] = cost;
+        cameFrom[b] = a;
+        heapPush(to >= 0 ? cost + estimate(b, to) : cost, b);
+    }
+}
+
+bool search(int from, int to) {
+    const WalkGraph& g = walkGraph;
+    if (from < 0 || to < 0 || from >= g.nodeCount || to >= g.nodeCount) return false;
+    startSearch(from, estimate(from, to));
+    for (int a = closeNextSpot(); a >= 0; a = closeNextSpot()) {
         if (a == to) return true;
-        const WalkNode& n = g.nodes[a];
-        for (int k = 0; k < n.edgeCount; k++) {
-            int b = n.edges[k].to;
-            if (closedMark[b] == searchNumber) continue;
-            float cost = gScore[a] + n.edges[k].cost;
-            if (visitMark[b] == searchNumber && cost >= gScore[b]) continue;
-            visitMark[b] = searchNumber;
-            gScore[b] = cost;
-            cameFrom[b] = a;
-            heapPush(cost + estimate(b, to), b);
-        }
+        openNeighbours(a, to, INFINITY);
     }
     return false;
 }
@@ -361,42 +380,17 @@ bool hiddenAt(Vec3 eye, const WalkNode& n) {
 int findWalkCover(int from, float eyeX, float eyeY, float eyeZ, float maxCost, int32_t* path, int maxCount) {
     const WalkGraph& g = walkGraph;
     if (maxCount <= 0 || from < 0 || from >= g.nodeCount) return 0;
-    searchNumber++;
-    if (searchNumber == 0) {
-        memset(visitMark, 0, sizeof visitMark);
-        memset(closedMark, 0, sizeof closedMark);
-        searchNumber = 1;
-    }
     // Nearest first (Dijkstra), so that the first hidden spot is the
     // nearest by the way there.
-    heapSize = 0;
-    gScore[from] = 0.0f;
-    cameFrom[from] = -1;
-    visitMark[from] = searchNumber;
-    heapPush(0.0f, from);
+    startSearch(from, 0.0f);
     Vec3 eye{eyeX, eyeY, eyeZ};
     int found = -1;
-    while (heapSize > 0) {
-        HeapEntry e = heapPop();
-        int a = e.node;
-        if (closedMark[a] == searchNumber) continue;
-        closedMark[a] = searchNumber;
-        const WalkNode& n = g.nodes[a];
-        if (a != from && hiddenAt(eye, n)) {
+    for (int a = closeNextSpot(); a >= 0; a = closeNextSpot()) {
+        if (a != from && hiddenAt(eye, g.nodes[a])) {
             found = a;
             break;
         }
-        for (int k = 0; k < n.edgeCount; k++) {
-            int b = n.edges[k].to;
-            if (closedMark[b] == searchNumber) continue;
-            float cost = gScore[a] + n.edges[k].cost;
-            if (cost > maxCost) continue;
-            if (visitMark[b] == searchNumber && cost >= gScore[b]) continue;
-            visitMark[b] = searchNumber;
-            gScore[b] = cost;
-            cameFrom[b] = a;
-            heapPush(cost, b);
-        }
+        openNeighbours(a, -1, maxCost);
     }
     if (found < 0) return 0;
     int count = 0;

@@ -79,7 +79,7 @@ void statusJson() {
     int32_t bots = 0;
     countAdmitted(&people, &bots);
     bool playing = gameState == Playing && validMission(currentMission);
-    char mission[80] = "null";
+    char mission[96] = "null";
     if (playing) {
         char name[64];
         jsonString(missionTable[currentMission].shortName, name, (int32_t)sizeof name);
@@ -117,6 +117,14 @@ void statusCommand(const char* argument) {
     if (shown == 0) consolePrint("no players");
 }
 
+// The operator's end of the running match: told to everybody, and back to
+// the menu, where the caller says what comes next.
+void operatorEndsMatch(const char* text) {
+    announce(text, colourMagenta);
+    broadcastMissionEnd();
+    returnToMissionSelect();
+}
+
 // "start N": N must be a mission number and the host at its mission menu.
 void startCommand(const char* argument) {
     char* end = nullptr;
@@ -145,9 +153,7 @@ void startCommand(const char* argument) {
         // the usual pause at the menu.
         char text[96];
         snprintf(text, sizeof text, "the operator ends the match: %s is next", missionTable[mission].shortName);
-        announce(text, colourMagenta);
-        broadcastMissionEnd();
-        returnToMissionSelect();
+        operatorEndsMatch(text);
         pendingAction = PendingStartMission;
         pendingCountdown = operatorStartTicks;
         nextMission = (int32_t)mission;
@@ -175,9 +181,7 @@ void endMatchCommand(const char* argument) {
         consoleRefused();
         return;
     }
-    announce("the operator ends the match", colourMagenta);
-    broadcastMissionEnd();
-    returnToMissionSelect();
+    operatorEndsMatch("the operator ends the match");
     pendingAction = PendingNone;
 }
 

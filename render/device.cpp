@@ -245,11 +245,16 @@ bool buildFramebuffer(GLuint& framebuffer, GLuint& colour, GLuint& depth, int wi
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
+// Deletes what buildFramebuffer made, whichever parts of it exist.
+static void releaseFramebuffer(GLuint& framebuffer, GLuint& colour, GLuint& depth) {
+    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+    if (colour) glDeleteTextures(1, &colour);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    framebuffer = colour = depth = 0;
+}
+
 void releasePictureFramebuffer() {
-    if (device.pictureFramebuffer) glDeleteFramebuffers(1, &device.pictureFramebuffer);
-    if (device.pictureColour) glDeleteTextures(1, &device.pictureColour);
-    if (device.pictureDepth) glDeleteRenderbuffers(1, &device.pictureDepth);
-    device.pictureFramebuffer = device.pictureColour = device.pictureDepth = 0;
+    releaseFramebuffer(device.pictureFramebuffer, device.pictureColour, device.pictureDepth);
     device.framebufferWide = device.framebufferHigh = 0;
 }
 
@@ -266,10 +271,7 @@ void setClearColour(uint32_t argb) {
 }
 
 void releaseScenePicture() {
-    if (device.sceneFramebuffer) glDeleteFramebuffers(1, &device.sceneFramebuffer);
-    if (device.sceneColour) glDeleteTextures(1, &device.sceneColour);
-    if (device.sceneDepth) glDeleteRenderbuffers(1, &device.sceneDepth);
-    device.sceneFramebuffer = device.sceneColour = device.sceneDepth = 0;
+    releaseFramebuffer(device.sceneFramebuffer, device.sceneColour, device.sceneDepth);
     device.sceneWidth = device.sceneHeight = 0;
 }
 

@@ -1,13 +1,10 @@
 #include "world/mission_check.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "common/data_path.h"
 #include "world/block_geometry.h"
+#include "world/mission_list.h"
 #include "world/mission_table.h"
 
 namespace {
@@ -15,28 +12,17 @@ namespace {
 // The file at path can be read and holds at least minimum bytes. A file
 // that is not there is told apart from one that is but cannot be read.
 bool fileUsable(const char* what, const char* path, long minimum, char* reason, int32_t reasonSize) {
-    struct stat s;
     char buffer[dataPathMax];
     const char* full = dataPath(path, buffer, (int32_t)sizeof buffer);
-    if (stat(full, &s) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            snprintf(reason, (size_t)reasonSize, "%s %s is missing", what, path);
-        else
-            snprintf(reason, (size_t)reasonSize, "%s %s cannot be read: %s", what, path, strerror(errno));
+    char trouble[160];
+    long bytes = 0;
+    fileTrouble(full, trouble, sizeof trouble, &bytes);
+    if (trouble[0]) {
+        snprintf(reason, (size_t)reasonSize, "%s %s %s", what, path, trouble);
         return false;
     }
-    if (!S_ISREG(s.st_mode)) {
-        snprintf(reason, (size_t)reasonSize, "%s %s cannot be read: it is not a regular file", what, path);
-        return false;
-    }
-    FILE* f = fopen(full, "rb");
-    if (!f) {
-        snprintf(reason, (size_t)reasonSize, "%s %s cannot be read: %s", what, path, strerror(errno));
-        return false;
-    }
-    fclose(f);
-    if ((long)s.st_size < minimum) {
-        snprintf(reason, (size_t)reasonSize, "%s %s is damaged (%ld bytes)", what, path, (long)s.st_size);
+    if (bytes < minimum) {
+        snprintf(reason, (size_t)reasonSize, "%s %s is damaged (%ld bytes)", what, path, bytes);
         return false;
     }
     return true;

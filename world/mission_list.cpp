@@ -77,28 +77,41 @@ bool fileExists(const char* path) {
     return true;
 }
 
-// Why the file at path cannot serve, "" when it can: missing, or there but
-// not to be read (another kind of file, no permission).
-void fileProblem(const char* path, char* why, size_t size) {
-    why[0] = 0;
+}  // namespace
+
+void fileTrouble(const char* path, char* trouble, size_t size, long* bytes) {
+    trouble[0] = 0;
     struct stat s;
     if (stat(path, &s) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            snprintf(why, size, "%.300s is missing", path);
+            snprintf(trouble, size, "is missing");
         else
-            snprintf(why, size, "%.300s cannot be read: %s", path, strerror(errno));
+            snprintf(trouble, size, "cannot be read: %s", strerror(errno));
         return;
     }
     if (!S_ISREG(s.st_mode)) {
-        snprintf(why, size, "%.300s cannot be read: it is not a regular file", path);
+        snprintf(trouble, size, "cannot be read: it is not a regular file");
         return;
     }
     FILE* f = fopen(path, "rb");
     if (!f) {
-        snprintf(why, size, "%.300s cannot be read: %s", path, strerror(errno));
+        snprintf(trouble, size, "cannot be read: %s", strerror(errno));
         return;
     }
     fclose(f);
+    if (bytes) *bytes = (long)s.st_size;
+}
+
+namespace {
+
+// Why the file at path cannot serve, "" when it can.
+void fileProblem(const char* path, char* why, size_t size) {
+    char trouble[160];
+    fileTrouble(path, trouble, sizeof trouble, nullptr);
+    if (trouble[0])
+        snprintf(why, size, "%.300s %s", path, trouble);
+    else
+        why[0] = 0;
 }
 
 // The mission's three files, looked for beside the list; false, with what

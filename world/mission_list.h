@@ -49,3 +49,8 @@ bool installInMissionList(const char* path, const MissionListEntry& entry, char*
 // the other missions of an existing list at path (so that a fresh data tree
 // keeps the missions installed into it). False when it cannot be written.
 bool writeBuiltInMissionList(const char* path);
+
+// Why the file at path cannot be read, "" when it can: "is missing", or
+// "cannot be read: ..." for one that is there but another kind of file or
+// not to be opened; *bytes (when given) gets the size of one that can.
+void fileTrouble(const char* path, char* trouble, size_t size, long* bytes);

@@ -274,7 +274,7 @@ TEST(CommandFile, ReadsFourLinesInPiecesOfAHundredAndTwentySevenCharacters) {
 TEST(CommandFile, OnlyARegularFileIsRead) {
     fs::path fifo = fs::temp_directory_path() / ("korvane_cmd_fifo_" + std::to_string(getpid()));
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string path : {fifo.string(), std::string("/dev/zero")}) {
+    for (const std::string& path : {fifo.string(), std::string("/dev/zero")}) {
         snprintf(commandLines[0], sizeof commandLines[0], "left over");
         testing::internal::CaptureStderr();
         readCommandFileFrom(path.c_str());

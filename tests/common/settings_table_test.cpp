@@ -83,11 +83,14 @@ TEST(SettingsTable, EveryValueReadsBackAndTheValuesBesideTheRangeAreRefused) {
             formatSettingValue(s, v, text, sizeof text);
             double back = -1;
             ASSERT_TRUE(parseSettingValue(s, text, &back)) << text;
-            if (s.kind != SettingKey && s.kind != SettingSwitch) EXPECT_EQ(strchr(text, 'e'), nullptr) << text;
-            if (s.kind == SettingDecimal)
+            if (s.kind != SettingKey && s.kind != SettingSwitch) {
+                EXPECT_EQ(strchr(text, 'e'), nullptr) << text;
+            }
+            if (s.kind == SettingDecimal) {
                 EXPECT_EQ((float)back, (float)v) << text;
-            else
+            } else {
                 EXPECT_EQ(back, v) << text;
+            }
         }
         EXPECT_GE(tried, 2);
         if (s.kind == SettingKey) {

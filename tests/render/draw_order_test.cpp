@@ -173,7 +173,9 @@ TEST_P(DrawOrder, QuickOrderDrawsThePlainOrdersPicture) {
     // The quick order did leave something out (the sky where the level and
     // the crowd cover it, sprites or parts of them behind cover), where the
     // driver counts the pixels it shades.
-    if (counting) EXPECT_LT(quickShaded, plainShaded) << "mission " << s.mission;
+    if (counting) {
+        EXPECT_LT(quickShaded, plainShaded) << "mission " << s.mission;
+    }
     // The scene is not empty: the level or the crowd shows beyond the clear colour.
     int drawn = 0;
     for (int i = 0; i < 640 * 480; i++)
@@ -221,7 +223,9 @@ TEST_F(SceneScale, HalfSizeSceneIsTheSamePictureForFewerPixels) {
     EXPECT_LT(whole, 8.0);
     EXPECT_LT(right, whole + 2.0);
     EXPECT_LT(top, whole + 2.0);
-    if (counting) EXPECT_LT((double)half, 0.8 * (double)full);
+    if (counting) {
+        EXPECT_LT((double)half, 0.8 * (double)full);
+    }
 }
 
 }  // namespace
@@ -287,7 +291,9 @@ TEST_F(LargeWindow, FrameAtTwiceTheSizeIsTheSmallFrameScaledUp) {
     EXPECT_LT(difference(0, 0, 2, 960), whole + 4.0);
     EXPECT_LT(difference(1278, 0, 1280, 960), whole + 4.0);
     EXPECT_LT(difference(0, 740, 1280, 960), whole + 4.0);
-    if (counting) EXPECT_GT((double)large, 3.0 * (double)small);
+    if (counting) {
+        EXPECT_GT((double)large, 3.0 * (double)small);
+    }
     printf("mean difference %.2f, shaded pixels %.2f x\n", whole, small ? (double)large / (double)small : 0.0);
 }
 

@@ -91,7 +91,9 @@ TEST_P(Admission, RefusesWithTheReasonAndCloses) {
     const RefusalCase& k = GetParam();
     AddressBan loopback;
     ASSERT_TRUE(parseAddressBan("127.0.0.1", &loopback));
-    if (k.banAddress) ASSERT_TRUE(addAddressBan(loopback));
+    if (k.banAddress) {
+        ASSERT_TRUE(addAddressBan(loopback));
+    }
     if (k.banIdentity) {
         const uint8_t id[3] = {0x11, 0x22, 0x33};
         addBan(id);

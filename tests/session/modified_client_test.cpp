@@ -109,10 +109,11 @@ protected:
         // command came: then the command ended it, and the mission starts
         // again after the pause at the menu.
         pumpFor(300);
-        if (gameOutput(host).find("the operator ends the match") != std::string::npos)
+        if (gameOutput(host).find("the operator ends the match") != std::string::npos) {
             ASSERT_TRUE(pumpUntil([&] { return eve.link.count(MissionStart) > 1 && vic.link.count(MissionStart) > 1; },
                                   15000))
                 << gameOutput(host);
+        }
         eveHuman = eve.human();
         vicHuman = vic.human();
         ASSERT_GE(eveHuman, 0);

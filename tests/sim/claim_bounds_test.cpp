@@ -209,7 +209,9 @@ TEST_F(ClaimBounds, EveryShotTheWeaponRulesFireIsAcceptedOverASlowLink) {
             const Sent& m = sent[i];
             if (m.kind == 3) {
                 int s = heldSlotOf(slot, m.weapon);
-                if (m.weapon != WeaponNone) ASSERT_GE(s, 0) << "a weapon it holds";
+                if (m.weapon != WeaponNone) {
+                    ASSERT_GE(s, 0) << "a weapon it holds";
+                }
                 if (s >= 0) b.inHand = (int8_t)s;
                 continue;
             }

@@ -39,7 +39,7 @@ inline double runSecondsOf(pid_t pid) {
     double total = 0;
     while (dirent* e = readdir(tasks)) {
         if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-        char statPath[160];
+        char statPath[300];
         snprintf(statPath, sizeof statPath, "/proc/%d/task/%s/schedstat", (int)pid, e->d_name);
         FILE* f = fopen(statPath, "r");
         if (!f) continue;  // the thread has just ended

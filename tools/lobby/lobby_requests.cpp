@@ -178,6 +178,9 @@ std::string answerList(LobbyDatabase* db, const LobbySettings& settings, int pag
                        sqlNumber((int64_t)page * lobbyPageSize)},
                       &rows))
         return answerStatus(500, "Internal Server Error", "lobby database unavailable\n");
+    // The columns of listSql: a database that answers otherwise is not one to list from.
+    for (const std::vector<std::string>& row : rows)
+        if (row.size() != 6) return answerStatus(500, "Internal Server Error", "lobby database unavailable\n");
     std::string out = "Status: 200 OK\r\nContent-Type: ";
     out += html ? "text/html" : "text/plain";
     out += "; charset=utf-8\r\nCache-Control: no-store\r\n\r\n";
@@ -241,7 +244,7 @@ std::string answerWrite(LobbyDatabase* db, const LobbySettings& settings, const 
         ok = runStatement(db,
                           "SELECT COUNT(*) FROM lobby_servers WHERE address = $1 AND port <> $2",
                           {sqlText(address), sqlNumber(request.port)}, &count) &&
-             count.size() == 1;
+             count.size() == 1 && count[0].size() == 1;
         full = ok && atoll(count[0][0].c_str()) >= settings.perAddress;
         if (ok && !full)
             ok = runStatement(db,
