@@ -73,10 +73,8 @@ SenderClaims senders[connectionSlotCount];
 uint32_t deathAt[humanCount];
 int8_t deathSeen[humanCount];
 
-// The eye is 1.9 above the feet; a thrown-away weapon leaves 1.6 above them
-// and 0.5 in front.
-constexpr float eyeHeight = 1.9f;
-constexpr float dropHeight = 1.6f;
+// A thrown-away weapon leaves at the shoulders and 0.5 in front.
+constexpr float dropHeight = shoulderHeight;
 constexpr float dropAhead = 0.5f;
 constexpr uint8_t bulletLife = 40;
 constexpr float throwSpeed = 0.8f;

@@ -27,7 +27,6 @@ struct HostBot {
     char name[21];
     char refusal[72];  // why the host refused its join, "" when it did not
     int32_t skill;     // 1..5
-    int32_t team;      // the team it asked for: 0 none, 1 RED, 2 BLUE
 };
 
 HostBot hostBots[hostBotMax];
@@ -169,7 +168,6 @@ int32_t startOne(int32_t skill, int32_t team) {
     hostBots[free].pid = pid;
     hostBots[free].startedAt = frameCount;
     hostBots[free].skill = skill;
-    hostBots[free].team = team;
     memcpy(hostBots[free].name, name, sizeof name);
     return free;
 }

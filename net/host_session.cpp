@@ -389,7 +389,6 @@ void checkModelExtents(int32_t c) {
 
 }  // namespace
 
-bool isLoopbackAddress(uint32_t address) { return (ntohl(address) >> 24) == 127; }
 
 bool handleNextMessage(int32_t c) {
     if (!takeMessage(c, payload, &payloadLength, &kind)) return false;

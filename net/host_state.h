@@ -87,9 +87,6 @@ extern int32_t hostClosing;
 extern int32_t deferredStartMission;
 // The address bans are in net/address_bans.h.
 extern NetAddress lastKickedAddress;
-// Whether address (IPv4, network order) is one of 127.0.0.0/8: this machine
-// (isLoopbackNetAddress for either family).
-bool isLoopbackAddress(uint32_t address);
 extern uint16_t weaponTableChecksum;  // the host's own, compared with every join request
 extern int16_t hostMapChecksum;       // of the mission started last
 

@@ -658,7 +658,7 @@ bool firstFrameAsks(const Waiting& w, bool* gone) {
         return false;
     }
     if (n < frameHeaderSize) return false;
-    int32_t length = peeked[0] | (peeked[1] << 8);
+    int32_t length = getU16(peeked);
     if (peeked[2] == ServerInfoRequest && length == RecordDescription<ServerInfoRequestMessage>::length) {
         if (n < frameHeaderSize + length) return false;
         answerServerInfo(w);
@@ -1276,14 +1276,6 @@ int32_t connectionFlushed(int32_t c) {
 uint64_t bytesSentTotal() { return bytesSent.load(std::memory_order_relaxed); }
 uint64_t bytesReceivedTotal() { return bytesReceived.load(std::memory_order_relaxed); }
 
-uint32_t peerAddress(int32_t c) {
-    NetAddress a = peerNetAddress(c);
-    static const uint8_t mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-    if (memcmp(a.bytes, mapped, 12) != 0) return 0;
-    uint32_t ipv4;
-    memcpy(&ipv4, a.bytes + 12, 4);
-    return ipv4;
-}
 
 NetAddress peerNetAddress(int32_t c) {
     if (!validSlot(c) || connections[c].status.load() == ConnFree) return NetAddress{};

@@ -133,9 +133,6 @@ int32_t connectionFlushed(int32_t index);
 // The peer's address of slot c in the one form of both families (an IPv4
 // peer mapped); unknown (all zero) while the slot is free.
 NetAddress peerNetAddress(int32_t index);
-// The same when it is an IPv4 address, as the 4 bytes of the socket address
-// (network byte order in memory); 0 when unknown or IPv6.
-uint32_t peerAddress(int32_t index);
 // Bytes written to and read from every connection's socket since start-up.
 uint64_t bytesSentTotal();
 uint64_t bytesReceivedTotal();

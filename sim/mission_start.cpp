@@ -2,7 +2,6 @@
 // places what the point file says.
 #include "sim/mission_start.h"
 
-#include "sim/watch_camera.h"
 
 #include <cstdio>
 

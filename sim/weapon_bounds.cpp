@@ -8,7 +8,6 @@ WeaponBound weaponBounds[humanCount];
 
 namespace {
 
-constexpr int32_t tickMs = 30;
 // The host's clock and a client's may run apart by a little over a match.
 constexpr float clockDrift = 1.02f;
 

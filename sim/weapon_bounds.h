@@ -11,14 +11,16 @@
 // behind its ticks must not slow an honest shooter down.
 #include <cstdint>
 
+#include "common/units.h"
+
 #include "sim/human.h"
 
 // Messages bunch on their way: a stall of 400 ms, 30 ms of jitter either
 // way and a host tick of 30 ms before they are read. Every bound below that
 // compares arrival times allows this much.
 constexpr int32_t bunchingMs = 700;
-// A bullet lives 40 ticks of 30 ms on the host.
-constexpr int32_t bulletLifeMs = 40 * 30;
+// A bullet lives 40 ticks on the host.
+constexpr int32_t bulletLifeMs = 40 * tickMs;
 // Shots of one sender whose bullets may still fly: the fastest weapon fires
 // every 3 ticks (90 ms), and what it fired over a bullet's life and the
 // bunching may arrive within one bullet's life: (1200 + 700) / 90 rounded up.
