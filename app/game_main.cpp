@@ -73,6 +73,13 @@ static int endRun(int code) {
     return code;
 }
 
+// A start that cannot go on: the reason on standard error and in the log file.
+static int failStart(const char* why) {
+    fprintf(stderr, "korvane: %s\n", why);
+    logFileLine(why);
+    return endRun(1);
+}
+
 // One game: the network dialog (unless the command line chose, the first
 // time), the window, start-up, the main loop and the shutdown. False when
 // the run ends here, with its exit code in *code.
@@ -200,9 +207,7 @@ int gameMain(int argc, char** argv) {
     // its supervisor while serving nobody: it ends, saying why.
     char why[320];
     if (dedicated && !rotationCanStart(why, (int32_t)sizeof why)) {
-        fprintf(stderr, "korvane: %s\n", why);
-        logFileLine(why);
-        return endRun(1);
+        return failStart(why);
     }
     // A host keeps its bans in the working directory; a list it cannot read
     // would be replaced at the next ban, so it stops the start instead.
@@ -210,9 +215,7 @@ int gameMain(int argc, char** argv) {
     snprintf(addressBanFile, sizeof addressBanFile, "addressbans.txt");
     if (line.skipDialog && line.role == RoleHost) {
         if (!loadAddressBans(why, (int32_t)sizeof why)) {
-            fprintf(stderr, "korvane: %s\n", why);
-            logFileLine(why);
-            return endRun(1);
+            return failStart(why);
         }
     }
     // Before any thread starts: the socket is made under a narrowed file mask.
@@ -221,9 +224,7 @@ int gameMain(int argc, char** argv) {
     if (line.metricsPort >= 0) {
         const char* address = line.metricsAddress[0] ? line.metricsAddress : "127.0.0.1";
         if (!openMetricsEndpoint(address, line.metricsPort, why, (int32_t)sizeof why)) {
-            fprintf(stderr, "korvane: %s\n", why);
-            logFileLine(why);
-            return endRun(1);
+            return failStart(why);
         }
         tickTimingWanted = 1;
         char said[128];

@@ -152,12 +152,14 @@ void drawFrameBetweenTicks() { drawOneFrame(false); }
 
 void drawFramesUntil(uint32_t deadline) {
     if (!framesFollowTheDisplay()) return;
+    // The display's rate and the frame cap stay as they are for one wait.
+    const int64_t gap = frameGapMicros();
     for (;;) {
         int64_t now = nowMicros();
         int64_t end = deadlineMicros(deadline, now);
         int64_t latestStart = end - frameMicros - frameSafetyMicros;
         if (now > latestStart) return;
-        int64_t next = lastFrameStartMicros + frameGapMicros();
+        int64_t next = lastFrameStartMicros + gap;
         if (now < next) {
             if (next > latestStart) return;
             sleepUntilMicros(next);

@@ -65,8 +65,14 @@ bool writeScreenshot(const char* path) {
 
 void capturePicture(unsigned char* rgba) { captureTarget = rgba; }
 
+// The key is read once a tick, and a tick may draw several frames: one
+// picture a press.
+static int32_t keyShotTick = -1;
+
+static bool keyShotDue() { return keyPressed(screenshotKey) && keyShotTick != frameCount; }
+
 bool screenshotWanted() {
-    return captureTarget != nullptr || keyPressed(screenshotKey) || (requestedTick >= 0 && frameCount >= requestedTick);
+    return captureTarget != nullptr || keyShotDue() || (requestedTick >= 0 && frameCount >= requestedTick);
 }
 
 void takeScreenshots() {
@@ -74,7 +80,8 @@ void takeScreenshots() {
         readPicture(captureTarget);
         captureTarget = nullptr;
     }
-    if (keyPressed(screenshotKey)) {
+    if (keyShotDue()) {
+        keyShotTick = frameCount;
         // Pictures of earlier runs stay: the next free number is taken.
         char name[32];
         do {

@@ -580,7 +580,12 @@ TEST_F(Screen, RequestedScreenshotIsWrittenAndStopsTheGame) {
     drawFrame();
     EXPECT_EQ(access("shot0000.png", F_OK), 0);
     EXPECT_EQ(running, 1);
-    // A second press does not write over the first picture.
+    // The keys are read once a tick: another frame of the same tick is the
+    // same press and writes no second picture.
+    drawFrame();
+    EXPECT_NE(access("shot0001.png", F_OK), 0);
+    // A second press, in a later tick, does not write over the first picture.
+    frameCount++;
     memset(keysBefore, 0, sizeof keysBefore);
     drawFrame();
     EXPECT_EQ(access("shot0001.png", F_OK), 0);
