@@ -139,8 +139,8 @@ static void collide(Human& h, int slot, Vec3 old) {
     slide(h, vec3(h.x, h.y + 0.9f, h.z), old, probe + 1, 2);
     slide(h, vec3(h.x, h.y + 1.3f, h.z), old, probe + 6, 2);
 
-    float ax = h.x + 0.2f * n.x, az = h.z + 0.2f * n.z;
-    bool ledge = pointInBlocks(ax, h.y, az) && !pointInBlocks(ax, h.y + 0.32f, az);
+    float ax = h.x + ledgeAhead * n.x, az = h.z + ledgeAhead * n.z;
+    bool ledge = pointInBlocks(ax, h.y, az) && !pointInBlocks(ax, h.y + ledgeStep, az);
     bool moving = !(fabsf(h.velX) < 0.02f && fabsf(h.velZ) < 0.02f);
     if (ledge && moving && stepCooldown[slot] <= 0) {
         int f = segmentNearestHit(vec3(h.x, h.y, h.z), vec3(h.x, h.y - 0.12f, h.z));

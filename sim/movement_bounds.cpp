@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/units.h"
+#include "sim/movement.h"
 #include "world/collision.h"
 #include "world/standing_floors.h"
 
@@ -44,6 +46,27 @@ bool solidForAnyCut(float x, float y, float z) {
     return true;
 }
 
+// Where the movement rules' ledge may hold the feet up: a solid at their
+// height, its top at most a step above them, within the ledge's reach. The
+// rules look ahead of the feet along the tick's move, and a move they put
+// back leaves the feet where the tick began: a move's length farther.
+bool ledgeBeside(float x, float y, float z) {
+    const float reaches[3] = {ledgeAhead * 0.5f, ledgeAhead, ledgeAhead + runPerTick};
+    const int directions = 16;
+    for (float r : reaches) {
+        for (int k = 0; k < directions; k++) {
+            float a = (float)k * (2.0f * kPi / (float)directions);
+            SolidSpan spans[8];
+            int n = solidSpansAt(x + r * sinf(a), z + r * cosf(a), spans, 8);
+            for (int i = 0; i < n; i++)
+                if (spans[i].bottom <= y + wireCut && spans[i].top >= y - wireCut &&
+                    spans[i].top <= y + ledgeStep + wireCut)
+                    return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 float floorBelow(float x, float y, float z) {
@@ -66,6 +89,7 @@ void takeMovementBounds(int slot) {
     m.y = h.y;
     m.z = h.z;
     float ground = floorBelow(h.x, h.y, h.z);
+    m.floor = ground;
     // Placed in the air by the mission, it may only fall from there.
     if (ground < h.y - jumpRise) ground = h.y;
     for (float& g : m.ground) g = ground;
@@ -97,7 +121,7 @@ MoveVerdict judgeReport(int slot, float x, float y, float z, float* figure) {
         *figure = y - reference;
         return MoveTooHigh;
     }
-    bool aloft = y > under + airborneHeight && y > m.y - 0.05f;
+    bool aloft = y > under + airborneHeight && y > m.y - 0.05f && !ledgeBeside(x, y, z);
     if (aloft && m.hovering >= hoverReports) {
         *figure = y - (under > nothingBelow ? under : y);
         return MoveHovering;
@@ -109,15 +133,15 @@ MoveVerdict judgeReport(int slot, float x, float y, float z, float* figure) {
     // Below the floor it stood over: only through an opening. Pressed into
     // a corner, the feet probe may put a body part of the way into a floor
     // for a tick; half the body under it is more than the rules do.
-    float floor = floorBelow(m.x, m.y, m.z);
-    if (y < floor - underFloorDepth && segmentBlocked(Vec3{m.x, m.y + 0.5f, m.z}, Vec3{x, y + 0.5f, z})) {
-        *figure = floor - y;
+    if (y < m.floor - underFloorDepth && segmentBlocked(Vec3{m.x, m.y + 0.5f, m.z}, Vec3{x, y + 0.5f, z})) {
+        *figure = m.floor - y;
         return MoveUnderFloor;
     }
     m.hovering = aloft ? m.hovering + 1 : 0;
     m.x = x;
     m.y = y;
     m.z = z;
+    m.floor = under;
     m.ground[m.groundRing] = under;
     m.groundRing = (m.groundRing + 1) % 4;
     m.pending = 0;

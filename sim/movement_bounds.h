@@ -28,12 +28,16 @@ constexpr float climbPerTick = 0.04f;
 // Falling gains 0.0198 a tick down to 0.7 a tick.
 constexpr float fallPerTick = 0.7f;
 // Reports in the air in a row, not coming down, before the body must be
-// falling: a jump is about 23 ticks in the air, half of them rising.
+// falling: a jump is about 23 ticks in the air, half of them rising. A body
+// beside a ledge is not in the air: pressed against one it cannot climb
+// onto (a counter under a low ceiling), the ledge lifts it every few ticks
+// and it hangs there as long as it presses on.
 constexpr int32_t hoverReports = 6;
 
 struct MovementBound {
     int8_t bounded;         // 1 once the host's match start placed the human
     float x, y, z;          // feet at the last accepted report
+    float floor;            // floorBelow those feet
     float ground[4];        // the floor under each of the latest accepted reports
     int32_t groundRing;     // next place in ground
     int32_t pending;        // reports since the last accepted one

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/units.h"
 #include "fx/sent_messages.h"
 #include "sim/humans.h"
 #include "sim/movement_bounds.h"
@@ -121,12 +122,60 @@ TEST_F(ClaimBounds, ABodyInsideABlockIsRefused) {
     EXPECT_EQ(judgeReport(slot, -5.2f, 0.0f, 0.0f, &figure), MoveAllowed);
 }
 
-TEST_F(ClaimBounds, StayingUpInTheAirIsRefused) {
+// A counter 1.2 high at z -12..-8 in a room 3.0 high over x 18..30: too
+// little room above it for a body to climb onto.
+void addCounterUnderALowCeiling() {
+    addBox(18, 3, -12, 30, 3.4f, 0);
+    addBox(18, 0, -12, 30, 1.2f, -8);
+}
+
+TEST_F(ClaimBounds, ABodyClingingToACounterUnderALowCeilingIsAccepted) {
+    // One that jumps against the counter is lifted by the ledge every few
+    // ticks while its head in the ceiling puts the other ticks back, and
+    // hangs there as long as it presses on.
+    addCounterUnderALowCeiling();
+    humans[slot].x = 24.0f;
+    humans[slot].z = -7.0f;
+    takeMovementBounds(slot);
+    int hung = 0;
+    for (int r = 0; r < 20; r++) {
+        EXPECT_EQ(play(IN_FORWARD | IN_JUMP, ticksPerReport, kPi), 0) << "report " << r;
+        if (humans[slot].y > 0.6f) hung++;
+    }
+    EXPECT_GT(hung, hoverReports + 4) << "the body never hung beside the counter";
+    // Let go, it falls and stands on the floor.
+    EXPECT_EQ(play(0, 30, kPi), 0);
+    EXPECT_LT(humans[slot].y, 0.05f);
+}
+
+struct Hover {
+    const char* name;
+    float x, y, z;  // where the reports start; each goes 0.1 along x
+};
+
+class StayingUpInTheAir : public ClaimBounds, public ::testing::WithParamInterface<Hover> {};
+
+TEST_P(StayingUpInTheAir, IsRefused) {
+    const Hover& k = GetParam();
+    addCounterUnderALowCeiling();
+    humans[slot].x = k.x;
+    humans[slot].z = k.z;
+    takeMovementBounds(slot);
     float figure;
     MoveVerdict v = MoveAllowed;
-    for (int i = 0; i < hoverReports + 2 && v == MoveAllowed; i++) v = judgeReport(slot, 0.1f * (float)i, 1.2f, 0.0f, &figure);
+    int reports = 0;
+    for (; reports < hoverReports + 2 && v == MoveAllowed; reports++)
+        v = judgeReport(slot, k.x + 0.1f * (float)reports, k.y, k.z, &figure);
     EXPECT_EQ(v, MoveHovering);
+    EXPECT_EQ(reports, hoverReports + 1);
 }
+
+// Beside a wall, or beside the counter far below its top, no ledge holds a
+// body up.
+INSTANTIATE_TEST_SUITE_P(Cases, StayingUpInTheAir,
+                         ::testing::Values(Hover{"OverTheFloor", 0, 1.2f, 0}, Hover{"BesideAWall", -5.8f, 1.2f, 0},
+                                           Hover{"BesideTheCounterBelowItsTop", 20, 0.6f, -7.75f}),
+                         [](const ::testing::TestParamInfo<Hover>& i) { return std::string(i.param.name); });
 
 TEST_F(ClaimBounds, ShotsKeepTheWeaponsRateRoundsAndMagazine) {
     const int m4 = 9;
