@@ -9,6 +9,7 @@
 #include "common/input_state.h"
 #include "common/units.h"
 #include "sim/bullets.h"
+#include "sim/grenades.h"
 #include "sim/health.h"
 #include "sim/human.h"
 #include "world/collision.h"
@@ -21,7 +22,11 @@ constexpr float sightRange = 70.0f;
 constexpr float fieldOfView = 1.3f;  // radians either side of the view: what a person notices
 constexpr float hearingRange = 30.0f;
 constexpr float footstepRange = 7.0f;
-constexpr float grenadeSpeed = 0.8f;
+constexpr float closestThrow = 5.5f;
+// A throw counts when it bursts this near the spot meant.
+constexpr float burstMiss = 3.0f;
+// The aim a throw goes off with: this near the chosen yaw and pitch.
+constexpr float throwAimSlack = 0.03f;
 
 Vec3 eyeOf(const Human& h) { return Vec3{h.x, h.y + eyeHeight, h.z}; }
 
@@ -271,42 +276,46 @@ uint16_t botWeaponUpkeep(Human& h, bool enemyInSight) {
 
 namespace {
 
-// Where a grenade thrown with this pitch comes down to height y, as far as
-// the flight goes (gravity and drag of a grenade in flight, no bounces).
-float grenadeReach(float pitch, float dropTo) {
-    float x = 0.0f, y = 0.0f;
-    float vx = cosf(pitch) * grenadeSpeed, vy = sinf(pitch) * grenadeSpeed;
-    for (int t = 0; t < 100; t++) {
-        x += vx;
-        y += vy;
-        vy -= 0.017f;
-        vx *= 0.98f;
-        vy *= 0.98f;
-        if (vy < 0.0f && y <= dropTo) return x;
+// Where a grenade thrown from the eye with this yaw and pitch bursts, by the
+// grenade rules themselves: the flight, the bounces off walls, ceilings and
+// floors, the roll, until the fuse is out (or it lies still).
+Vec3 grenadeBurst(Vec3 eye, float yaw, float pitch) {
+    Grenade g{};
+    launchGrenade(g, eye.x, eye.y, eye.z, yaw, pitch, grenadeThrowSpeed);
+    for (int t = 0; t < grenadeFuse; t++) {
+        moveGrenade(g, false);
+        if (fabsf(g.velX) + fabsf(g.velZ) < 0.002f && fabsf(g.velY) < 0.04f) break;
     }
-    return x;
+    return Vec3{g.x, g.y, g.z};
 }
 
-// Whether a grenade thrown from the eye with this yaw and pitch flies clear
-// of the level until it comes down to height dropTo (relative to the eye):
-// one that strikes a wall or a ceiling on the way bounces back, maybe to the
-// thrower's feet.
-bool grenadeFliesClear(Vec3 eye, float yaw, float pitch, float dropTo, float reach) {
-    Vec3 at = eye;
-    float vx = cosf(pitch) * grenadeSpeed, vy = sinf(pitch) * grenadeSpeed;
-    float sx = sinf(yaw), sz = cosf(yaw);
-    float gone = 0.0f;
-    for (int t = 0; t < 100; t++) {
-        Vec3 next{at.x + sx * vx, at.y + vy, at.z + sz * vx};
-        if (segmentBlocked(at, next)) return false;
-        at = next;
-        gone += vx;
-        vy -= 0.017f;
-        vx *= 0.98f;
-        vy *= 0.98f;
-        // Near the spot it is meant for, the floor there may take it.
-        if (gone >= reach - 1.0f || (vy < 0.0f && at.y - eye.y <= dropTo)) return true;
+// Whether a burst at p leaves the thrower and its team-mates unhurt. The
+// thrower stays out of the blast by a margin (it moves on meanwhile), less
+// behind a wall; team-mates stay clear of it in the open or not.
+bool burstSafe(const Human& h, Vec3 p, float margin) {
+    bool behindWall = true;
+    float nearest = 1e9f;
+    for (float part : {blastFeetHeight, blastHeadHeight}) {
+        Vec3 q{h.x, h.y + part, h.z};
+        nearest = fminf(nearest, length3(sub3(q, p)));
+        if (!segmentBlocked(p, q)) behindWall = false;
     }
+    if (nearest < (behindWall ? blastRadius - 2.0f : blastRadius + 1.0f) + margin) return false;
+    for (int i = 0; i < humanCount; i++) {
+        const Human& o = humans[i];
+        if (i != localSlot && humanAlive(o) && o.team == h.team &&
+            horizontalDistance(o.x, o.z, p.x, p.z) < blastRadius + 1.0f + margin)
+            return false;
+    }
+    return true;
+}
+
+// Whether the throws a little off this one (the aim is never exact) burst
+// out of harm's way too.
+bool steadyThrow(const Human& h, Vec3 eye, float yaw, float pitch) {
+    for (float dy : {-throwAimSlack, throwAimSlack})
+        for (float dp : {-throwAimSlack, throwAimSlack})
+            if (!burstSafe(h, grenadeBurst(eye, yaw + dy, pitch + dp), 0.0f)) return false;
     return true;
 }
 
@@ -314,6 +323,43 @@ int grenadeSlot(const Human& h) {
     for (int s = 0; s < 2; s++)
         if (h.weapon[s] == WeaponGrenade && h.magazine[s] + h.reserve[s] > 0) return s;
     return -1;
+}
+
+// What botGrenadeWorthThrowing says; *refusal the reason of a 0.
+int grenadeWorth(const Human& h, float tx, float ty, float tz, bool aroundCorner, int* refusal) {
+    float d = horizontalDistance(h.x, h.z, tx, tz);
+    // Within a throw; close up, only where one rolls on out of the thrower's
+    // blast (the flight is weighed below).
+    if (d < closestThrow) {
+        *refusal = BotGrenadeTooClose;
+        return 0;
+    }
+    if (d > (aroundCorner ? 26.0f : 30.0f)) {
+        *refusal = BotGrenadeTooFar;
+        return 0;
+    }
+    // Never where a team-mate would be inside the blast; count the enemies
+    // it would catch, seen or heard lately.
+    int caught = 0;
+    for (int i = 0; i < humanCount; i++) {
+        const Human& o = humans[i];
+        if (!humanAlive(o) || i == localSlot) continue;
+        float e = horizontalDistance(o.x, o.z, tx, tz);
+        if (o.team == h.team && e < blastRadius + 1.5f) {
+            *refusal = BotGrenadeMateNear;
+            return 0;
+        }
+        if (o.team != h.team && e < 4.0f && bot.knownAt[i] >= 0 && bot.tick - bot.knownAt[i] < 60) caught++;
+    }
+    if (aroundCorner) return 2;
+    // Behind cover: the eyes see the head, a bullet would not reach the body.
+    Vec3 eye = eyeOf(h);
+    bool covered = segmentBlocked(eye, Vec3{tx, ty + 1.0f, tz});
+    if (caught >= 2) return covered ? 3 : 2;
+    if (covered) return 2;
+    // One enemy in the open: every other time.
+    *refusal = BotGrenadeNotWorth;
+    return botRand() % 2 == 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -324,68 +370,69 @@ void botMaybeGrenade(const Human& h, int target) {
 }
 
 void botMaybeGrenadeAt(const Human& h, float tx, float ty, float tz, bool aroundCorner) {
-    if (bot.grenadeStage != 0 || bot.tick - bot.grenadeAt < 100 || grenadeSlot(h) < 0) return;
+    if (bot.grenadeStage != 0 || bot.tick - bot.grenadeAt < 100) return;
+    if (grenadeSlot(h) < 0) {
+        bot.grenadeVerdicts[BotGrenadeNoneHeld]++;
+        return;
+    }
     if (h.state != Ready || botRand() % botSkills[bot.skill].grenadeOdds != 0) return;
-    if (botGrenadeWorthThrowing(h, tx, ty, tz, aroundCorner) <= 0) return;
-    // Not into the wall in front of its own face.
-    float d = horizontalDistance(h.x, h.z, tx, tz);
+    int refusal = BotGrenadeNotWorth;
+    if (grenadeWorth(h, tx, ty, tz, aroundCorner, &refusal) <= 0) {
+        bot.grenadeVerdicts[refusal]++;
+        return;
+    }
+    // The throw whose burst comes nearest the spot, within the blast's
+    // reach of it, and leaves the bot and its team-mates unhurt: straight at
+    // it, flat under a low ceiling, high over a wall; else one off a wall
+    // beside the line.
     float yaw = atan2Safe(tx - h.x, tz - h.z);
     Vec3 eye = eyeOf(h);
-    if (segmentBlocked(eye, Vec3{eye.x + sinf(yaw) * 3.0f, eye.y + 0.6f, eye.z + cosf(yaw) * 3.0f})) return;
-    float drop = ty - (h.y + eyeHeight);
-    // The throw that comes down nearest the spot and flies clear on the way.
-    float best = 0.3f, bestMiss = 2.0f;
-    bool found = false;
-    for (float p = -0.2f; p <= 0.9f; p += 0.05f) {
-        float miss = fabsf(grenadeReach(p, drop) - d);
-        if (miss < bestMiss && grenadeFliesClear(eye, yaw, p, drop + 0.3f, d)) bestMiss = miss, best = p, found = true;
+    Vec3 spot{tx, ty + 1.0f, tz};
+    float bestMiss = burstMiss, bestYaw = yaw, bestPitch = 0.0f;
+    Vec3 bestBurst{};
+    bool found = false, unsafe = false;
+    for (float turn : {0.0f, 0.2f, -0.2f, 0.4f, -0.4f}) {
+        for (float p = -1.2f; p <= 1.1f; p += 0.1f) {
+            Vec3 burst = grenadeBurst(eye, yaw + turn, p);
+            float miss = length3(sub3(burst, spot));
+            if (miss >= bestMiss || segmentBlocked(burst, spot)) continue;
+            if (!burstSafe(h, burst, 0.0f) || !steadyThrow(h, eye, yaw + turn, p)) {
+                unsafe = true;
+                continue;
+            }
+            bestMiss = miss, bestYaw = yaw + turn, bestPitch = p, bestBurst = burst, found = true;
+        }
+        if (found) break;
     }
-    if (!found) return;
+    if (!found) {
+        bot.grenadeVerdicts[unsafe ? BotGrenadeUnsafe : BotGrenadeNoFlight]++;
+        return;
+    }
+    bot.grenadeVerdicts[BotGrenadeChosen]++;
     bot.grenadeStage = 1;
     bot.grenadeUntil = bot.tick + 60;
-    bot.grenadeYaw = yaw;
-    bot.grenadePitch = best;
-    bot.grenadeX = tx;
-    bot.grenadeZ = tz;
+    bot.grenadeYaw = wrapPi(bestYaw);
+    bot.grenadePitch = bestPitch;
+    bot.grenadeX = bestBurst.x;
+    bot.grenadeY = bestBurst.y;
+    bot.grenadeZ = bestBurst.z;
 }
 
 int botGrenadeWorthThrowing(const Human& h, float tx, float ty, float tz, bool aroundCorner) {
-    float d = horizontalDistance(h.x, h.z, tx, tz);
-    // Out of its own blast, within a throw.
-    if (d < blastRadius + 2.0f || d > (aroundCorner ? 20.0f : 24.0f)) return 0;
-    // Never where a team-mate would be inside the blast; count the enemies
-    // it would catch, seen or heard lately.
-    int caught = 0;
-    for (int i = 0; i < humanCount; i++) {
-        const Human& o = humans[i];
-        if (!humanAlive(o) || i == localSlot) continue;
-        float e = horizontalDistance(o.x, o.z, tx, tz);
-        if (o.team == h.team && e < blastRadius + 1.5f) return 0;
-        if (o.team != h.team && e < 4.0f && bot.knownAt[i] >= 0 && bot.tick - bot.knownAt[i] < 60) caught++;
-    }
-    if (aroundCorner) return 2;
-    // Behind cover: the eyes see the head, a bullet would not reach the body.
-    Vec3 eye = eyeOf(h);
-    bool covered = segmentBlocked(eye, Vec3{tx, ty + 1.0f, tz});
-    if (caught >= 2) return covered ? 3 : 2;
-    if (covered) return 2;
-    // One enemy in the open: every other time.
-    return botRand() % 2 == 0 ? 1 : 0;
+    int refusal = 0;
+    return grenadeWorth(h, tx, ty, tz, aroundCorner, &refusal);
 }
 
-namespace {
-
-bool mateNear(const Human& h, float x, float z) {
-    for (int i = 0; i < humanCount; i++) {
-        const Human& o = humans[i];
-        if (i != localSlot && humanAlive(o) && o.team == h.team &&
-            horizontalDistance(o.x, o.z, x, z) < blastRadius + 1.0f)
-            return true;
-    }
-    return horizontalDistance(h.x, h.z, x, z) < blastRadius + 1.0f;
+uint16_t botAwayFromOwnBurst(const Human& h, uint16_t keys) {
+    // Until its own grenade has burst, the bot keeps out of where it bursts:
+    // the fight's steps would take it forward, after the enemy.
+    if (bot.tick > bot.burstDueAt) return keys;
+    float x = bot.grenadeX, z = bot.grenadeZ;
+    if (horizontalDistance(h.x, h.z, x, z) > blastRadius + 2.0f) return keys;
+    const uint16_t moveBits = IN_FORWARD | IN_BACK | IN_STRAFE_LEFT | IN_STRAFE_RIGHT | IN_WALK;
+    float away = wrapPi(atan2Safe(h.x - x, h.z - z) - h.yaw);
+    return (uint16_t)((keys & ~moveBits) | botMoveKeys(away));
 }
-
-}  // namespace
 
 bool botGrenadeStep(Human& h, uint16_t* keys) {
     if (bot.grenadeStage == 0) return false;
@@ -411,13 +458,18 @@ bool botGrenadeStep(Human& h, uint16_t* keys) {
             bot.grenadeStage = 3;
             break;
         }
-        if (fabsf(yawError) < 0.04f && fabsf(pitchError) < 0.04f && h.fireCooldown == 0 &&
+        if (fabsf(yawError) < throwAimSlack && fabsf(pitchError) < throwAimSlack && h.fireCooldown == 0 &&
             h.state == Ready && h.magazine[slot] > 0) {
-            // Still no team-mate where it comes down.
-            if (!mateNear(h, bot.grenadeX, bot.grenadeZ)) {
+            // Still nobody of its own where it bursts, the bot included
+            // (it has moved a little meanwhile).
+            if (burstSafe(h, Vec3{bot.grenadeX, bot.grenadeY, bot.grenadeZ}, -0.5f)) {
                 *keys |= IN_FIRE;
                 bot.throws++;
+                bot.grenadeVerdicts[BotGrenadeThrown]++;
+                bot.burstDueAt = bot.tick + grenadeFuse + 5;
                 noteBotAct("threw a grenade", -1);
+            } else {
+                bot.grenadeVerdicts[BotGrenadeCalledOff]++;
             }
             bot.grenadeAt = bot.tick;
             bot.grenadeStage = 3;

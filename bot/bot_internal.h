@@ -56,6 +56,9 @@ void botSense();
 uint16_t botFight(Human& h, int target);
 uint16_t botWeaponUpkeep(Human& h, bool enemyInSight);
 bool botGrenadeStep(Human& h, uint16_t* keys);
+// The movement keys, turned away from where its own grenade is about to
+// burst.
+uint16_t botAwayFromOwnBurst(const Human& h, uint16_t keys);
 void botMaybeGrenade(const Human& h, int target);
 // A grenade at a spot: an enemy there in sight, or last seen there going
 // round a corner.

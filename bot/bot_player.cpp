@@ -102,6 +102,7 @@ void resetBotMemory() {
     bot.strafeUntil = 0;
     bot.grenadeStage = 0;
     bot.grenadeAt = -100000;
+    bot.burstDueAt = -100000;
     bot.goalKind = BotGoalNone;
     bot.goalRef = -1;
     bot.goalNode = -1;
@@ -304,12 +305,20 @@ void noteBotAct(const char* what, int row) {
     fflush(stdout);
 }
 
+const char* const botGrenadeVerdictNames[botGrenadeVerdictCount] = {
+    "none held", "too close", "too far", "mate near", "not worth", "no flight", "unsafe", "chosen",
+    "called off", "thrown"};
+
 void reportBotStand() {
     fprintf(stderr, "bot stand: longest %.1f s within 1 unit of one spot while pressing movement keys, on mission %d at %.2f %.2f %.2f\n",
             (double)bot.longestStand * 0.03, (int)bot.longestStandMission, (double)bot.longestStandX,
             (double)bot.longestStandY, (double)bot.longestStandZ);
     fprintf(stderr, "bot crowding: %.2f %% of %d ticks with a team-mate within 0.7\n",
             bot.aliveTicks ? 100.0 * bot.crowdedTicks / bot.aliveTicks : 0.0, (int)bot.aliveTicks);
+    fprintf(stderr, "bot grenades:");
+    for (int v = 0; v < botGrenadeVerdictCount; v++)
+        fprintf(stderr, "%s %s %d", v ? "," : "", botGrenadeVerdictNames[v], (int)bot.grenadeVerdicts[v]);
+    fprintf(stderr, "\n");
     fflush(stderr);
 }
 
@@ -420,6 +429,7 @@ void runBot() {
         }
     }
     keys = botKeepApart(h, keys);
+    keys = botAwayFromOwnBurst(h, keys);
     uint16_t unstick = botUnstick(h, wantsToMove);
     if (unstick) keys = (uint16_t)((keys & ~(IN_FORWARD | IN_BACK | IN_STRAFE_LEFT | IN_STRAFE_RIGHT)) | unstick);
     h.input = keys;

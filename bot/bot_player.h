@@ -40,6 +40,22 @@ enum BotGoalKind : int32_t {
     BotGoalCover,     // out of the sight of the enemy goalRef
 };
 
+// What came of a chance to throw a grenade (an enemy in sight, or one just
+// gone out of it): none in hand, refused and why, or thrown.
+enum BotGrenadeVerdict : int32_t {
+    BotGrenadeNoneHeld = 0,
+    BotGrenadeTooClose,   // the bot itself would be inside the blast
+    BotGrenadeTooFar,
+    BotGrenadeMateNear,   // a team-mate would be inside the blast
+    BotGrenadeNotWorth,   // one enemy in the open, this time not
+    BotGrenadeNoFlight,   // no throw bursts near enough the spot
+    BotGrenadeUnsafe,     // the throws that do burst near the bot or a team-mate
+    BotGrenadeChosen,
+    BotGrenadeCalledOff,  // a team-mate came near the spot before the throw
+    BotGrenadeThrown,
+    botGrenadeVerdictCount
+};
+
 struct BotState {
     int32_t on;             // the bot drives the local human
     int32_t skill;          // 1..5
@@ -68,7 +84,8 @@ struct BotState {
     int32_t grenadeUntil;
     int32_t grenadeAt;      // tick of the last throw
     float grenadePitch, grenadeYaw;
-    float grenadeX, grenadeZ;  // where it is meant to come down
+    float grenadeX, grenadeY, grenadeZ;  // where it is foreseen to burst
+    int32_t burstDueAt;     // the last thrown bursts by this tick
     int32_t fireReleased;   // a single-shot weapon needs a release between presses
     // Way.
     int32_t goalKind;
@@ -101,6 +118,9 @@ struct BotState {
     int32_t reportActs;
     int32_t lastWeapon[2];
     int32_t pickUps, throws;
+    // How each chance of a throw was weighed, over the whole run (reported
+    // at the end with the stand, for the match benchmark).
+    int32_t grenadeVerdicts[botGrenadeVerdictCount];
     // Cover.
     int32_t coverNode;      // the spot out of the enemy's sight it goes to, -1 none
     int32_t coverFrom;      // the enemy it hides from
@@ -110,6 +130,7 @@ struct BotState {
 };
 
 extern BotState bot;
+extern const char* const botGrenadeVerdictNames[botGrenadeVerdictCount];
 
 // Starts the bot on this process with a skill (clamped to 1..5).
 void startBot(int skill);

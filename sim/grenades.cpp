@@ -12,17 +12,21 @@
 
 Grenade grenades[grenadeCount];
 
+void launchGrenade(Grenade& g, float x, float y, float z, float yaw, float pitch, float speed) {
+    g.x = x;
+    g.y = y;
+    g.z = z;
+    g.velX = sinf(yaw) * speed * cosf(pitch);
+    g.velY = sinf(pitch) * speed;
+    g.velZ = cosf(yaw) * speed * cosf(pitch);
+}
+
 int spawnGrenade(float x, float y, float z, float yaw, float pitch, float speed, int fuse,
                  int active) {
     for (int i = 0; i < grenadeCount; i++) {
         Grenade& g = grenades[i];
         if (g.active != 0) continue;
-        g.x = x;
-        g.y = y;
-        g.z = z;
-        g.velX = sinf(yaw) * speed * cosf(pitch);
-        g.velY = sinf(pitch) * speed;
-        g.velZ = cosf(yaw) * speed * cosf(pitch);
+        launchGrenade(g, x, y, z, yaw, pitch, speed);
         g.drawYaw = yaw + halfTurnSixPlaces;
         g.fuse = (uint8_t)fuse;
         g.active = (uint8_t)active;
@@ -37,9 +41,9 @@ int findGrenade(int32_t id) {
     return -1;
 }
 
-static void bounce(Grenade& g, Vec3 old, int face) {
+static void bounce(Grenade& g, Vec3 old, int face, bool heard) {
     Vec3 v = vec3(g.velX, g.velY, g.velZ);
-    if (length3(v) > 0.4f) soundCalls.playAt(g.x, g.y, g.z, SoundGrenadeBounce, 85);
+    if (heard && length3(v) > 0.4f) soundCalls.playAt(g.x, g.y, g.z, SoundGrenadeBounce, 85);
     g.x = old.x;
     g.y = old.y;
     g.z = old.z;
@@ -55,20 +59,24 @@ static void bounce(Grenade& g, Vec3 old, int face) {
     g.velZ = -k * v.z;
 }
 
+void moveGrenade(Grenade& g, bool heard) {
+    Vec3 old = vec3(g.x, g.y, g.z);
+    g.x += g.velX;
+    g.y += g.velY;
+    g.z += g.velZ;
+    int face = segmentNearestHit(old, vec3(g.x, g.y, g.z));
+    if (face != -1) bounce(g, old, face, heard);
+    g.velY -= 0.017f;
+    g.velX *= 0.98f;
+    g.velY *= 0.98f;
+    g.velZ *= 0.98f;
+}
+
 void updateGrenades() {
     for (int i = 0; i < grenadeCount; i++) {
         Grenade& g = grenades[i];
         if (g.active == 0) continue;
-        Vec3 old = vec3(g.x, g.y, g.z);
-        g.x += g.velX;
-        g.y += g.velY;
-        g.z += g.velZ;
-        int face = segmentNearestHit(old, vec3(g.x, g.y, g.z));
-        if (face != -1) bounce(g, old, face);
-        g.velY -= 0.017f;
-        g.velX *= 0.98f;
-        g.velY *= 0.98f;
-        g.velZ *= 0.98f;
+        moveGrenade(g, true);
         // Clients keep a grenade flying until the host's burst message names it.
         if (netRole != RoleHost) continue;
         g.fuse -= 1;

@@ -3,6 +3,9 @@
 #include <cstdint>
 
 constexpr int grenadeCount = 18;
+// A thrown grenade's speed (units a tick) and the ticks until it bursts.
+constexpr float grenadeThrowSpeed = 0.8f;
+constexpr int grenadeFuse = 100;
 
 struct Grenade {
     float x, y, z;
@@ -20,6 +23,12 @@ extern Grenade grenades[grenadeCount];
 // or -1 when all are active.
 int spawnGrenade(float x, float y, float z, float yaw, float pitch, float speed, int fuse,
                  int active);
+// The place and speed of a grenade just thrown from (x, y, z).
+void launchGrenade(Grenade& g, float x, float y, float z, float yaw, float pitch, float speed);
+// One tick of a grenade's flight: the step, a bounce off the face it struck
+// (with its sound when heard), gravity and drag. A bot foresees a throw
+// with it, unheard.
+void moveGrenade(Grenade& g, bool heard);
 // The first live grenade with this id, or -1.
 int findGrenade(int32_t id);
 void updateGrenades();

@@ -10,6 +10,7 @@
 #include "fx/effect_presets.h"
 #include "fx/sent_messages.h"
 #include "fx/sound_calls.h"
+#include "sim/grenades.h"
 #include "sim/human.h"
 
 static constexpr float degree = 0.017453289f;
@@ -18,8 +19,6 @@ static constexpr float armsLowered = -0.34906578f;   // 20 degrees down
 static constexpr float armsRaised = 0.34906578f;     // a throw swings the arm up 20 degrees
 static constexpr int changeTicks = 10;
 static constexpr int shotLifetime = 40;              // ticks a bullet flies
-static constexpr float grenadeThrowSpeed = 0.8f;
-static constexpr int grenadeFuse = 100;
 static constexpr float weaponThrowSpeed = 0.15f;
 
 // A point given relative to the shoulder in hundredths, carried into the world

@@ -17,7 +17,11 @@ from /proc) against the --simple-bot clients of the same run, the floor.
 fair: every mission played by bots of equal skill (3) on two lanes, --matches
   matches each (default 40): RED's share of the decided matches on each and
   over all, how many matches had pick-ups and grenade throws, deaths with no
-  killer that were not falls (a death nobody caused), falls.
+  killer that were not falls (a death nobody caused), falls; and how the
+  bots weighed their chances of a throw (the "bot grenades:" line each bot
+  writes at its end: none in hand, refused and why, chosen, thrown), summed
+  over the lanes of each mission, beside the grenades picked up. --only
+  M,M,... plays just those missions (numbers in the menu's order).
 ladder: skill s against s + 1 for s = 1..4, --matches matches a pair
   (default 40) over all missions, the stronger side RED in half and BLUE in
   the other half: the stronger side's share of the decided matches, per pair
@@ -29,7 +33,7 @@ lanes: fair and ladder side by side in one run (the lanes of a run all
   the median of the runs.
 
 usage: bench/bot/bot_matches.py BUILD_DIR [matches|versus|all|fair|ladder|lanes]
-       [--runs N] [--matches N] [--missions N] [--time-limit S]
+       [--runs N] [--matches N] [--missions N] [--only M,M,...] [--time-limit S]
 """
 import os
 import re
@@ -288,6 +292,8 @@ def versus_run(build, bots_team, matches=10):
 # within 0.7 of it.
 
 ACT = re.compile(r"bot acts: (picked up|threw a grenade|died, (by itself|own grenade|killed), fall ([\d.]+) at (\S+) (\S+) (\S+))")
+GRENADES = re.compile(r"bot grenades: (.*)$", re.M)
+GRENADE_ROW = 13
 CROWD = re.compile(r"bot crowding: ([\d.]+) % of (\d+) ticks")
 STAND_SPOT = re.compile(r"bot stand: .* (on mission \d+ at .*)$", re.M)
 # A death with nobody as killer that came down less than this is one nobody
@@ -341,7 +347,7 @@ def lane(build, missions, red_skill, blue_skill, matches, time_limit, out):
             t0 = lines[index][0]
             t1 = ended[0] if ended else time.monotonic()
             record = {"mission": mission, "red": red_skill, "blue": blue_skill, "kind": kind, "winner": winner,
-                      "seconds": seconds, "pickups": 0, "throws": 0, "nobody": [], "falls": 0, "own_grenade": 0, "kills": 0}
+                      "seconds": seconds, "pickups": 0, "grenade_pickups": 0, "throws": 0, "nobody": [], "falls": 0, "own_grenade": 0, "kills": 0}
             record["kills"] = sum(1 for t, l in lines[index + 1:] if t <= t1 + 0.01 and " killed " in l)
             for c in clients:
                 for t, l in c.snapshot():
@@ -350,6 +356,8 @@ def lane(build, missions, red_skill, blue_skill, matches, time_limit, out):
                     a = ACT.search(l)
                     if a and a.group(1) == "picked up":
                         record["pickups"] += 1
+                        if l.endswith(" %d" % GRENADE_ROW):
+                            record["grenade_pickups"] += 1
                     elif a and a.group(1) == "threw a grenade":
                         record["throws"] += 1
             # The host's "NAME died": a death with no killer. The bot's own
@@ -383,7 +391,13 @@ def lane(build, missions, red_skill, blue_skill, matches, time_limit, out):
             work, match_tick, stand = bot_reports(c.errors())
             crowd = CROWD.search(c.errors())
             spot = STAND_SPOT.search(c.errors())
-            out.append({"report": True, "stand": stand, "crowded": float(crowd.group(1)) if crowd else None,
+            verdicts = {}
+            said = GRENADES.search(c.errors())
+            for part in (said.group(1).split(",") if said else []):
+                name, _, count = part.strip().rpartition(" ")
+                verdicts[name] = int(count)
+            out.append({"report": True, "lane_missions": list(missions), "same_skill": red_skill == blue_skill,
+                        "grenades": verdicts, "stand": stand, "crowded": float(crowd.group(1)) if crowd else None,
                         "spot": spot.group(1) if spot else "?"})
     finally:
         for c in clients:
@@ -409,7 +423,7 @@ def play_lanes(build, plans, time_limit):
 def fair_plans(missions, matches):
     # Each mission on two lanes of equal skill.
     per_lane = (matches + 1) // 2
-    return [([m], 3, 3, per_lane) for m in range(missions) for _ in range(2)]
+    return [([m], 3, 3, per_lane) for m in missions for _ in range(2)]
 
 
 def ladder_plans(missions, matches):
@@ -431,7 +445,7 @@ def summarise_fair(records, missions):
     print("mission  matches  RED  BLUE  time  RED share  with pick-ups  with throws  deaths by nobody  falls  "
           "own grenade")
     red_all = decided_all = 0
-    for m in range(missions):
+    for m in missions:
         rs = [r for r in matches if r["mission"] == m]
         red = sum(1 for r in rs if r["winner"] == "RED")
         blue = sum(1 for r in rs if r["winner"] == "BLUE")
@@ -444,16 +458,31 @@ def summarise_fair(records, missions):
         red_all += red
         decided_all += red + blue
         figures[m] = {"share": share, "picks": picks / len(rs) if rs else 0, "throws": throws / len(rs) if rs else 0,
-                      "nobody": nobody}
+                      "nobody": nobody, "grenade_pickups": sum(r["grenade_pickups"] for r in rs)}
         print("%7d  %7d  %3d  %4d  %4d  %8.1f %%  %9d of %2d  %7d of %2d  %16d  %5d  %11d" % (
             m, len(rs), red, blue, len(rs) - red - blue, 100 * share, picks, len(rs), throws, len(rs), nobody, falls,
             own))
         for r in rs:
             for n in r["nobody"]:
                 print("         a death by nobody on mission %d: came down %.1f at %s %s %s" % ((m,) + n))
+    # How the chances of a throw went, from the reports of the bots of the
+    # lanes that played one mission at equal skill.
+    print("mission  grenades picked up  chances weighed: " + ", ".join(VERDICTS))
+    for m in missions:
+        sums = {v: 0 for v in VERDICTS}
+        for r in records:
+            if r.get("report") and r["same_skill"] and r["lane_missions"] == [m]:
+                for v in VERDICTS:
+                    sums[v] += r["grenades"].get(v, 0)
+        figures[m]["verdicts"] = sums
+        print("%7d  %18d  %s" % (m, figures[m]["grenade_pickups"], ", ".join("%d" % sums[v] for v in VERDICTS)))
     figures["pooled"] = red_all / decided_all if decided_all else float("nan")
     print("all missions: RED won %d of %d decided matches, %.1f %%" % (red_all, decided_all, 100 * figures["pooled"]))
     return figures
+
+
+VERDICTS = ("none held", "too close", "too far", "mate near", "not worth", "no flight", "unsafe", "chosen",
+            "called off", "thrown")
 
 
 def summarise_ladder(records):
@@ -506,6 +535,12 @@ def main():
     what = sys.argv[2] if len(sys.argv) > 2 and not sys.argv[2].startswith("--") else "all"
     runs = int(sys.argv[sys.argv.index("--runs") + 1]) if "--runs" in sys.argv else 3
     missions = int(sys.argv[sys.argv.index("--missions") + 1]) if "--missions" in sys.argv else 13
+    chosen = list(range(missions))
+    if "--only" in sys.argv:
+        chosen = [int(x) for x in sys.argv[sys.argv.index("--only") + 1].split(",")]
+        if any(m < 0 or m >= 13 for m in chosen):
+            print("--only: mission numbers are 0..12")
+            return 2
     if what in ("fair", "ladder", "lanes"):
         count = int(sys.argv[sys.argv.index("--matches") + 1]) if "--matches" in sys.argv else 40
         limit = int(sys.argv[sys.argv.index("--time-limit") + 1]) if "--time-limit" in sys.argv else 90
@@ -513,7 +548,7 @@ def main():
         for r in range(runs):
             plans = []
             if what in ("fair", "lanes"):
-                plans += fair_plans(missions, count)
+                plans += fair_plans(chosen, count)
             if what in ("ladder", "lanes"):
                 plans += ladder_plans(missions, count)
             started = time.monotonic()
@@ -524,7 +559,7 @@ def main():
                 print("  lane error: %s" % e["error"])
             figures = {}
             if what in ("fair", "lanes"):
-                figures["fair"] = summarise_fair(records, missions)
+                figures["fair"] = summarise_fair(records, chosen)
             if what in ("ladder", "lanes"):
                 figures["ladder"] = summarise_ladder(records)
             figures["bots"] = summarise_bots(records)
@@ -533,7 +568,7 @@ def main():
         print("\nmedians of %d runs" % runs)
         if what in ("fair", "lanes"):
             print("RED share over all missions: %.1f %%" % (100 * median([f["fair"]["pooled"] for f in per_run])))
-            for m in range(missions):
+            for m in chosen:
                 print("mission %2d: RED share %5.1f %%, matches with pick-ups %5.1f %%, with throws %5.1f %%, "
                       "deaths by nobody %d" % (
                           m, 100 * median([f["fair"][m]["share"] for f in per_run]),

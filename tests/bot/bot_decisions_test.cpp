@@ -7,9 +7,12 @@
 #include "bot/bot_player.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
+#include "common/units.h"
 #include "sim/human.h"
 #include "net/session_table.h"
+#include "sim/grenades.h"
 #include "sim/ground_weapons.h"
+#include "sim/health.h"
 #include "sim/humans.h"
 #include "tests/sim/test_level.h"
 #include "world/ground_weapon_table.h"
@@ -277,6 +280,104 @@ TEST_F(BotDecisions, ThrowsAGrenadeAtTwoEnemiesBehindALowWallButNotWithATeamMate
             EXPECT_LT(aimError, 0.1f) << "thrown toward the pair";
         }
     }
+}
+
+// Where a grenade thrown from the human's eye with its view now bursts: the
+// game's own flight and fuse.
+Vec3 burstOfThrowFrom(const Human& h) {
+    clearGrenades();
+    int g = spawnGrenade(h.x, h.y + eyeHeight, h.z, h.yaw, h.pitch, grenadeThrowSpeed, grenadeFuse, 1);
+    EXPECT_GE(g, 0);
+    for (int t = 0; t < grenadeFuse; t++) updateGrenades();
+    Vec3 at{grenades[g].x, grenades[g].y, grenades[g].z};
+    clearGrenades();
+    return at;
+}
+
+// The nearest of the human's two blast points (feet and head) to p.
+float nearestBlastPoint(const Human& h, Vec3 p) {
+    float d = 1e9f;
+    for (float part : {blastFeetHeight, blastHeadHeight})
+        d = fminf(d, sqrtf((h.x - p.x) * (h.x - p.x) + (h.y + part - p.y) * (h.y + part - p.y) +
+                           (h.z - p.z) * (h.z - p.z)));
+    return d;
+}
+
+// Two enemies in sight; the bot throws when a grenade of its can burst among
+// them out of its own blast, by the real flight: under a ceiling just over
+// the heads (flat, rolling on), closer than the blast's reach when it rolls
+// on beyond them, never when a wall behind them sends it back.
+TEST_F(BotDecisions, ThrowsWhereTheGrenadeBurstsAmongTheEnemiesAndNeverNearItself) {
+    struct Case { float distance; float ceiling; bool backWall; bool throws; const char* what; };
+    const Case cases[] = {
+        {16.0f, 2.7f, false, true, "under a low ceiling"},
+        {13.0f, 0.0f, false, true, "in the open"},
+        {6.5f, 0.0f, false, true, "close, rolling on beyond them"},
+        {6.5f, 0.0f, true, false, "close, a wall right behind them"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.ceiling > 0.0f) addBox(-6, c.ceiling, -3, 6, c.ceiling + 0.5f, c.distance + 6);
+        if (c.backWall) addBox(-6, 0, c.distance + 1.2f, 6, 4, c.distance + 1.6f);
+        Human& h = humans[self];
+        h.weapon[0] = WeaponGrenade;
+        h.magazine[0] = 1;
+        h.reserve[0] = 0;
+        int a = placeHuman(-0.8f, 0, c.distance, 3.1415927f, 1, rifle);
+        int b = placeHuman(0.8f, 0, c.distance, 3.1415927f, 1, rifle);
+        bool thrown = false;
+        Vec3 burst{};
+        for (int i = 0; i < 600 && !thrown; i++) {
+            runBot();
+            bool fires = weaponInHand(h) == WeaponGrenade && (h.input & IN_FIRE) && h.fireCooldown == 0 &&
+                         h.state == Ready;
+            // Held in place: the fixture is about the throw, not the fight's steps.
+            h.input &= (uint16_t)~(IN_FORWARD | IN_BACK | IN_STRAFE_LEFT | IN_STRAFE_RIGHT);
+            updateHumans();
+            if (fires) {
+                thrown = true;
+                burst = burstOfThrowFrom(h);
+            }
+        }
+        EXPECT_EQ(thrown, c.throws) << c.what;
+        if (!thrown) continue;
+        EXPECT_LT(nearestBlastPoint(humans[a], burst), 3.5f) << c.what << ": bursts among them";
+        EXPECT_LT(nearestBlastPoint(humans[b], burst), 3.5f) << c.what << ": bursts among them";
+        EXPECT_GT(nearestBlastPoint(h, burst), blastRadius) << c.what << ": out of its own blast";
+    }
+}
+
+// After the throw the enemies fall back beyond where it bursts; the fight
+// would take the bot after them, into its own blast, before the fuse is out.
+TEST_F(BotDecisions, KeepsOutOfItsOwnGrenadesBlastUntilItBursts) {
+    Human& h = humans[self];
+    h.weapon[0] = WeaponGrenade;
+    h.magazine[0] = 1;
+    h.reserve[0] = 0;
+    int a = placeHuman(-0.8f, 0, 13, 3.1415927f, 1, rifle);
+    int b = placeHuman(0.8f, 0, 13, 3.1415927f, 1, rifle);
+    int thrownAt = -1;
+    Vec3 burst{};
+    for (int i = 0; i < 600 && thrownAt < 0; i++) {
+        runBot();
+        bool fires = weaponInHand(h) == WeaponGrenade && (h.input & IN_FIRE) && h.fireCooldown == 0 &&
+                     h.state == Ready;
+        updateHumans();
+        if (fires) {
+            thrownAt = i;
+            burst = burstOfThrowFrom(h);
+        }
+    }
+    ASSERT_GE(thrownAt, 0) << "no throw";
+    humans[a].z = humans[b].z = 40.0f;
+    float start = hypotf(h.x - burst.x, h.z - burst.z);
+    float nearest = start;
+    for (int t = 0; t < grenadeFuse; t++) {
+        play(1);
+        nearest = fminf(nearest, nearestBlastPoint(h, burst));
+    }
+    EXPECT_LT(hypotf(humans[a].x - h.x, humans[a].z - h.z), 40.0f) << "it went after them";
+    EXPECT_GT(nearest, blastRadius) << "it walked into its own blast";
 }
 
 TEST_F(BotDecisions, HurtOrReloadingInSightOfAnEnemyItMovesOutOfItsLineOfSight) {
