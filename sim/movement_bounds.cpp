@@ -46,6 +46,18 @@ bool solidForAnyCut(float x, float y, float z) {
     return true;
 }
 
+// Whether a body with its feet at (x, y, z) can have come down through an
+// opening from the height `from`: the column its body stands in, wherever
+// within the wire's cut it lay, free of solids from the waist up to there.
+bool openColumnUp(float x, float y, float z, float from) {
+    float sx = x < 0 ? -wireCut : wireCut, sz = z < 0 ? -wireCut : wireCut;
+    for (int k = 0; k < 4; k++) {
+        float cx = x + (k & 1 ? sx : 0.0f), cz = z + (k & 2 ? sz : 0.0f);
+        if (!segmentBlocked(Vec3{cx, y + 0.5f, cz}, Vec3{cx, from + 0.5f, cz})) return true;
+    }
+    return false;
+}
+
 // Where the movement rules' ledge may hold the feet up: a solid at their
 // height, its top at most a step above them, within the ledge's reach. The
 // rules look ahead of the feet along the tick's move, and a move they put
@@ -132,8 +144,12 @@ MoveVerdict judgeReport(int slot, float x, float y, float z, float* figure) {
     }
     // Below the floor it stood over: only through an opening. Pressed into
     // a corner, the feet probe may put a body part of the way into a floor
-    // for a tick; half the body under it is more than the rules do.
-    if (y < m.floor - underFloorDepth && segmentBlocked(Vec3{m.x, m.y + 0.5f, m.z}, Vec3{x, y + 0.5f, z})) {
+    // for a tick; half the body under it is more than the rules do. A body
+    // moves across and then falls, so the way down is the column it is in
+    // now: a straight line from the last report grazes the edge it fell
+    // past, and the wire's cut may put a body that fell close beside a side
+    // just inside it.
+    if (y < m.floor - underFloorDepth && !openColumnUp(x, y, z, m.y)) {
         *figure = m.floor - y;
         return MoveUnderFloor;
     }

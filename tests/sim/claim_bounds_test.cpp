@@ -113,6 +113,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReportsNoKeysMake,
                                            BadReport{"UnderTheFloor", 0, -3.5f, 0, MoveUnderFloor}),
                          [](const ::testing::TestParamInfo<BadReport>& i) { return std::string(i.param.name); });
 
+// Reports from one place to the next below the floor of the first: a body
+// comes down only through an opening, the column it is in open from its
+// waist up past that floor.
+struct Fall {
+    const char* name;
+    float fromX, fromY, toX, toY;  // at z 12 beside a platform at x 20..24.01, or at z 0 by the opening
+    MoveVerdict verdict;
+};
+
+class FallsBelowTheFloor : public ClaimBounds, public ::testing::WithParamInterface<Fall> {};
+
+TEST_P(FallsBelowTheFloor, ThroughAnOpeningOnly) {
+    const Fall& k = GetParam();
+    addBox(20, 0, 8, 24.01f, 1.5f, 16);
+    float z = k.fromX > 15.0f ? 12.0f : 0.0f;
+    humans[slot].x = k.fromX;
+    humans[slot].y = k.fromY;
+    humans[slot].z = z;
+    takeMovementBounds(slot);
+    float figure;
+    EXPECT_EQ(judgeReport(slot, k.toX, k.toY, z, &figure), k.verdict);
+}
+
+// Off the platform, a straight line from the last report to the next cuts
+// through its edge, and the wire's cut of a body falling close beside its
+// side puts it just inside; the floor next to the opening is no opening.
+INSTANTIATE_TEST_SUITE_P(Cases, FallsBelowTheFloor,
+                         ::testing::Values(Fall{"PastThePlatformsEdge", 23.8f, 1.5f, 24.1f, 0.0f, MoveAllowed},
+                                           Fall{"JustInsideThePlatformsSide", 23.9f, 1.5f, 24.0f, 0.0f, MoveAllowed},
+                                           Fall{"DownTheOpening", 9.9f, 0.0f, 10.3f, -3.5f, MoveAllowed},
+                                           Fall{"UnderTheFloorBesideTheOpening", 9.5f, 0.0f, 9.6f, -3.5f,
+                                                MoveUnderFloor}),
+                         [](const ::testing::TestParamInfo<Fall>& i) { return std::string(i.param.name); });
+
 TEST_F(ClaimBounds, ABodyInsideABlockIsRefused) {
     // Beside the ledge, then one report into it.
     humans[slot].x = -5.0f;
