@@ -192,8 +192,9 @@ void catchUpPlayback() {
 
 void runTick() {
     bool foreground = frontEnd.readKeys();
-    // The tick's messages go to the connections' threads in one wake-up per
-    // connection at the end of the network step and at the end of the tick.
+    // The tick's messages are written together: a client's at the end of the
+    // network step and at the end of the tick, a host's at the end of the
+    // tick, one send per connection.
     beginSendingBatch();
     // A paused playback holds the world it shows: nobody moves on by the
     // speed he last had, no smoke rises, until it plays again.

@@ -53,7 +53,6 @@ void hostConnectionStep() {
                 // Only admitted players count: a match started for connections
                 // that have not joined yet would seat nobody and end at once.
                 if (sessionTable[c].active) connectedPlayers += 1;
-                handOverMessages(c);
                 if (hc.closeAfterFlush == 0) connectionChecks(c);
                 status = connStatus(c);
             }
@@ -86,6 +85,6 @@ void networkStep() {
         clientStep();
     }
     if (netRole == RoleHost) runPendingAction();
-    // What the step queued goes to the connections' threads now.
+    // What the step queued goes out now (a host's at the end of the tick).
     handOverMessages();
 }

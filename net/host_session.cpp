@@ -399,8 +399,8 @@ bool handleNextMessage(int32_t c) {
 }
 
 bool closeFilledConnection(int32_t c) {
-    // What this tick queued has only just been handed to the connection's
-    // thread; a client is full when what it was given before still waits.
+    // What this tick queued goes out at its end; a client is full when what
+    // earlier ticks gave it still waits.
     if (outgoingBacklog(c) >= backlogLimitMessages || connectionFilled(c)) {
         strcpy(hostConnections[c].quitReason, "(fill)");
         markConnectionClosing(c);

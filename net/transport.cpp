@@ -1,26 +1,36 @@
 // Connection slots, their queues and the background threads that move frames
 // between the queues and the sockets.
 //
-// A host has one input/output thread for all its connections: their sockets
-// sit in one epoll set, and the tick names the slots that have something new
-// for it (a queued message, room freed in a full incoming queue, a close) in
-// a word of slot bits, writing the thread's one eventfd only when the word
-// was empty. Twelve players then cost the host one wake-up per tick for
-// everything it sends instead of one per connection. A client has a single
-// connection and keeps a thread of its own for it, with its own eventfd.
+// A host's tick does its connections' socket work itself where it can: it
+// reads a connection's socket when it has taken everything queued from it,
+// and it writes each connection's messages once, at the end of its sending
+// batch. So a frame that arrived between two ticks is read by the next one,
+// and a host with twelve players wakes once a tick, for the tick: many hosts
+// on few cores spend their time on the ticks instead of on wake-ups that
+// each would cost a context switch and could preempt another host's tick.
 //
-// Locks: each queue has its own mutex. The tick waits for them; the
-// input/output threads only try them and skip the step when they are taken
-// (and try again at once), so a slow tick never stalls a thread and one
-// player's locked queue never holds up the others.
+// The host's one input/output thread does the rest: it takes what the
+// socket refused (the kernel's buffer was full), notices a peer that closed
+// or failed, and reads while no tick reads. Its sockets sit in one epoll set
+// that does not wake it for arriving data; the tick names the slots that
+// have something for it (a refused write, a close) in a word of slot bits,
+// writing the thread's one eventfd only when the word was empty. A client
+// has a single connection and keeps a thread of its own for it, reading and
+// writing, with its own eventfd.
+//
+// Locks: each queue has its own mutex, and so has each connection's reading
+// of its socket. The tick waits for them; the input/output threads only try
+// them and skip the step when they are taken (and try again at once), so a
+// slow tick never stalls a thread and one player's locked queue never holds
+// up the others.
 //
 // Within a tick's sending batch the messages are not signalled one by one:
-// the batch hands the connections' new messages to the input/output path in
-// one wake-up, at the end of the network step and at the end of the tick. A
-// full queue goes out at once all the same.
+// a client hands them over at the end of the network step and at the end of
+// the tick, a host writes them at the end of the tick. A full queue goes out
+// at once all the same.
 //
-// Where a message is wanted on the wire at once (a send outside a batch, a
-// client's hand-over, a full queue) the sending thread writes it to the
+// Where a message is wanted on the wire (a send outside a batch, a hand-over,
+// the end of a batch, a full queue) the sending thread writes it to the
 // socket itself when nothing is in the way, without the hop to the
 // input/output thread; whatever the socket refuses stays in the send buffer
 // for that thread, which also sees every error. Each connection's sendLock
@@ -35,6 +45,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -103,9 +114,13 @@ struct Connection {
     uint8_t sendBuffer[sendBufferSize];
     int32_t sendLength = 0;
     int32_t sendPosition = 0;
-    // Owned by the input/output thread serving the slot: bytes received
-    // and not yet taken into frames (stagePosition..stageLength), so that
-    // one receive call brings in every frame the socket holds.
+    // Held by whoever reads the socket: the input/output thread, or a
+    // host's tick reading for itself. Guards the stage, the reader and
+    // peerClosed. The input/output thread only tries it.
+    std::mutex receiveLock;
+    // Bytes received and not yet taken into frames
+    // (stagePosition..stageLength), so that one receive call brings in
+    // every frame the socket holds.
     uint8_t stage[receiveStageSize];
     int32_t stageLength = 0;
     int32_t stagePosition = 0;
@@ -329,6 +344,7 @@ std::atomic<int32_t> clientEndCause{0};
 
 // A client's one connection, slot 0, on a thread of its own.
 void clientIoMain() {
+    pthread_setname_np(pthread_self(), "client io");
     Connection& conn = connections[0];
     // Whether the socket may have something to read: not after a wake-up by
     // the tick alone (a hand-over), which saves a receive call that would
@@ -409,11 +425,12 @@ bool serveSlot(int epoll, bool* inSet, int32_t c, bool mayRead, bool broken) {
             letGo(epoll, inSet, c);
             return false;
         }
-        // Edge-triggered: the socket is read until it has nothing more (or
-        // its frame waits for room, which takeMessage's wake-up resumes)
-        // and written until the kernel refuses, so a change is never missed.
+        // Arriving data does not wake the thread: the tick reads it. A
+        // close or an error does, and so, edge-triggered, does room in a
+        // socket that refused a write (it is written until the kernel
+        // refuses, so no change is missed).
         epoll_event event{};
-        event.events = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+        event.events = EPOLLOUT | EPOLLRDHUP | EPOLLET;
         event.data.u32 = static_cast<uint32_t>(c);
         if (epoll_ctl(epoll, EPOLL_CTL_ADD, conn.socket, &event) != 0) {
             failConnection(c, true);
@@ -429,9 +446,17 @@ bool serveSlot(int epoll, bool* inSet, int32_t c, bool mayRead, bool broken) {
         return false;
     }
     bool contended = false;
-    // A frame waiting for room in the incoming queue is tried on every pass.
-    bool reading = mayRead || conn.reader.receiveState == 2 || !stageEmpty(conn);
-    if (!sendPending(conn, contended) || (reading && !receivePending(conn, contended))) {
+    bool failed = !sendPending(conn, contended);
+    if (!failed) {
+        // While the tick reads the socket itself the pass is tried again after it.
+        std::unique_lock<std::mutex> reading(conn.receiveLock, std::try_to_lock);
+        if (!reading.owns_lock()) {
+            contended = true;
+        } else if (mayRead || conn.reader.receiveState == 2 || !stageEmpty(conn)) {
+            failed = !receivePending(conn, contended);
+        }
+    }
+    if (failed) {
         failConnection(c, true);
         letGo(epoll, inSet, c);
         return false;
@@ -443,7 +468,18 @@ bool serveSlot(int epoll, bool* inSet, int32_t c, bool mayRead, bool broken) {
     return contended;
 }
 
+// How long the host's input/output thread sleeps when nothing wakes it; it
+// then tries every slot both ways. The tick reads every connection each
+// tick, so this pass only finds what arrived while no tick read (a host
+// stuck in a long tick) or news whose wake-up was lost. While a socket
+// holds back data it refused, the pass comes sooner: the kernel tells of
+// room only once half its buffer is free, and a slow reader's trickle
+// should not wait that long.
+constexpr int hostIdlePassMs = 1000;
+constexpr int refusedRetryMs = 100;
+
 void hostIoMain(int epoll) {
+    pthread_setname_np(pthread_self(), "host io");
     // Slots whose socket is in the set; this thread's own.
     bool inSet[connectionSlots] = {};
     epoll_event wakeEvent{};
@@ -456,9 +492,10 @@ void hostIoMain(int epoll) {
     while (!hostIoStop.load()) {
         int32_t pause = idlePauseMs(true);
         if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-        // A contended lock is retried after a yield; otherwise a missed wake
-        // costs at most the safety timeout.
-        int timeout = retry != 0 ? 0 : 100;
+        // A contended lock is retried after a yield.
+        bool refused = false;
+        for (int32_t c = 0; c < connectionSlots; c++) refused = refused || (inSet[c] && connections[c].sendBusy.load());
+        int timeout = retry != 0 ? 0 : refused ? refusedRetryMs : hostIdlePassMs;
         if (retry != 0) std::this_thread::yield();
         epoll_event events[connectionSlots + 1];
         int ready = epoll_wait(epoll, events, connectionSlots + 1, timeout);
@@ -471,7 +508,7 @@ void hostIoMain(int epoll) {
         uint32_t reading = retry;
         uint32_t broken = 0;
         retry = 0;
-        // After the safety time-out everything is tried again.
+        // After the idle time-out everything is tried again.
         if (ready == 0 && timeout > 0) due = reading = everySlot;
         for (int i = 0; i < ready; i++) {
             uint32_t slot = events[i].data.u32;
@@ -482,7 +519,7 @@ void hostIoMain(int epoll) {
             }
             uint32_t bit = 1u << slot;
             due |= bit;
-            if (events[i].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) reading |= bit;
+            if (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) reading |= bit;
             if (events[i].events & EPOLLERR) broken |= bit;
         }
         for (int32_t c = 0; c < connectionSlots; c++) {
@@ -684,6 +721,21 @@ void openSlot(int32_t slot, int fd, const sockaddr_storage& peer, socklen_t peer
     handOverSlot(slot);
 }
 
+// How long the listener may sleep: until a new connection, a pooled one's
+// first frame or the stop, unless a pooled connection's wait runs out
+// sooner, or one that asked waits for a seat, which only the tick frees
+// and does not tell: that is looked at every 50 ms. An idle host's
+// listener does not wake at all.
+int poolWaitMs(uint32_t now) {
+    int wait = -1;
+    for (int32_t i = 0; i < pooled; i++) {
+        int32_t left = pool[i].asked ? 50 : (int32_t)(pool[i].since + joinRequestWaitMs - now);
+        if (left < 1) left = 1;
+        if (wait < 0 || left < wait) wait = left;
+    }
+    return wait;
+}
+
 // The listener with the pre-join pool: every connection is accepted at once
 // into the pool and takes a slot only when its join request is all there,
 // so that idle or slow sockets never hold a player slot; a pooled one is
@@ -700,7 +752,7 @@ void listenWithPool(int fd) {
                 watched[n - 2] = i;
                 fds[n++] = pollfd{pool[i].fd, POLLIN, 0};
             }
-        int ready = poll(fds, (nfds_t)n, 50);
+        int ready = poll(fds, (nfds_t)n, poolWaitMs(clockMs()));
         if (ready < 0 && errno != EINTR) break;
         if (loadNetState() != NetUp) break;
         if (ready > 0 && (fds[1].revents & POLLIN)) drain(connectWake);
@@ -918,6 +970,7 @@ void clientConnect() {
 }
 
 void connectThreadMain(int32_t role) {
+    pthread_setname_np(pthread_self(), role != RoleClient ? "listener" : "connect");
     lowerPriority();
     if (role != RoleClient)
         hostListen();
@@ -973,6 +1026,7 @@ void resetConnection(int32_t c) {
     }
     conn.sendBusy.store(false);
     conn.socketFull.store(false);
+    std::lock_guard<std::mutex> reading(conn.receiveLock);
     clearFrameReader(conn.reader);
     conn.stageLength = conn.stagePosition = 0;
 }
@@ -1081,13 +1135,12 @@ static DirectWrite writeDirectly(int32_t c) {
     }
 }
 
-// Who writes a sending batch's messages when it hands them over. A client
-// writes its one connection itself. A host leaves its connections to the
-// input/output thread with one wake-up: the tick stays short, and since
-// the thread often wakes after both of a tick's hand-overs it writes their
-// messages to each socket in one go, which halves the host's send calls
-// and its players' wake-ups.
-static bool writesInHandOver() { return netRole == RoleClient; }
+// Whether the hand-overs within a sending batch go on the wire at once. A
+// client's do: it writes its one connection itself at each. A host's wait
+// for the end of the batch, where the tick writes each connection's
+// messages of the whole tick in one send: a host's sends are most of its
+// work, and so are its players' wake-ups, one a send.
+static bool handsOverWithinBatch() { return netRole == RoleClient; }
 
 static int32_t appendMessage(const void* payload, int32_t length, uint8_t kind, int32_t c,
                              bool wait) {
@@ -1153,28 +1206,26 @@ void beginSendingBatch() {
     batchOpen.store(true, std::memory_order_relaxed);
 }
 
-void handOverMessages(int32_t c) {
-    if (!validSlot(c)) return;
-    Connection& conn = connections[c];
-    if (conn.heldBack == 0) return;
-    conn.heldBack = 0;
-    if (!writesInHandOver() || writeDirectly(c) != WrittenWhole) wakeSlot(c);
-}
-
-void handOverMessages() {
-    // Every connection's news in one word: one wake-up for all of them.
+// Writes what every connection has held back; whatever a socket refuses
+// goes to the input/output path, every such slot in one word: one wake-up
+// for all of them.
+static void writeHeldBack() {
     uint32_t slots = 0;
     for (int32_t c = 0; c < connectionSlots; c++) {
         Connection& conn = connections[c];
         if (conn.heldBack == 0) continue;
         conn.heldBack = 0;
-        if (!writesInHandOver() || writeDirectly(c) != WrittenWhole) slots |= 1u << c;
+        if (writeDirectly(c) != WrittenWhole) slots |= 1u << c;
     }
     wakeSlots(slots);
 }
 
+void handOverMessages() {
+    if (handsOverWithinBatch() || !batchOpen.load(std::memory_order_relaxed)) writeHeldBack();
+}
+
 void endSendingBatch() {
-    handOverMessages();
+    writeHeldBack();
     batchOpen.store(false, std::memory_order_relaxed);
     for (Connection& conn : connections) conn.batchQueued = 0;
 }
@@ -1206,17 +1257,45 @@ void broadcastMessage(const void* payload, int32_t length, uint8_t kind, int32_t
         transportHooks.broadcastTap(payload, length, kind);
 }
 
+// A host's tick reads slot c's socket itself, once it has taken everything
+// queued from it: whatever has arrived since the last read goes into the
+// incoming queue, or the slot is marked closing when the peer has closed
+// or sent a bad frame. The input/output thread is only told of a failure,
+// to let go of the slot.
+static void readForTick(int32_t c) {
+    Connection& conn = connections[c];
+    if (loadNetState() != NetUp || conn.status.load() != ConnOpen) return;
+    // Waits for the input/output thread if it is reading just now: it
+    // holds the lock briefly and never blocks while it does.
+    std::lock_guard<std::mutex> reading(conn.receiveLock);
+    bool contended = false;
+    if (!receivePending(conn, contended)) {
+        failConnection(c, true);
+        wakeSlot(c);
+    }
+}
+
 int32_t takeMessage(int32_t c, void* payload, int32_t* length, uint8_t* kind) {
     if (!validSlot(c)) return 0;
     Connection& conn = connections[c];
-    if (conn.incomingWaiting.load() == 0) return 0;
+    bool host = netRole != RoleClient;
+    if (conn.incomingWaiting.load() == 0) {
+        if (!host) return 0;
+        readForTick(c);
+        if (conn.incomingWaiting.load() == 0) return 0;
+    }
     std::unique_lock<std::mutex> lock(conn.inLock);
     bool wasFull = conn.incoming.count >= queueEntries;
     int32_t taken = popMessage(conn.incoming, payload, length, kind);
     conn.incomingWaiting.store(conn.incoming.count);
     lock.unlock();
     // A frame may be waiting for this room.
-    if (taken && wasFull) wakeSlot(c);
+    if (taken && wasFull) {
+        if (host)
+            readForTick(c);
+        else
+            wakeSlot(c);
+    }
     return taken;
 }
 

@@ -5,10 +5,12 @@
 // received messages out of the slot's incoming queue; a connect/listen
 // thread and the input/output path do the socket work: on a host one
 // input/output thread serves every open slot, on a client one thread serves
-// its connection. The one exception: a message wanted on the wire at once
-// (see beginSendingBatch) is written by the sending thread itself when the
-// socket takes it without waiting; never a blocking call. A client uses slot 0 only; a host uses slots
-// 0..maxPlayers-1 for players and slot maxPlayers as the overflow slot.
+// its connection. The exceptions, never blocking calls: a message wanted on
+// the wire at once (see beginSendingBatch) is written by the sending thread
+// itself when the socket takes it without waiting, and a host's takeMessage
+// reads the socket itself once the queue is empty. A client uses slot 0
+// only; a host uses slots 0..maxPlayers-1 for players and slot maxPlayers
+// as the overflow slot.
 //
 // Wire frame: uint16 payload length L (little-endian, 0..2048), uint8 kind,
 // then L payload bytes; frames follow each other with nothing in between.
@@ -60,7 +62,9 @@ int32_t postMessage(const void* payload, int32_t length, uint8_t kind, int32_t i
 // while recording (ReplayRecording) the message also goes to the replay.
 void broadcastMessage(const void* payload, int32_t length, uint8_t kind, int32_t except);
 // Copies out the oldest received message of slot c (payload needs room for
-// maxPayload bytes). Returns 1 if one was taken, 0 when none is waiting.
+// maxPayload bytes). Returns 1 if one was taken, 0 when none is waiting. On
+// a host an empty queue is first filled from the socket: every frame that
+// has arrived whole is taken by the tick that asks next.
 int32_t takeMessage(int32_t index, void* payload, int32_t* length, uint8_t* kind);
 // Puts a message into slot c's incoming queue as though it had arrived from
 // the peer; replay playback feeds slot 0 this way. Returns 0, leaving the
@@ -113,16 +117,16 @@ void markConnectionClosing(int32_t index);
 int32_t connectionFilled(int32_t index);
 // Messages waiting in the outgoing queue of slot c.
 int32_t outgoingCount(int32_t index);
-// A tick's sending batch: between begin and end, queued messages are handed
-// to the input/output path together, one wake-up at each hand-over,
-// instead of one by one (a queue that fills up is handed over at
-// once). endSendingBatch hands over what is left. Outside a batch every
-// message is handed over as it is queued. Outside a batch, at a client's
-// hand-over and for a full queue the sending thread first tries to write
-// the queue to the socket itself.
+// A tick's sending batch: between begin and end, queued messages are
+// written together instead of one by one (a queue that fills up is written
+// at once). A client writes at each handOverMessages and at
+// endSendingBatch; a host's handOverMessages leaves its messages for
+// endSendingBatch, so each connection gets one send a tick. Outside a batch
+// every message is written as it is queued. The sending thread writes to
+// the socket itself; what the socket refuses goes to the input/output path
+// with one wake-up.
 void beginSendingBatch();
 void handOverMessages();
-void handOverMessages(int32_t index);
 void endSendingBatch();
 // Of the messages waiting for slot c, those queued before this batch: what
 // the input/output path has had its chance to send.

@@ -13,7 +13,11 @@
 //   time of a match tick, per host), the same for the main thread's CPU
 //   time (worst_tick_cpu_p99_ms, median_tick_cpu_p99_ms), total_core_share
 //   (CPU seconds of all hosts per wall second of the match: one core = 1),
-//   idle_core_share (the same while idle) and busy_vs_idle (their ratio).
+//   idle_core_share (the same while idle) and busy_vs_idle (their ratio),
+//   wakeups_per_host_tick (context switches of all of a host's threads,
+//   voluntary and not, per host and 30 ms of the match: one is the tick's
+//   own wait) and of those tick_thread_wakeups_per_host_tick (the main
+//   thread's) and idle_wakeups_per_host_tick (all threads while idle).
 // The hosts' ports lie below the kernel's own range and are each checked
 // free before use; a host counts as up once it says "start server!", when
 // it listens; a player whose connect is refused tries again 50 ms later.
@@ -53,6 +57,8 @@
 #include "sim/human.h"
 #include "sim/mission_start.h"
 #include "world/briefing.h"
+#include "common/units.h"
+#include "tests/support/context_switches.h"
 #include "tests/support/cpu_seconds.h"
 #include "tests/support/game_process.h"
 #include "tests/support/loopback.h"
@@ -187,6 +193,24 @@ double cpuSecondsOfAll(const std::vector<Host>& hosts) {
     double sum = 0;
     for (const Host& h : hosts) sum += std::max(0.0, cpuSecondsOf(h.pid));
     return sum;
+}
+
+// The context switches of every host's threads, summed.
+ContextSwitches switchesOfAll(const std::vector<Host>& hosts) {
+    ContextSwitches sum;
+    for (const Host& h : hosts) {
+        ContextSwitches one;
+        if (!contextSwitchesOf(h.pid, &one)) continue;
+        sum.mainThread += one.mainThread;
+        sum.otherThreads += one.otherThreads;
+    }
+    return sum;
+}
+
+// Switches per host per tick between two counts taken `seconds` apart.
+double perHostTick(long long switches, size_t hosts, double seconds) {
+    double ticks = seconds * 1000.0 / tickMs;
+    return hosts > 0 && ticks > 0 ? (double)switches / ((double)hosts * ticks) : 0;
 }
 
 void stopHost(Host& h) {
@@ -432,6 +456,7 @@ struct DensityFigures {
     std::string why;  // empty when every host served its match
     int dropped = 0;
     double worstP99 = 0, medianP99 = 0, worstCpuP99 = 0, medianCpuP99 = 0, coreShare = 0, idleShare = 0;
+    double wakeups = 0, tickThreadWakeups = 0, idleWakeups = 0;  // per host per tick
 };
 
 DensityFigures runHosts(int hostCount, const std::string& hostCores) {
@@ -457,9 +482,15 @@ DensityFigures runHosts(int hostCount, const std::string& hostCores) {
     readHosts(hosts, 1000);
     // The floor: the idle hosts, pacing their ticks and nothing else.
     double idleCpu0 = cpuSecondsOfAll(hosts), idleWall0 = wallSeconds();
+    ContextSwitches idleSwitches0 = switchesOfAll(hosts);
     double idleEnd = idleWall0 + 5.0;
     while (wallSeconds() < idleEnd) readHosts(hosts, 100);
-    double idleShare = (cpuSecondsOfAll(hosts) - idleCpu0) / (wallSeconds() - idleWall0);
+    double idleWall = wallSeconds() - idleWall0;
+    double idleShare = (cpuSecondsOfAll(hosts) - idleCpu0) / idleWall;
+    ContextSwitches idleSwitches1 = switchesOfAll(hosts);
+    double idleWakeups = perHostTick(idleSwitches1.mainThread + idleSwitches1.otherThreads -
+                                         idleSwitches0.mainThread - idleSwitches0.otherThreads,
+                                     hosts.size(), idleWall);
 
     std::vector<Player> players((size_t)(hostCount * playersPerHost));
     for (size_t i = 0; i < players.size(); i++) {
@@ -475,6 +506,7 @@ DensityFigures runHosts(int hostCount, const std::string& hostCores) {
     });
     bool started = false, ended = false;
     double cpu = 0, wall = 0;
+    ContextSwitches switches0, switches1;
     if (joined) {
         std::string command = "start " + std::to_string(missionNumber) + "\n";
         started = true;
@@ -488,12 +520,14 @@ DensityFigures runHosts(int hostCount, const std::string& hostCores) {
     if (started) {
         for (size_t i = 0; i < hosts.size(); i++) logAtStart[i] = hosts[i].log.find("START - ");
         double cpu0 = cpuSecondsOfAll(hosts), wall0 = wallSeconds();
+        switches0 = switchesOfAll(hosts);
         ended = waitForAll(hosts, matchSeconds + 60.0, [](const Host& h) {
             return h.log.find("time is up!") != std::string::npos ||
                    h.log.find("team was wiped out") != std::string::npos;
         });
         cpu = cpuSecondsOfAll(hosts) - cpu0;
         wall = wallSeconds() - wall0;
+        switches1 = switchesOfAll(hosts);
     }
     stop.store(true);
     playing.join();
@@ -539,6 +573,10 @@ DensityFigures runHosts(int hostCount, const std::string& hostCores) {
     out.medianCpuP99 = median(cpuP99s);
     out.coreShare = wall > 0 ? cpu / wall : 0;
     out.idleShare = idleShare;
+    long long tickThread = switches1.mainThread - switches0.mainThread;
+    out.tickThreadWakeups = perHostTick(tickThread, hosts.size(), wall);
+    out.wakeups = perHostTick(tickThread + switches1.otherThreads - switches0.otherThreads, hosts.size(), wall);
+    out.idleWakeups = idleWakeups;
     return out;
 }
 
@@ -568,6 +606,9 @@ void setCounters(benchmark::State& state, int hostCount, const DensityFigures& f
     state.counters["total_core_share"] = f.coreShare;
     state.counters["idle_core_share"] = f.idleShare;
     state.counters["busy_vs_idle"] = f.idleShare > 0 ? f.coreShare / f.idleShare : 0;
+    state.counters["wakeups_per_host_tick"] = f.wakeups;
+    state.counters["tick_thread_wakeups_per_host_tick"] = f.tickThreadWakeups;
+    state.counters["idle_wakeups_per_host_tick"] = f.idleWakeups;
 }
 
 void hostsOnTwoCores(benchmark::State& state) {
@@ -610,8 +651,8 @@ void hostsKnee(benchmark::State& state) {
                 state.SkipWithError((f.why + " at " + std::to_string(count) + " hosts").c_str());
                 return;
             }
-            fprintf(stderr, "%d hosts: worst tick p99 %.2f ms, %d dropped, %.2f cores\n", count, f.worstP99,
-                    f.dropped, f.coreShare);
+            fprintf(stderr, "%d hosts: worst tick p99 %.2f ms, %d dropped, %.2f cores, %.2f wake-ups a host a tick\n",
+                    count, f.worstP99, f.dropped, f.coreShare, f.wakeups);
             if (f.worstP99 > 1.0 || f.dropped > 0) {
                 knee = count;
             } else {

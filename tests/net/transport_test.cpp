@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ctime>
@@ -10,9 +13,11 @@
 
 #include "common/game_state.h"
 #include "common/network_settings.h"
+#include "common/units.h"
 #include "net/transport.h"
 #include "net/transport_frames.h"
 #include "tests/net/net_test_peer.h"
+#include "tests/support/context_switches.h"
 
 namespace {
 
@@ -432,6 +437,124 @@ TEST_F(HostTransport, PeerThatNeverReadsIsDroppedWithoutStallingTheHost) {
     closeConnection(0);
     EXPECT_EQ(connStatus(0), ConnFree);
 }
+
+// A host as the game runs one: twelve players, each seated from the pre-join
+// pool once its first frame, a join request, is in.
+class PooledHostTransport : public HostTransport {
+protected:
+    static constexpr uint8_t joinKind = 9;
+    int fds[12] = {};
+
+    void SetUp() override {
+        holdJoinersInPool(joinKind);
+        HostTransport::SetUp();
+        maxPlayers = 12;
+    }
+    void TearDown() override {
+        HostTransport::TearDown();
+        holdJoinersInPool(0);
+    }
+    // Seats twelve players and takes their join requests.
+    void seatTwelve() {
+        for (int32_t c = 0; c < 12; c++) {
+            fds[c] = rawConnect(port);
+            ASSERT_GE(fds[c], 0);
+            peers.push_back(fds[c]);
+            ASSERT_TRUE(writeFrame(fds[c], joinKind, nullptr, 0));
+            ASSERT_TRUE(waitUntil([c] { return connStatus(c) == ConnOpen; })) << "player " << c;
+            int32_t length = -1;
+            uint8_t kind = 0;
+            ASSERT_TRUE(takeWithin(c, payloadBuffer, &length, &kind));
+            EXPECT_EQ(kind, joinKind);
+        }
+    }
+};
+
+// Whether the host's kernel has every byte written to fd: it has acknowledged them all.
+bool acknowledged(int fd) {
+    int unacknowledged = -1;
+    return ioctl(fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
+}
+
+// A frame that has arrived between two ticks is taken by the next tick at
+// its first ask, whether or not any other thread has run meanwhile.
+TEST_F(PooledHostTransport, FrameThatArrivedBeforeTheTickIsTakenAtItsFirstAsk) {
+    seatTwelve();
+    for (int32_t c = 0; c < 12; c++) {
+        uint8_t body[4] = {1, 2, 3, (uint8_t)c};
+        ASSERT_TRUE(writeFrame(fds[c], (uint8_t)(20 + c), body, 4));
+    }
+    for (int32_t c = 0; c < 12; c++) ASSERT_TRUE(waitUntil([&] { return acknowledged(fds[c]); }));
+    for (int32_t c = 0; c < 12; c++) {
+        int32_t length = -1;
+        uint8_t kind = 0;
+        ASSERT_EQ(takeMessage(c, payloadBuffer, &length, &kind), 1) << "player " << c;
+        EXPECT_EQ(kind, 20 + c);
+        ASSERT_EQ(length, 4);
+        EXPECT_EQ(payloadBuffer[3], c);
+        EXPECT_EQ(takeMessage(c, payloadBuffer, &length, &kind), 0) << "player " << c;
+    }
+}
+
+// Twelve players, silent or each reporting every tick, which the tick
+// relays to the eleven others: the tick reads and writes every socket
+// itself, so the input/output thread and the listener sleep throughout
+// (but for the input/output thread's pass after a second without news).
+class QuietThreads : public PooledHostTransport, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(QuietThreads, TwelvePlayersWakeNeitherTheInputOutputThreadNorTheListener) {
+    const bool reporting = GetParam();
+    seatTwelve();
+    const pid_t self = getpid();
+    long long io0 = contextSwitchesOfThreadsNamed(self, "host io");
+    long long listener0 = contextSwitchesOfThreadsNamed(self, "listener");
+    ASSERT_GE(io0, 0);
+    ASSERT_GE(listener0, 0);
+    auto start = std::chrono::steady_clock::now();
+    constexpr int32_t ticks = 12;
+    int32_t relayed = 0;
+    for (int32_t tick = 0; tick < ticks; tick++) {
+        if (reporting) {
+            for (int32_t c = 0; c < 12; c++) {
+                uint8_t state[16] = {(uint8_t)tick, (uint8_t)c};
+                ASSERT_TRUE(writeFrame(fds[c], 12, state, 16));
+            }
+            for (int32_t c = 0; c < 12; c++) ASSERT_TRUE(waitUntil([&] { return acknowledged(fds[c]); }));
+        }
+        beginSendingBatch();
+        for (int32_t c = 0; c < 12; c++) {
+            int32_t length = 0;
+            uint8_t kind = 0;
+            while (takeMessage(c, payloadBuffer, &length, &kind) == 1) {
+                broadcastMessage(payloadBuffer, length, kind, c);
+                relayed++;
+            }
+        }
+        endSendingBatch();
+        if (reporting) {
+            for (int32_t c = 0; c < 12; c++)
+                for (int32_t k = 0; k < 11; k++) {
+                    RawFrame frame;
+                    ASSERT_TRUE(readFrame(fds[c], frame)) << "player " << c << " tick " << tick;
+                    EXPECT_EQ(frame.kind, 12);
+                    EXPECT_EQ(frame.payload[0], tick);
+                    EXPECT_NE(frame.payload[1], c) << "nobody is sent his own report";
+                }
+        }
+        // The rest of the tick: long enough for any timer of a few ticks to show.
+        std::this_thread::sleep_for(std::chrono::milliseconds(tickMs));
+    }
+    EXPECT_EQ(relayed, reporting ? ticks * 12 : 0);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The input/output thread's idle pass comes once a second; the listener
+    // may be on its way to sleep from the last seating when counting began.
+    long long idlePasses = 1 + (long long)seconds;
+    EXPECT_LE(contextSwitchesOfThreadsNamed(self, "host io") - io0, idlePasses);
+    EXPECT_LE(contextSwitchesOfThreadsNamed(self, "listener") - listener0, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, QuietThreads, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Reporting" : "Silent"; });
 
 class ClientTransport : public ::testing::Test {
 protected:
