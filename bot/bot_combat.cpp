@@ -43,6 +43,14 @@ void know(int i, float x, float y, float z) {
 
 int inHandRounds(const Human& h) { return h.magazine[handSlot(h)]; }
 
+// Room for a sidestep: no wall a unit to that side, and floor there.
+bool sideOpen(const Human& h, int strafeKey) {
+    float side = h.yaw + (strafeKey == IN_STRAFE_LEFT ? -quarterTurnSixPlaces : quarterTurnSixPlaces);
+    Vec3 from{h.x, h.y + 1.0f, h.z};
+    Vec3 to{h.x + sinf(side) * 1.0f, h.y + 1.0f, h.z + cosf(side) * 1.0f};
+    return !segmentBlocked(from, to) && pointInBlocks(to.x, h.y - 0.3f, to.z);
+}
+
 }  // namespace
 
 bool botLineOfSight(int from, int to) {
@@ -211,11 +219,11 @@ uint16_t botFight(Human& h, int target) {
     // Standing still for a shot at range: no spread from the legs.
     bool steady = skill.stillToShoot && far && (ready && aimed);
     if (bot.strafeKeys && !steady) {
-        float side = h.yaw + (bot.strafeKeys == IN_STRAFE_LEFT ? -quarterTurnSixPlaces : quarterTurnSixPlaces);
-        Vec3 from{h.x, h.y + 1.0f, h.z};
-        Vec3 to{h.x + sinf(side) * 1.0f, h.y + 1.0f, h.z + cosf(side) * 1.0f};
-        if (segmentBlocked(from, to) || !pointInBlocks(to.x, h.y - 0.3f, to.z)) {
-            bot.strafeKeys = bot.strafeKeys == IN_STRAFE_LEFT ? IN_STRAFE_RIGHT : IN_STRAFE_LEFT;
+        if (!sideOpen(h, bot.strafeKeys)) {
+            int other = bot.strafeKeys == IN_STRAFE_LEFT ? IN_STRAFE_RIGHT : IN_STRAFE_LEFT;
+            // Walled in or at an edge on both sides (a stair, a landing):
+            // it stands and fights rather than press into the wall.
+            bot.strafeKeys = sideOpen(h, other) ? other : 0;
             bot.strafeUntil = bot.tick + 10;
         }
         keys |= (uint16_t)bot.strafeKeys;

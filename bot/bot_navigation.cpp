@@ -21,6 +21,7 @@ constexpr float stuckDistance = 0.35f;
 constexpr float bodyHalfWidth = 0.32f;  // the side probes reach 0.28 from the middle
 constexpr int steerTicks = 4;         // the corner cutting is worked out this often
 constexpr int longStandTicks = 240;
+constexpr int carefulTicks = 150;     // after getting loose, the path is followed spot by spot this long
 
 void plan(const Human& h) {
     bot.planAt = bot.tick;
@@ -56,6 +57,45 @@ bool straightTo(const Human& h, int n) {
         }
     }
     return !segmentBlocked(Vec3{h.x, h.y + 1.3f, h.z}, Vec3{w.x, w.y + 1.3f, w.z});
+}
+
+// Floor under the point reach ahead in the world direction a, no lower
+// than a step or two below the feet: no edge to go over on the way there.
+bool floorAhead(const Human& h, float a, float reach) {
+    float x = h.x + sinf(a) * reach, z = h.z + cosf(a) * reach;
+    return segmentBlocked(Vec3{x, h.y + 0.3f, z}, Vec3{x, h.y - 1.0f, z});
+}
+
+// Keys to get loose: a diagonal (forward ones first when forwardFirst),
+// else straight on, back or aside, whichever keeps the body on the floor,
+// with a jump only where it comes down on the floor too. A bot at the rail
+// of a landing or the side of a stair would otherwise hop off it, and a
+// fall from there can kill a hurt one. 0 when every way leads over an edge.
+uint16_t looseKeys(const Human& h, bool forwardFirst) {
+    const uint16_t combos[8] = {IN_FORWARD | IN_STRAFE_LEFT, IN_FORWARD | IN_STRAFE_RIGHT, IN_BACK | IN_STRAFE_LEFT,
+                                IN_BACK | IN_STRAFE_RIGHT, IN_FORWARD, IN_BACK, IN_STRAFE_LEFT, IN_STRAFE_RIGHT};
+    const float turns[8] = {-0.7853982f, 0.7853982f, -2.3561945f, 2.3561945f, 0.0f, 3.1415927f, -1.5707964f, 1.5707964f};
+    int first = botRand() & 3;
+    if (forwardFirst) first &= 1;
+    for (int k = 0; k < 8; k++) {
+        // The four diagonals from a random one (the forward pair first when
+        // asked), then the four straight ways in order.
+        int c = k >= 4 ? k : (forwardFirst ? (k < 2 ? (first + k) & 1 : 2 + ((first + k) & 1)) : (first + k) & 3);
+        float a = h.yaw + turns[c];
+        if (!floorAhead(h, a, 0.6f) || !floorAhead(h, a, 1.2f)) continue;
+        bot.unstickYaw = a;
+        return (uint16_t)(combos[c] | (floorAhead(h, a, 2.0f) ? IN_JUMP : 0));
+    }
+    return 0;
+}
+
+// Gives up the goal it could not get to: a weapon it could not reach is
+// left alone for a while, or the bot would plan the same way to it again.
+void giveUpGoal() {
+    if (bot.goalKind == BotGoalWeapon) botForgetWeaponGoal(bot.goalRef);
+    bot.goalNode = -1;
+    bot.goalKind = BotGoalNone;
+    bot.planAt = -100000;
 }
 
 }  // namespace
@@ -106,8 +146,9 @@ uint16_t botFollowPath(const Human& h, float* faceYaw, bool* jump) {
             if (!straightTo(h, bot.path[k])) break;
             steer = bot.path[k];
         }
-        // Stuck lately: spot by spot, no corners cut.
-        if (bot.stuckCount > 0) steer = next;
+        // Stuck lately: spot by spot, no corners cut, for a while after it
+        // got loose too (or it cuts the same corner and sticks again).
+        if (bot.stuckCount > 0 || bot.tick < bot.carefulUntil) steer = next;
         bot.steerAt = bot.tick;
         bot.steerIndex = bot.pathIndex;
         bot.steerNode = steer;
@@ -118,17 +159,18 @@ uint16_t botFollowPath(const Human& h, float* faceYaw, bool* jump) {
 }
 
 uint16_t botUnstick(const Human& h, bool wantsToMove) {
-    if (bot.tick < bot.unstickUntil) return (uint16_t)bot.unstickKeys;
+    // The way out is a way in the world: the view may turn meanwhile.
+    if (bot.tick < bot.unstickUntil && bot.unstickKeys)
+        return (uint16_t)(botMoveKeys(wrapPi(bot.unstickYaw - h.yaw)) | (bot.unstickKeys & IN_JUMP));
     // Pressing keys for seven seconds within a unit of one spot (strafing
     // to and fro in a long exchange, or held at a rail): somewhere else.
     if (bot.standSince > 0 && bot.tick - bot.standSince > longStandTicks && bot.tick - bot.standKickAt > longStandTicks) {
         // (The stand itself goes on being measured until the bot is away.)
         bot.standKickAt = bot.tick;
-        bot.unstickKeys = IN_FORWARD | (botRand() & 1 ? IN_STRAFE_LEFT : IN_STRAFE_RIGHT) | IN_JUMP;
+        bot.unstickKeys = looseKeys(h, true);
         bot.unstickUntil = bot.tick + 25;
-        bot.goalNode = -1;
-        bot.goalKind = BotGoalNone;
-        bot.planAt = -100000;
+        bot.carefulUntil = bot.tick + carefulTicks;
+        giveUpGoal();
         return (uint16_t)bot.unstickKeys;
     }
     if (bot.tick - bot.stuckCheckAt < stuckWindow) return 0;
@@ -143,13 +185,12 @@ uint16_t botUnstick(const Human& h, bool wantsToMove) {
     bot.stuckCount++;
     // Sidestep and jump, then plan again from where it ends up; stuck again
     // and again, another goal.
-    bot.unstickKeys = (botRand() & 1 ? IN_STRAFE_LEFT : IN_STRAFE_RIGHT) | IN_JUMP |
-                      (botRand() & 1 ? IN_BACK : IN_FORWARD);
+    bot.unstickKeys = looseKeys(h, false);
     bot.unstickUntil = bot.tick + 10 + botRand() % 10;
+    bot.carefulUntil = bot.tick + carefulTicks;
     bot.planAt = -100000;
     if (bot.stuckCount >= 3) {
-        bot.goalNode = -1;
-        bot.goalKind = BotGoalNone;
+        giveUpGoal();
         bot.stuckCount = 0;
     }
     return (uint16_t)bot.unstickKeys;

@@ -112,6 +112,7 @@ void resetBotMemory() {
     bot.steerNode = -1;
     bot.stuckCount = 0;
     bot.unstickUntil = 0;
+    bot.carefulUntil = 0;
     bot.enemyAreaVisited = 0;
     bot.lastHealth = validHumanSlot(localSlot) ? humans[localSlot].health : 0;
     bot.aimErrorUntil = 0;
@@ -119,6 +120,7 @@ void resetBotMemory() {
     bot.standSince = 0;
     bot.standKickAt = -100000;
     bot.inAir = 0;
+    bot.lastVelY = 0.0f;
     bot.lastLandAt = -100000;
     bot.lastDrop = 0.0f;
     if (validHumanSlot(localSlot)) {
@@ -247,6 +249,23 @@ void chooseGoal(const Human& h) {
     }
 }
 
+// A landing: the fall stopped, or turned at once into the next jump with
+// the jump key held (the movement rules land and take off in one tick); the
+// drop is from the highest point since the last landing.
+void noteFall(const Human& h) {
+    bool landed = bot.inAir && (h.velY == 0.0f || (bot.lastVelY < 0.0f && h.velY > 0.0f));
+    if (landed) {
+        bot.lastDrop = bot.airPeakY - h.y;
+        bot.lastLandAt = bot.tick;
+        bot.inAir = 0;
+    }
+    if (h.velY != 0.0f) {
+        if (!bot.inAir || h.y > bot.airPeakY) bot.airPeakY = h.y;
+        bot.inAir = 1;
+    }
+    bot.lastVelY = h.velY;
+}
+
 // Measures how long the bot stays within a unit of one spot while it
 // presses movement keys (last tick's), how often a team-mate stands within
 // 0.7 of it, and the height of its last fall.
@@ -271,14 +290,7 @@ void noteStand(const Human& h) {
             break;
         }
     }
-    if (h.velY != 0.0f) {
-        if (!bot.inAir || h.y > bot.airPeakY) bot.airPeakY = h.y;
-        bot.inAir = 1;
-    } else if (bot.inAir) {
-        bot.inAir = 0;
-        bot.lastDrop = bot.airPeakY - h.y;
-        bot.lastLandAt = bot.tick;
-    }
+    noteFall(h);
 }
 
 }  // namespace
@@ -334,7 +346,8 @@ void runBot() {
         if (!bot.lifeOver && bot.tick > 0 && bot.reportActs) {
             bool byItself = h.lastAttacker == localSlot || !validHumanSlot(h.lastAttacker);
             // The host decides the death a round trip after the landing, later
-            // on a busy machine.
+            // on a busy machine; a landing that killed may come with the death.
+            noteFall(h);
             float fall = bot.tick - bot.lastLandAt < 100 ? bot.lastDrop : 0.0f;
             bool ownGrenade = byItself && bot.tick - bot.grenadeAt < 150;
             printf("bot acts: died, %s, fall %.1f at %.2f %.2f %.2f\n",
@@ -361,7 +374,7 @@ void runBot() {
 
     uint16_t keys = 0;
     if (botGrenadeStep(h, &keys)) {
-        h.input = keys;
+        h.input = botKeepApart(h, keys);
         return;
     }
     int target = botVisibleEnemy();
@@ -428,9 +441,11 @@ void runBot() {
                 botTurn(t, -h.pitch, 0.4f);
         }
     }
-    keys = botKeepApart(h, keys);
-    keys = botAwayFromOwnBurst(h, keys);
     uint16_t unstick = botUnstick(h, wantsToMove);
     if (unstick) keys = (uint16_t)((keys & ~(IN_FORWARD | IN_BACK | IN_STRAFE_LEFT | IN_STRAFE_RIGHT)) | unstick);
+    // Last: even a bot getting itself loose steps out of a team-mate's way,
+    // and out of its own grenade's burst.
+    keys = botKeepApart(h, keys);
+    keys = botAwayFromOwnBurst(h, keys);
     h.input = keys;
 }

@@ -99,6 +99,8 @@ struct BotState {
     int32_t enemyAreaVisited;
     float stuckX, stuckZ;
     int32_t stuckCheckAt, stuckCount, unstickUntil, unstickKeys;
+    int32_t carefulUntil;   // no corners cut until this tick (it was stuck)
+    float unstickYaw;       // the world direction the unstick keys move in
     // The longest stand: within 1 unit of one spot while pressing movement
     // keys; and the ticks alive with a team-mate within 0.7. Kept over the
     // whole run, in ticks.
@@ -109,7 +111,7 @@ struct BotState {
     int32_t aliveTicks, crowdedTicks;
     // The last fall: the height it came down, and when it landed.
     int32_t inAir, lastLandAt;
-    float airPeakY, lastDrop;
+    float airPeakY, lastDrop, lastVelY;
     // Weapons.
     float fightDistance;    // the mission's typical fighting distance
     int32_t replaceSlot;    // the slot the weapon being fetched takes

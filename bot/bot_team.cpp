@@ -11,6 +11,7 @@
 #include "common/input_state.h"
 #include "net/session_table.h"
 #include "sim/human.h"
+#include "world/collision.h"
 #include "world/weapon_table.h"
 
 namespace {
@@ -72,7 +73,19 @@ bool botTakeCover(const Human& h, int target) {
         const Human& t = humans[target];
         int from = walkNodeAt(h.x, h.y, h.z);
         int32_t way[botPathLength];
-        int n = from >= 0 ? findWalkCover(from, t.x, t.y + 1.9f, t.z, coverReach, way, botPathLength) : 0;
+        // Not a spot a team-mate already holds: two hiding in one place
+        // stand on each other.
+        float taken[2 * humanCount];
+        int takenCount = 0;
+        for (int i = 0; i < humanCount; i++) {
+            const Human& m = humans[i];
+            if (i == localSlot || !humanAlive(m) || m.team != h.team) continue;
+            taken[2 * takenCount] = m.x;
+            taken[2 * takenCount + 1] = m.z;
+            takenCount++;
+        }
+        int n = from >= 0 ? findWalkCover(from, t.x, t.y + 1.9f, t.z, coverReach, taken, takenCount, way, botPathLength)
+                          : 0;
         bot.coverNode = n > 0 ? way[n - 1] : -1;
         if (bot.coverNode >= 0) botSetGoal(BotGoalCover, target, bot.coverNode);
     }
@@ -94,13 +107,20 @@ bool botHoldingCover(const Human& h) {
 }
 
 uint16_t botKeepApart(const Human& h, uint16_t keys) {
+    // A team-mate's place comes from the host a few ticks late, and two bots
+    // running at each other close 0.28 a tick: each is judged where both
+    // will be a few ticks on as well as where it is now.
+    const float aheadTicks = 4.0f;
+    float selfX = h.x + bot.velX[localSlot] * aheadTicks, selfZ = h.z + bot.velZ[localSlot] * aheadTicks;
     int nearest = -1;
     float nearestDistance = apartDistance;
     for (int i = 0; i < humanCount; i++) {
         if (i == localSlot) continue;
         const Human& m = humans[i];
         if (!humanAlive(m) || m.team != h.team || !(fabsf(m.y - h.y) < 1.9f)) continue;
-        float d = horizontalDistance(h.x, h.z, m.x, m.z);
+        float now = horizontalDistance(h.x, h.z, m.x, m.z);
+        float soon = horizontalDistance(selfX, selfZ, m.x + bot.velX[i] * aheadTicks, m.z + bot.velZ[i] * aheadTicks);
+        float d = now < soon ? now : soon;
         if (d < nearestDistance) {
             nearestDistance = d;
             nearest = i;
@@ -108,10 +128,28 @@ uint16_t botKeepApart(const Human& h, uint16_t keys) {
     }
     if (nearest < 0) return keys;
     const Human& m = humans[nearest];
-    // Straight away from it (either way when both stand on one spot).
-    float away = nearestDistance > 0.01f ? atan2Safe(h.x - m.x, h.z - m.z) : h.yaw + (localSlot < nearest ? 1.57f : -1.57f);
+    float mateX = m.x + bot.velX[nearest] * aheadTicks, mateZ = m.z + bot.velZ[nearest] * aheadTicks;
+    // Of the eight ways the keys move the body (backward is slowest), the
+    // one that leaves it farthest from where the mate will be, and not into
+    // a wall or off an edge.
+    static const float ways[8] = {0.0f, 0.7853982f, 1.5707964f, 2.3561945f, 3.1415927f, -2.3561945f, -1.5707964f, -0.7853982f};
+    static const float steps[8] = {0.14f, 0.12f, 0.10f, 0.076f, 0.076f, 0.076f, 0.10f, 0.12f};
+    int best = -1;
+    float bestApart = -1.0f;
+    for (int k = 0; k < 8; k++) {
+        float a = h.yaw + ways[k];
+        float sx = sinf(a), sz = cosf(a);
+        Vec3 from{h.x, h.y + 0.5f, h.z}, to{h.x + sx * 0.7f, h.y + 0.5f, h.z + sz * 0.7f};
+        if (segmentBlocked(from, to) || !pointInBlocks(to.x, h.y - 0.3f, to.z)) continue;
+        float x = h.x + sx * steps[k] * aheadTicks, z = h.z + sz * steps[k] * aheadTicks;
+        float apart = horizontalDistance(x, z, mateX, mateZ);
+        if (apart > bestApart) bestApart = apart, best = k;
+    }
+    // On one spot, either way by the slots; hemmed in, straight away from it.
+    float turn = best >= 0 ? ways[best] : wrapPi(atan2Safe(h.x - m.x, h.z - m.z) - h.yaw);
+    if (horizontalDistance(h.x, h.z, m.x, m.z) < 0.01f) turn = localSlot < nearest ? 1.57f : -1.57f;
     const uint16_t moves = IN_FORWARD | IN_BACK | IN_STRAFE_LEFT | IN_STRAFE_RIGHT | IN_WALK;
-    return (uint16_t)((keys & ~moves) | botMoveKeys(wrapPi(away - h.yaw)));
+    return (uint16_t)((keys & ~moves) | botMoveKeys(turn));
 }
 
 int botPersonToFollow(const Human& h) {

@@ -10,6 +10,7 @@
 #include "bot/bot_internal.h"
 #include "bot/bot_player.h"
 #include "bot/walk_graph.h"
+#include "common/game_state.h"
 #include "common/input_state.h"
 #include "sim/human.h"
 #include "world/ground_weapon_table.h"
@@ -22,6 +23,7 @@ constexpr float bodyHalfWidth = 0.4f;
 constexpr int grenadeWorth = 600;    // worth more than any pistol: one is given up for it
 constexpr int pickUpGiveUpTicks = 200;  // near the weapon this long without getting it: another
 constexpr int ignoreTicks = 1000;
+constexpr float mateReach = 6.0f;      // a team-mate this near a weapon is taken to be going for it
 
 int ignoredUntil[groundWeaponCount];
 int ignoredMission = -1;
@@ -34,6 +36,18 @@ int slotWorth(const Human& h, int s) { return botWeaponRating(h.weapon[s], h.mag
 bool holdsGrenades(const Human& h) {
     for (int s = 0; s < 2; s++)
         if (h.weapon[s] == WeaponGrenade && h.magazine[s] + h.reserve[s] > 0) return true;
+    return false;
+}
+
+// Whether a live team-mate is within mateReach of the ground weapon and
+// nearer to it than d (on the same distance, the lower slot).
+bool mateNearer(const Human& h, const GroundWeapon& g, float d) {
+    for (int i = 0; i < humanCount; i++) {
+        const Human& m = humans[i];
+        if (i == localSlot || !humanAlive(m) || m.team != h.team) continue;
+        float e = horizontalDistance(m.x, m.z, g.x, g.z) + fabsf(g.y - m.y) * 2.0f;
+        if (e < mateReach && (e < d - 0.01f || (e < d + 0.01f && i < localSlot))) return true;
+    }
     return false;
 }
 
@@ -92,6 +106,9 @@ int botWeaponToFetch(const Human& h, int* replaceSlot) {
         if (!(fabsf(g.y - h.y) < 6.0f)) continue;
         float d = horizontalDistance(h.x, h.z, g.x, g.z) + fabsf(g.y - h.y) * 2.0f;
         if (d > reach) continue;
+        // A team-mate nearer to it gets it: two running for one weapon meet
+        // on top of it.
+        if (mateNearer(h, g, d)) continue;
         int value = botWeaponRating(g.weapon, g.magazine + g.spare);
         if (g.weapon == WeaponGrenade && holdsGrenades(h)) continue;
         // The same weapon as one in hand: its rounds, for that slot.

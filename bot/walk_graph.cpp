@@ -377,7 +377,20 @@ bool hiddenAt(Vec3 eye, const WalkNode& n) {
 
 }  // namespace
 
-int findWalkCover(int from, float eyeX, float eyeY, float eyeZ, float maxCost, int32_t* path, int maxCount) {
+namespace {
+
+bool nearTaken(const WalkNode& n, const float* taken, int takenCount) {
+    for (int k = 0; k < takenCount; k++) {
+        float dx = n.x - taken[2 * k], dz = n.z - taken[2 * k + 1];
+        if (dx * dx + dz * dz < walkCoverApart * walkCoverApart) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int findWalkCover(int from, float eyeX, float eyeY, float eyeZ, float maxCost, const float* taken, int takenCount,
+                  int32_t* path, int maxCount) {
     const WalkGraph& g = walkGraph;
     if (maxCount <= 0 || from < 0 || from >= g.nodeCount) return 0;
     // Nearest first (Dijkstra), so that the first hidden spot is the
@@ -386,7 +399,7 @@ int findWalkCover(int from, float eyeX, float eyeY, float eyeZ, float maxCost, i
     Vec3 eye{eyeX, eyeY, eyeZ};
     int found = -1;
     for (int a = closeNextSpot(); a >= 0; a = closeNextSpot()) {
-        if (a != from && hiddenAt(eye, g.nodes[a])) {
+        if (a != from && hiddenAt(eye, g.nodes[a]) && !nearTaken(g.nodes[a], taken, takenCount)) {
             found = a;
             break;
         }

@@ -69,8 +69,11 @@ int findWalkPath(int from, int to, int32_t* path, int maxCount);
 bool walkReachable(int from, int to);
 // Cover: the spot nearest node a by the way (within maxCost) where a body
 // is out of the sight of eyes at (eyeX, eyeY, eyeZ), eyes and chest behind a
-// block. Writes the path from a to it and returns its length; 0 when there
-// is none within reach.
-int findWalkCover(int from, float eyeX, float eyeY, float eyeZ, float maxCost, int32_t* path, int maxCount);
+// block, and not within walkCoverApart of any of the taken spots (x, z
+// pairs: where team-mates stand). Writes the path from a to it and returns
+// its length; 0 when there is none within reach.
+constexpr float walkCoverApart = 1.5f;
+int findWalkCover(int from, float eyeX, float eyeY, float eyeZ, float maxCost, const float* taken, int takenCount,
+                  int32_t* path, int maxCount);
 // The edge from node a to node b, or null.
 const WalkEdge* walkEdgeBetween(int from, int to);

@@ -421,6 +421,139 @@ TEST_F(BotDecisions, StepsAwayFromATeamMateStandingTooClose) {
     EXPECT_GT(closest, 0.7f);
 }
 
+// A team-mate running at the bot (0.14 a tick, a run's speed) along a line
+// through its spot, from ahead, from behind and from the side: the bot is
+// judged where both will be, and gets out of the way in time.
+TEST_F(BotDecisions, GetsOutOfTheWayOfATeamMateRunningAtIt) {
+    struct Case { float fromX, fromZ; const char* what; };
+    const Case cases[] = {{0.0f, 5.0f, "ahead"}, {0.0f, -5.0f, "behind"}, {5.0f, 0.2f, "the side"}};
+    for (const Case& c : cases) {
+        SetUp();
+        int mate = placeHuman(c.fromX, 0, c.fromZ, 0.0f, 0, rifle);
+        float stepX = -c.fromX / 5.0f * 0.14f, stepZ = -c.fromZ / 5.0f * 0.14f;
+        float closest = 9.0f;
+        for (int i = 0; i < 75; i++) {
+            runBot();
+            humans[mate].x += stepX;
+            humans[mate].z += stepZ;
+            updateHumans();
+            closest = fminf(closest, hypotf(humans[self].x - humans[mate].x, humans[self].z - humans[mate].z));
+        }
+        EXPECT_GT(closest, 0.7f) << "a team-mate running at it from " << c.what;
+    }
+}
+
+// Two of a team going for one weapon meet on top of it: the one farther
+// from it leaves it to the nearer.
+TEST_F(BotDecisions, LeavesAWeaponToATeamMateNearerToIt) {
+    struct Case { float mateX, mateZ; bool fetches; };
+    for (Case c : {Case{5.0f, 3.0f, false}, Case{-5.0f, -3.0f, true}, Case{6.0f, 4.0f + 7.0f, true}}) {
+        SetUp();
+        Human& h = humans[self];
+        h.weapon[0] = h.weapon[1] = WeaponNone;
+        h.magazine[0] = h.magazine[1] = h.reserve[0] = h.reserve[1] = 0;
+        int g = placeGroundWeapon(6, 0.05f, 4, 0, rifle, 30, 60, 0, 0, 0);
+        ASSERT_GE(g, 0);
+        groundWeapons[g].falling = 0;
+        placeHuman(c.mateX, 0, c.mateZ, 0.0f, 0, rifle);
+        int replace = 0;
+        play(1);
+        EXPECT_EQ(botWeaponToFetch(h, &replace) == g, c.fetches) << "team-mate at " << c.mateX << " " << c.mateZ;
+        EXPECT_EQ(bot.goalKind == BotGoalWeapon, c.fetches) << "team-mate at " << c.mateX << " " << c.mateZ;
+    }
+}
+
+// Hurt in sight of an enemy, the bot hides behind the wall; with a
+// team-mate already standing in that hiding place it takes another one.
+TEST_F(BotDecisions, TakesCoverApartFromATeamMateHidingThere) {
+    float hiddenX = 0, hiddenZ = 0;
+    for (bool mateThere : {false, true}) {
+        SetUp();
+        addBox(-1.5f, 0, 3.0f, 1.0f, 3.0f, 3.4f);
+        Human& h = humans[self];
+        h.x = 2.0f;
+        h.health = 30;
+        int mate = -1;
+        if (mateThere) mate = placeHuman(hiddenX, 0, hiddenZ, 0.0f, 0, rifle);
+        int enemy = placeHuman(0, 0, 14, 3.1415927f, 1, rifle);
+        int inSight = 0;
+        for (int i = 0; i < 150; i++) {
+            play(1);
+            if (i >= 60) inSight += botLineOfSight(self, enemy) ? 1 : 0;
+        }
+        EXPECT_EQ(inSight, 0) << (mateThere ? "with" : "without") << " a team-mate in the nearest hiding place";
+        if (!mateThere) {
+            hiddenX = h.x, hiddenZ = h.z;
+            continue;
+        }
+        EXPECT_GT(hypotf(h.x - humans[mate].x, h.z - humans[mate].z), 1.2f) << "hid on top of the team-mate";
+    }
+}
+
+// A fall is measured from the highest point to the landing, also when the
+// jump key is held and the body takes off again in the tick it lands.
+TEST_F(BotDecisions, MeasuresAFallThatEndsInAnotherJump) {
+    for (bool jumpHeld : {false, true}) {
+        SetUp();
+        play(1);
+        Human& h = humans[self];
+        h.y = 4.0f;
+        h.velY = -0.01f;
+        if (jumpHeld) {
+            bot.unstickKeys = IN_JUMP;
+            bot.unstickUntil = 1000;
+        }
+        for (int i = 0; i < 60 && bot.lastLandAt < 0; i++) play(1);
+        EXPECT_GT(bot.lastLandAt, 0) << (jumpHeld ? "jump held" : "no jump");
+        EXPECT_NEAR(bot.lastDrop, 4.0f, 0.3f) << (jumpHeld ? "jump held" : "no jump");
+    }
+}
+
+// Seven seconds on one spot pressing the keys: the bot gets loose, with a
+// jump on a wide floor, along a narrow landing rather than off it, and
+// gives up the weapon it was going for.
+TEST_F(BotDecisions, AfterALongStandItGetsLooseWithoutJumpingOffALanding) {
+    struct Case { bool landing; };
+    for (Case c : {Case{false}, Case{true}}) {
+        SetUp();
+        Human& h = humans[self];
+        if (c.landing) {
+            addBox(-0.6f, 0, -10, 0.6f, 3.0f, 10);  // 1.2 wide, 3 high
+            h.y = 3.0f;
+        }
+        int g = placeGroundWeapon(0, 0.05f, -12, 0, rifle, 30, 60, 0, 0, 0);
+        ASSERT_GE(g, 0);
+        groundWeapons[g].falling = 0;
+        play(1);
+        bot.goalKind = BotGoalWeapon;
+        bot.goalRef = g;
+        h.input = IN_FORWARD;
+        bot.standX = h.x, bot.standZ = h.z;
+        bot.standSince = 1;
+        bot.tick = 300;
+        bot.standKickAt = -100000;
+        runBot();
+        EXPECT_EQ(bot.standKickAt, bot.tick) << (c.landing ? "landing" : "floor");
+        EXPECT_NE(h.input & (IN_FORWARD | IN_BACK | IN_STRAFE_LEFT | IN_STRAFE_RIGHT), 0);
+        if (!c.landing) {
+            EXPECT_NE(h.input & IN_JUMP, 0) << "a jump on the floor";
+        }
+        EXPECT_NE(bot.goalKind == BotGoalWeapon && bot.goalRef == g, true) << "the weapon is given up";
+        int replace = 0;
+        EXPECT_NE(botWeaponToFetch(h, &replace), g) << "and left alone a while";
+        updateHumans();
+        // The keys of getting loose, then its own way again.
+        float lowest = h.y;
+        while (bot.tick < bot.unstickUntil) {
+            play(1);
+            lowest = fminf(lowest, h.y);
+        }
+        if (c.landing) {
+            EXPECT_GT(lowest, 2.9f) << "still up on the landing";
+        }
+    }
+}
+
 // The session table as the host would send it: entry i plays human slot i.
 void nameEntry(int slot, const char* name) {
     SessionEntry& e = sessionTable[slot];
