@@ -157,11 +157,7 @@ void banCommand(const char* argument) {
     if (kickedAsBot(n)) return;
     NetAddress address = peerNetAddress(n);
     if (netAddressKnown(address)) {
-        AddressBan ban{};
-        memcpy(ban.address, address.bytes, 16);
-        ban.prefix = 128;
-        snprintf(ban.reason, sizeof ban.reason, "operator");
-        if (!addAddressBan(ban)) {
+        if (!addAddressBan(singleAddressBan(address, "operator"))) {
             logLine("address ban list full", colourMagenta);
             consoleRefused();
             return;

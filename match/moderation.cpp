@@ -28,11 +28,9 @@ void autoKick(int32_t c) {
     NetAddress address = peerNetAddress(c);
     const char* verb = "kicked";
     if (autoKickBans(address, lastKickedAddress)) {
-        AddressBan ban{};
-        memcpy(ban.address, address.bytes, 16);
-        ban.prefix = 128;
-        snprintf(ban.reason, sizeof ban.reason, "auto-%s", reasonName(hc.lastReason));
-        addAddressBan(ban);
+        char reason[addressBanReasonMax + 1];
+        snprintf(reason, sizeof reason, "auto-%s", reasonName(hc.lastReason));
+        addAddressBan(singleAddressBan(address, reason));
         verb = "banned";
     } else {
         lastKickedAddress = address;

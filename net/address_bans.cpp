@@ -18,22 +18,17 @@ char addressBanFile[256] = "";
 namespace {
 
 // Clears the bits after the prefix, so that equal bans compare equal.
-void keepPrefix(uint8_t address[16], int32_t prefix) {
-    for (int32_t bit = prefix; bit < 128; bit++) address[bit / 8] &= (uint8_t)~(0x80u >> (bit % 8));
+void keepPrefix(NetAddress& address, int32_t prefix) {
+    for (int32_t bit = prefix; bit < 128; bit++) address.bytes[bit / 8] &= (uint8_t)~(0x80u >> (bit % 8));
 }
 
-bool within(const uint8_t address[16], const AddressBan& ban) {
+bool within(const NetAddress& address, const AddressBan& ban) {
     int32_t whole = ban.prefix / 8;
-    if (memcmp(address, ban.address, (size_t)whole) != 0) return false;
+    if (memcmp(address.bytes, ban.address.bytes, (size_t)whole) != 0) return false;
     int32_t rest = ban.prefix % 8;
     if (rest == 0) return true;
     uint8_t mask = (uint8_t)(0xFFu << (8 - rest));
-    return (address[whole] & mask) == (ban.address[whole] & mask);
-}
-
-bool isMapped(const uint8_t a[16]) {
-    static const uint8_t prefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-    return memcmp(a, prefix, 12) == 0;
+    return (address.bytes[whole] & mask) == (ban.address.bytes[whole] & mask);
 }
 
 AddressBan loading[addressBansMax];
@@ -41,11 +36,12 @@ char fileText[textFileMax + 1];
 
 }  // namespace
 
-void mappedAddress(uint32_t ipv4, uint8_t out[16]) {
-    memset(out, 0, 16);
-    out[10] = 0xFF;
-    out[11] = 0xFF;
-    memcpy(out + 12, &ipv4, 4);
+AddressBan singleAddressBan(const NetAddress& address, const char* reason) {
+    AddressBan ban{};
+    ban.address = address;
+    ban.prefix = 128;
+    snprintf(ban.reason, sizeof ban.reason, "%s", reason);
+    return ban;
 }
 
 bool parseAddressBan(const char* text, AddressBan* out) {
@@ -59,9 +55,9 @@ bool parseAddressBan(const char* text, AddressBan* out) {
     int32_t most;
     in_addr v4;
     if (inet_pton(AF_INET, address, &v4) == 1) {
-        mappedAddress(v4.s_addr, ban.address);
+        ban.address = netAddressFromIpv4(v4.s_addr);
         most = 32;
-    } else if (inet_pton(AF_INET6, address, ban.address) == 1) {
+    } else if (inet_pton(AF_INET6, address, ban.address.bytes) == 1) {
         most = 128;
     } else {
         return false;
@@ -83,11 +79,11 @@ bool parseAddressBan(const char* text, AddressBan* out) {
 
 void formatAddressBan(const AddressBan& ban, char* out, int32_t size) {
     char text[INET6_ADDRSTRLEN] = "?";
-    bool v4 = isMapped(ban.address) && ban.prefix >= 96;
+    bool v4 = isMappedIpv4(ban.address) && ban.prefix >= 96;
     if (v4)
-        inet_ntop(AF_INET, ban.address + 12, text, sizeof text);
+        inet_ntop(AF_INET, ban.address.bytes + 12, text, sizeof text);
     else
-        inet_ntop(AF_INET6, ban.address, text, sizeof text);
+        inet_ntop(AF_INET6, ban.address.bytes, text, sizeof text);
     int32_t bits = v4 ? ban.prefix - 96 : ban.prefix;
     if (bits == (v4 ? 32 : 128))
         snprintf(out, (size_t)size, "%s", text);
@@ -95,7 +91,7 @@ void formatAddressBan(const AddressBan& ban, char* out, int32_t size) {
         snprintf(out, (size_t)size, "%s/%d", text, (int)bits);
 }
 
-bool addressBanned(const uint8_t address[16]) {
+bool addressBanned(const NetAddress& address) {
     for (int32_t i = 0; i < addressBanCount && i < addressBansMax; i++)
         if (within(address, addressBans[i])) return true;
     return false;
@@ -104,7 +100,7 @@ bool addressBanned(const uint8_t address[16]) {
 bool addAddressBan(const AddressBan& ban) {
     for (int32_t i = 0; i < addressBanCount; i++) {
         AddressBan& b = addressBans[i];
-        if (b.prefix == ban.prefix && memcmp(b.address, ban.address, 16) == 0) {
+        if (b.prefix == ban.prefix && sameNetAddress(b.address, ban.address)) {
             memcpy(b.reason, ban.reason, sizeof b.reason);
             saveAddressBans();
             return true;
@@ -120,7 +116,7 @@ bool removeAddressBan(const AddressBan& ban) {
     int32_t kept = 0;
     for (int32_t i = 0; i < addressBanCount; i++) {
         const AddressBan& b = addressBans[i];
-        if (b.prefix == ban.prefix && memcmp(b.address, ban.address, 16) == 0) continue;
+        if (b.prefix == ban.prefix && sameNetAddress(b.address, ban.address)) continue;
         addressBans[kept++] = b;
     }
     bool removed = kept != addressBanCount;

@@ -6,11 +6,13 @@
 // rule serves both families.
 #include <cstdint>
 
+#include "net/net_address.h"
+
 constexpr int32_t addressBansMax = 256;
 constexpr int32_t addressBanReasonMax = 23;
 
 struct AddressBan {
-    uint8_t address[16];  // IPv6 form, the bits after the prefix zero
+    NetAddress address;   // the bits after the prefix zero
     int32_t prefix;       // leading bits that must match, 0..128 (an IPv4 /24 is 120)
     char reason[addressBanReasonMax + 1];  // "operator", or the automatic ban's reason
 };
@@ -21,16 +23,16 @@ extern int32_t addressBanCount;
 // empty (kept in memory only) until then.
 extern char addressBanFile[256];
 
-// The IPv6 form of an IPv4 address (network byte order in memory).
-void mappedAddress(uint32_t ipv4, uint8_t out[16]);
+// A ban of the one address, for the reason given (cut to fit).
+AddressBan singleAddressBan(const NetAddress& address, const char* reason);
 // "1.2.3.4", "10.0.0.0/8", "2001:db8::1", "2001:db8::/32": false when the
 // text is none of these (or a prefix is out of range).
 bool parseAddressBan(const char* text, AddressBan* out);
 // The ban as the file and the console write it: "10.0.0.0/8", a single
 // address without its prefix.
 void formatAddressBan(const AddressBan& ban, char* out, int32_t size);
-// Whether address (IPv6 form) lies within any ban.
-bool addressBanned(const uint8_t address[16]);
+// Whether address lies within any ban.
+bool addressBanned(const NetAddress& address);
 // Adds a ban (one that covers the same addresses replaces the old one's
 // reason); false when the list is full. Written to the file at once.
 bool addAddressBan(const AddressBan& ban);

@@ -89,7 +89,7 @@ void admit(int32_t c) {
     char text[128];
     NetAddress address = peerNetAddress(c);
     const char* refusal = nullptr;
-    if (netAddressKnown(address) && addressBanned(address.bytes)) {
+    if (netAddressKnown(address) && addressBanned(address)) {
         refusal = "you are not welcome";
     } else if (isBanned(m.envId)) {
         snprintf(text, sizeof text, "you are not welcome %02X-%02X-%02X", m.envId[0], m.envId[1],

@@ -24,10 +24,7 @@ int16_t hostMapChecksum = 0;
 std::atomic<int32_t> loopbackUnlimited{1};
 
 bool waitingLimited(const NetAddress& address) {
-    static const uint8_t one[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    bool localOne = sameNetAddress(address, netAddressFromIpv4(htonl(INADDR_LOOPBACK))) ||
-                    memcmp(address.bytes, one, 16) == 0;
-    return !(loopbackUnlimited.load() && localOne);
+    return !(loopbackUnlimited.load() && isLocalHostNetAddress(address));
 }
 int16_t rotationList[rotationListMax];
 int32_t rotationLength = 0;

@@ -9,10 +9,11 @@
 namespace {
 
 constexpr uint8_t mappedPrefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-
-bool isMapped(const NetAddress& a) { return memcmp(a.bytes, mappedPrefix, 12) == 0; }
+constexpr uint8_t ipv6Loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
 
 }  // namespace
+
+bool isMappedIpv4(const NetAddress& a) { return memcmp(a.bytes, mappedPrefix, 12) == 0; }
 
 NetAddress netAddressFromIpv4(uint32_t ipv4) {
     NetAddress a{};
@@ -37,13 +38,16 @@ bool netAddressKnown(const NetAddress& a) {
 bool sameNetAddress(const NetAddress& a, const NetAddress& b) { return memcmp(a.bytes, b.bytes, 16) == 0; }
 
 bool isLoopbackNetAddress(const NetAddress& a) {
-    if (isMapped(a)) return a.bytes[12] == 127;
-    static const uint8_t one[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    return memcmp(a.bytes, one, 16) == 0;
+    if (isMappedIpv4(a)) return a.bytes[12] == 127;
+    return memcmp(a.bytes, ipv6Loopback, 16) == 0;
+}
+
+bool isLocalHostNetAddress(const NetAddress& a) {
+    return sameNetAddress(a, netAddressFromIpv4(htonl(INADDR_LOOPBACK))) || memcmp(a.bytes, ipv6Loopback, 16) == 0;
 }
 
 void formatNetAddress(const NetAddress& a, char* out, int32_t size) {
-    const char* done = isMapped(a) ? inet_ntop(AF_INET, a.bytes + 12, out, (socklen_t)size)
+    const char* done = isMappedIpv4(a) ? inet_ntop(AF_INET, a.bytes + 12, out, (socklen_t)size)
                                    : inet_ntop(AF_INET6, a.bytes, out, (socklen_t)size);
     if (!done && size > 0) snprintf(out, (size_t)size, "?");
 }

@@ -16,8 +16,13 @@ NetAddress netAddressOf(const sockaddr_storage& address);
 // An IPv4 address (network byte order in memory), mapped.
 NetAddress netAddressFromIpv4(uint32_t ipv4);
 bool netAddressKnown(const NetAddress& a);
+// An IPv4 address, mapped: its last four bytes are the IPv4 one.
+bool isMappedIpv4(const NetAddress& a);
 bool sameNetAddress(const NetAddress& a, const NetAddress& b);
 // 127.0.0.0/8 or ::1: this machine.
 bool isLoopbackNetAddress(const NetAddress& a);
+// 127.0.0.1 or ::1: where a program of this machine connects from unless it
+// picks another loopback address.
+bool isLocalHostNetAddress(const NetAddress& a);
 // An IPv4 address (mapped) is written dotted, any other as IPv6 text.
 void formatNetAddress(const NetAddress& a, char* out, int32_t size);

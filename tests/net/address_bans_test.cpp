@@ -16,13 +16,13 @@
 
 namespace {
 
-void ipv6(const char* text, uint8_t out[16]) {
+void ipv6(const char* text, NetAddress& out) {
     in_addr v4;
     if (inet_pton(AF_INET, text, &v4) == 1) {
-        mappedAddress(v4.s_addr, out);
+        out = netAddressFromIpv4(v4.s_addr);
         return;
     }
-    ASSERT_EQ(inet_pton(AF_INET6, text, out), 1) << text;
+    ASSERT_EQ(inet_pton(AF_INET6, text, out.bytes), 1) << text;
 }
 
 class AddressBans : public ::testing::Test {
@@ -52,7 +52,7 @@ protected:
         out << text;
     }
     bool banned(const char* address) {
-        uint8_t a[16];
+        NetAddress a{};
         ipv6(address, a);
         return addressBanned(a);
     }
