@@ -1,7 +1,6 @@
 #include "app/watching.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "common/config_image.h"
 #include "common/game_state.h"
@@ -29,13 +28,8 @@ void tellWhomWatched() {
         logWhite("free camera");
         return;
     }
-    char name[sizeof(SessionEntry::name) + 1] = "";
-    if (controller >= 0 && controller < sessionCount) {
-        memcpy(name, sessionTable[controller].name, sizeof sessionTable[controller].name);
-        name[sizeof name - 1] = 0;
-    }
     char text[64];
-    snprintf(text, sizeof text, "watching %s", name);
+    snprintf(text, sizeof text, "watching %s", sessionName(controller));
     logLine(text, teamColour(humans[watchedSlot].team));
 }
 

@@ -120,14 +120,6 @@ void drawBrightness() {
     if (configImage[CfgBrightness] != 0) coverPicture(255, 255, 255, a);
 }
 
-const char* sessionName(int32_t controller) {
-    if (controller < 0 || controller >= sessionCount) return "";
-    static char name[sizeof(SessionEntry::name)];
-    memcpy(name, sessionTable[controller].name, sizeof name);
-    name[sizeof name - 1] = 0;
-    return name;
-}
-
 // The name of the player in a human slot, "" for a figure nobody plays.
 const char* watchedName(int32_t slot) {
     return validHumanSlot(slot) ? sessionName(humans[slot].controller) : "";

@@ -34,3 +34,6 @@ extern int32_t sessionIndex;  // client: own entry from Welcome, -1 before it
 
 // The human slot of entry i when it names a real human in the match, else -1.
 int32_t entryHuman(int32_t i);
+// The player's name of entry i, whole even when it fills its field without
+// a NUL; "" for an index outside the table. The text stands until the next call.
+const char* sessionName(int32_t i);
