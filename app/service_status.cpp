@@ -23,13 +23,17 @@ int32_t statusCheckedAt = 0;
 int64_t watchdogMicros = -1;  // -1: not read yet
 uint32_t lastWatchdogMs = 0;
 
-void sendStatus(const char* prefix) {
-    char status[160];
-    formatServiceStatus(status, (int32_t)sizeof status);
+void sendStatus(const char* prefix, const char* status) {
     char state[224];
     snprintf(state, sizeof state, "%sSTATUS=%s", prefix, status);
     notifyServiceManager(state);
-    memcpy(lastStatus, status, sizeof lastStatus);
+    snprintf(lastStatus, sizeof lastStatus, "%s", status);
+}
+
+void sendStatus(const char* prefix) {
+    char status[sizeof lastStatus];
+    formatServiceStatus(status, (int32_t)sizeof status);
+    sendStatus(prefix, status);
 }
 
 }  // namespace
@@ -70,9 +74,9 @@ void serviceStatusStep() {
     }
     if (!readySent || frameCount - statusCheckedAt < statusEveryTicks) return;
     statusCheckedAt = frameCount;
-    char status[160];
+    char status[sizeof lastStatus];
     formatServiceStatus(status, (int32_t)sizeof status);
-    if (strcmp(status, lastStatus) != 0) sendStatus("");
+    if (strcmp(status, lastStatus) != 0) sendStatus("", status);
 }
 
 void tellServiceClosing() {
