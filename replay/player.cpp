@@ -72,6 +72,23 @@ bool fillPlayback() {
     return true;
 }
 
+// What the client has not taken from connection 0's queue yet belongs to the
+// moment, or the playback, left behind.
+void dropUntakenRecords() {
+    static uint8_t dropped[maxPayload];
+    int32_t length = 0;
+    uint8_t kind = 0;
+    while (takeMessage(0, dropped, &length, &kind)) {
+    }
+}
+
+// Before a file's first record there is no match: its own mission start
+// begins one.
+void showNoMatch() {
+    returnToMissionSelect();
+    shownRemainingTicks = -1;
+}
+
 // Nothing after a damaged record can be trusted: there is no way to find the
 // next record's start, so the playback ends at the next step.
 void stopAtDamage() {
@@ -268,24 +285,14 @@ namespace {
 // header, whose records then put the world where the host had it.
 void playFrom(int64_t offset, uint32_t time) {
     ReplayState& r = replayState;
-    // What the client has not taken yet belongs to the moment left behind.
-    static uint8_t dropped[maxPayload];
-    int32_t length = 0;
-    uint8_t kind = 0;
-    while (takeMessage(0, dropped, &length, &kind)) {
-    }
+    dropUntakenRecords();
     r.position = 0;
     r.validBytes = 0;
     r.filePosition = offset;
     r.playQuarters = (uint64_t)time * normalSpeed;
     r.lastStepTime = clockMs();
     r.restoring = offset > 0;
-    if (offset == 0) {
-        // Before the first record there is no match: the file's own
-        // mission start begins it again.
-        returnToMissionSelect();
-        shownRemainingTicks = -1;
-    }
+    if (offset == 0) showNoMatch();
     fillPlayback();
 }
 
@@ -319,13 +326,8 @@ bool restartPlayback(const char* file) {
     if (file) snprintf(playbackFileName, sizeof playbackFileName, "%s", file);
     if (replayMode == ReplayPlayback) endPlayback();
     replayMode = ReplayPlayback;
-    returnToMissionSelect();
-    shownRemainingTicks = -1;
-    static uint8_t dropped[maxPayload];
-    int32_t length = 0;
-    uint8_t kind = 0;
-    while (takeMessage(0, dropped, &length, &kind)) {
-    }
+    showNoMatch();
+    dropUntakenRecords();
     return startPlayback();
 }
 
