@@ -507,12 +507,12 @@ int readConfigFile(const char* path, CommandLine* out, char* error, int errorSiz
     }
     char line[512];
     int32_t number = 0;
-    for (int32_t at = 0; at < textLength;) {
+    int32_t at = 0;
+    TextLine read;
+    while (nextTextLine(text, textLength, &at, &read)) {
         number++;
-        const char* start = text + at;
-        const char* end = (const char*)memchr(start, '\n', (size_t)(textLength - at));
-        size_t length = end ? (size_t)(end - start) : (size_t)(textLength - at);
-        at += (int32_t)length + 1;
+        const char* start = read.start;
+        size_t length = (size_t)read.length;
         if (length >= sizeof line - 1) {
             snprintf(error, (size_t)errorSize, "%.200s:%d: line too long", path, number);
             return 2;
@@ -523,7 +523,6 @@ int readConfigFile(const char* path, CommandLine* out, char* error, int errorSiz
         }
         memcpy(line, start, length);
         line[length] = 0;
-        if (length > 0 && line[length - 1] == '\r') line[--length] = 0;
         // '#' starts a comment at the start of a line or after a blank.
         for (size_t i = 0; i < length; i++) {
             if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {

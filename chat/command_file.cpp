@@ -21,21 +21,17 @@ void readCommandFileFrom(const char* path) {
         return;
     }
     // A line longer than the field is read in pieces, each piece taking a line.
-    int32_t at = 0;
-    for (int32_t i = 0; i < commandLineCount && at < length; i++) {
-        char* line = commandLines[i];
-        int32_t n = 0;
-        while (n < commandLineMax && at < length) {
-            char c = text[at++];
-            line[n++] = c;
-            if (c == '\n') break;
-        }
-        line[n] = 0;
-        size_t kept = strlen(line);
-        if (kept > 0 && line[kept - 1] == '\n') line[--kept] = '\0';
-        // A file written on Windows ends its lines with CR LF; the CR is no
-        // part of the command.
-        if (kept > 0 && line[kept - 1] == '\r') line[--kept] = '\0';
+    int32_t at = 0, filled = 0;
+    TextLine read;
+    while (filled < commandLineCount && nextTextLine(text, length, &at, &read)) {
+        int32_t done = 0;
+        do {
+            int32_t n = read.length - done < commandLineMax ? read.length - done : commandLineMax;
+            memcpy(commandLines[filled], read.start + done, (size_t)n);
+            commandLines[filled][n] = 0;
+            done += n;
+            filled++;
+        } while (done < read.length && filled < commandLineCount);
     }
 }
 

@@ -533,17 +533,13 @@ bool runConsoleFile(const char* path) {
     }
     execDepth++;
     int32_t at = 0;
-    for (int32_t n = 0; n < execLinesMax && running && at < length; n++) {
-        const char* start = text + at;
-        const char* end = (const char*)memchr(start, '\n', (size_t)(length - at));
-        int32_t lineLength = end ? (int32_t)(end - start) : length - at;
-        at += lineLength + 1;
+    TextLine read;
+    for (int32_t n = 0; n < execLinesMax && running && nextTextLine(text, length, &at, &read); n++) {
         // The rest of an overlong line is no command of its own.
         char line[consoleLineMax + 1];
-        int32_t kept = lineLength < consoleLineMax ? lineLength : consoleLineMax;
-        memcpy(line, start, (size_t)kept);
+        int32_t kept = read.length < consoleLineMax ? read.length : consoleLineMax;
+        memcpy(line, read.start, (size_t)kept);
         line[kept] = 0;
-        line[strcspn(line, "\r")] = 0;
         const char* command = line;
         while (*command == ' ' || *command == '\t') command++;
         if (!command[0] || command[0] == '#') continue;

@@ -54,3 +54,14 @@ int32_t readTextFile(const char* path, char* out, char* reason, int32_t reasonSi
     out[length] = 0;
     return length;
 }
+
+bool nextTextLine(const char* text, int32_t length, int32_t* at, TextLine* line) {
+    if (*at < 0 || *at >= length) return false;
+    const char* start = text + *at;
+    const char* end = (const char*)memchr(start, '\n', (size_t)(length - *at));
+    int32_t n = end ? (int32_t)(end - start) : length - *at;
+    *at += n + (end ? 1 : 0);
+    if (n > 0 && start[n - 1] == '\r') n--;
+    *line = TextLine{start, n};
+    return true;
+}

@@ -14,3 +14,14 @@ constexpr int32_t textFileMax = 64 * 1024;
 // errno of that goes to *openError if given (else it is 0), for a caller that
 // words a missing file its own way.
 int32_t readTextFile(const char* path, char* out, char* reason, int32_t reasonSize, int* openError = nullptr);
+
+// One line of a text read whole: where it starts and how many bytes it has,
+// without its '\n' and without the '\r' before that which a file written on
+// Windows has. Not NUL-ended.
+struct TextLine {
+    const char* start;
+    int32_t length;
+};
+// The line of text (length bytes) that starts at *at, with *at moved past
+// it; false when none is left. A last line without its '\n' is a line too.
+bool nextTextLine(const char* text, int32_t length, int32_t* at, TextLine* line);

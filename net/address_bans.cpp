@@ -144,13 +144,17 @@ bool loadAddressBans(char* why, int32_t whySize) {
         snprintf(why, (size_t)whySize, "%s", reason);
         return false;
     }
-    fileText[length] = '\0';
     int32_t count = 0;
     int32_t number = 0;
-    for (char* line = fileText; line && *line;) {
-        char* next = strchr(line, '\n');
-        if (next) *next++ = '\0';
+    int32_t at = 0;
+    TextLine read;
+    while (nextTextLine(fileText, length, &at, &read)) {
         number++;
+        // A ban's line is short: what lies past its first 255 bytes is none of it.
+        char line[256];
+        int32_t kept = read.length < (int32_t)sizeof line - 1 ? read.length : (int32_t)sizeof line - 1;
+        memcpy(line, read.start, (size_t)kept);
+        line[kept] = '\0';
         char* hash = strchr(line, '#');
         if (hash) *hash = '\0';
         char* word = line + strspn(line, " \t\r");
@@ -180,7 +184,6 @@ bool loadAddressBans(char* why, int32_t whySize) {
             }
             loading[count++] = ban;
         }
-        line = next;
     }
     memcpy(addressBans, loading, sizeof(AddressBan) * (size_t)count);
     addressBanCount = count;

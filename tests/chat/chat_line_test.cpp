@@ -265,6 +265,17 @@ TEST(CommandFile, ReadsFourLinesInPiecesOfAHundredAndTwentySevenCharacters) {
     EXPECT_EQ(std::string(commandLines[1]), std::string(127, 'k'));
     EXPECT_STREQ(commandLines[2], "kkk");
     EXPECT_STREQ(commandLines[3], "say hi");
+    // A line that fills the field exactly is one command, with no empty one
+    // after it.
+    {
+        std::ofstream f(p, std::ios::binary);
+        f << std::string(127, 'a') << "\r\n" << std::string(127, 'b') << "\nlast\n";
+    }
+    readCommandFileFrom(p.string().c_str());
+    EXPECT_EQ(std::string(commandLines[0]), std::string(127, 'a'));
+    EXPECT_EQ(std::string(commandLines[1]), std::string(127, 'b'));
+    EXPECT_STREQ(commandLines[2], "last");
+    EXPECT_STREQ(commandLines[3], "");
     fs::remove(p);
     readCommandFileFrom(p.string().c_str());
     for (const auto& line : commandLines) EXPECT_STREQ(line, "");
