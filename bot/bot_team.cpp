@@ -139,8 +139,10 @@ uint16_t botKeepApart(const Human& h, uint16_t keys) {
     for (int k = 0; k < 8; k++) {
         float a = h.yaw + ways[k];
         float sx = sinf(a), sz = cosf(a);
-        Vec3 from{h.x, h.y + 0.5f, h.z}, to{h.x + sx * 0.7f, h.y + 0.5f, h.z + sz * 0.7f};
-        if (segmentBlocked(from, to) || !pointInBlocks(to.x, h.y - 0.3f, to.z)) continue;
+        // Above a stair's step, and floor no more than a step or two down
+        // there: up and down a stair are ways out too.
+        Vec3 from{h.x, h.y + 1.0f, h.z}, to{h.x + sx * 0.7f, h.y + 1.0f, h.z + sz * 0.7f};
+        if (segmentBlocked(from, to) || !segmentBlocked(to, Vec3{to.x, h.y - 0.7f, to.z})) continue;
         float x = h.x + sx * steps[k] * aheadTicks, z = h.z + sz * steps[k] * aheadTicks;
         float apart = horizontalDistance(x, z, mateX, mateZ);
         if (apart > bestApart) bestApart = apart, best = k;

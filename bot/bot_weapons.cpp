@@ -39,14 +39,17 @@ bool holdsGrenades(const Human& h) {
     return false;
 }
 
-// Whether a live team-mate is within mateReach of the ground weapon and
-// nearer to it than d (on the same distance, the lower slot).
+// Whether a live team-mate nearer to the ground weapon than d (on the same
+// distance, the lower slot) is going for it: within mateReach of it, or on
+// its way there, running toward it.
 bool mateNearer(const Human& h, const GroundWeapon& g, float d) {
     for (int i = 0; i < humanCount; i++) {
         const Human& m = humans[i];
         if (i == localSlot || !humanAlive(m) || m.team != h.team) continue;
         float e = horizontalDistance(m.x, m.z, g.x, g.z) + fabsf(g.y - m.y) * 2.0f;
-        if (e < mateReach && (e < d - 0.01f || (e < d + 0.01f && i < localSlot))) return true;
+        if (!(e < d - 0.01f || (e < d + 0.01f && i < localSlot))) continue;
+        float toward = bot.velX[i] * (g.x - m.x) + bot.velZ[i] * (g.z - m.z);
+        if (e < mateReach || toward > 0.05f * horizontalDistance(m.x, m.z, g.x, g.z)) return true;
     }
     return false;
 }

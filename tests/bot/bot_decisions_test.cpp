@@ -444,10 +444,12 @@ TEST_F(BotDecisions, GetsOutOfTheWayOfATeamMateRunningAtIt) {
 }
 
 // Two of a team going for one weapon meet on top of it: the one farther
-// from it leaves it to the nearer.
+// from it leaves it to the nearer, one near it or running to it.
 TEST_F(BotDecisions, LeavesAWeaponToATeamMateNearerToIt) {
-    struct Case { float mateX, mateZ; bool fetches; };
-    for (Case c : {Case{5.0f, 3.0f, false}, Case{-5.0f, -3.0f, true}, Case{6.0f, 4.0f + 7.0f, true}}) {
+    struct Case { float mateX, mateZ; bool running, fetches; };
+    const Case cases[] = {{5.0f, 3.0f, false, false}, {-5.0f, -3.0f, false, true}, {6.0f, 11.0f, false, true},
+                          {6.0f, 11.0f, true, false}};
+    for (const Case& c : cases) {
         SetUp();
         Human& h = humans[self];
         h.weapon[0] = h.weapon[1] = WeaponNone;
@@ -455,11 +457,16 @@ TEST_F(BotDecisions, LeavesAWeaponToATeamMateNearerToIt) {
         int g = placeGroundWeapon(6, 0.05f, 4, 0, rifle, 30, 60, 0, 0, 0);
         ASSERT_GE(g, 0);
         groundWeapons[g].falling = 0;
-        placeHuman(c.mateX, 0, c.mateZ, 0.0f, 0, rifle);
+        int mate = placeHuman(c.mateX, 0, c.mateZ, 0.0f, 0, rifle);
+        for (int i = 0; i < 8; i++) {
+            if (c.running) humans[mate].z -= 0.14f;  // still 6.9 from the weapon, nearer than the bot
+            play(1);
+        }
         int replace = 0;
-        play(1);
-        EXPECT_EQ(botWeaponToFetch(h, &replace) == g, c.fetches) << "team-mate at " << c.mateX << " " << c.mateZ;
-        EXPECT_EQ(bot.goalKind == BotGoalWeapon, c.fetches) << "team-mate at " << c.mateX << " " << c.mateZ;
+        EXPECT_EQ(botWeaponToFetch(h, &replace) == g, c.fetches)
+            << "team-mate at " << c.mateX << " " << c.mateZ << (c.running ? " running to it" : "");
+        EXPECT_EQ(bot.goalKind == BotGoalWeapon, c.fetches)
+            << "team-mate at " << c.mateX << " " << c.mateZ << (c.running ? " running to it" : "");
     }
 }
 
