@@ -17,7 +17,9 @@ BotState bot;
 
 // Reaction 510 ms at skill 1 down to 180 ms at 5 (ticks of 30 ms), about a
 // quick person's; the view turns at most 7 radians a second, and even the
-// best keeps an aiming error of a degree.
+// best keeps an aiming error of two thirds of a degree. The best stands out
+// by its aim, kept on a moving target, and longer bursts let through by a
+// shorter wait for the spread to settle.
 const BotSkill botSkills[botSkillMax + 1] = {
     // reaction, aim error, turn, track, lead, burst, pause, patience, still, fetch, retreat, grenade odds
     {0, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0, 0.0f, 0, 1},
@@ -25,7 +27,7 @@ const BotSkill botSkills[botSkillMax + 1] = {
     {14, 0.075f, 0.10f, 0.45f, 0.6f, 7, 10, 99, 0, 16.0f, 30, 45},
     {11, 0.050f, 0.13f, 0.55f, 0.8f, 5, 9, 10, 0, 22.0f, 40, 30},
     {8, 0.032f, 0.17f, 0.65f, 0.95f, 4, 7, 6, 1, 28.0f, 50, 22},
-    {6, 0.020f, 0.21f, 0.75f, 1.0f, 3, 6, 3, 1, 34.0f, 55, 16},
+    {6, 0.012f, 0.21f, 0.85f, 1.0f, 4, 6, 5, 1, 34.0f, 55, 16},
 };
 
 int botRand() {
