@@ -73,6 +73,12 @@ struct Device {
     int targetWidth, targetHeight;  // of what is being drawn into
     int targetLeft, targetBottom;   // its corner in the framebuffer bound
     uint32_t clearArgb;             // the picture's clear colour
+    // The picture's clears not made yet: each is made when something first
+    // needs it, so that a frame does not fill every pixel of the window's
+    // colour and depth only to cover them again. The scaled-up scene covers
+    // every pixel of a window it fills; the HUD over it never tests depth.
+    bool colourClearPending, depthClearPending;
+    bool scissorOn;  // as the GL has it
     GLuint streamArray, streamBuffer;
     Mat4 world, view, projection;
     uint32_t matrixSerial;  // grows with every matrix change
@@ -270,6 +276,23 @@ void setClearColour(uint32_t argb) {
                  (argb >> 24) / 255.0f);
 }
 
+// Makes the picture's pending clears that are needed now (the depth only
+// when asked for), over the whole framebuffer whatever the scissor.
+void settlePictureClears(bool depthToo) {
+    if (device.sceneBound) return;
+    GLbitfield bits = device.colourClearPending ? GL_COLOR_BUFFER_BIT : 0;
+    // The stencil nobody uses goes with the depth it shares its words with:
+    // the depth alone would be a masked write of every pixel.
+    if (depthToo && device.depthClearPending) bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    if (bits == 0) return;
+    if (device.scissorOn) glDisable(GL_SCISSOR_TEST);
+    setClearColour(device.clearArgb);
+    glClear(bits);
+    if (device.scissorOn) glEnable(GL_SCISSOR_TEST);
+    if (bits & GL_COLOR_BUFFER_BIT) device.colourClearPending = false;
+    if (bits & GL_DEPTH_BUFFER_BIT) device.depthClearPending = false;
+}
+
 void releaseScenePicture() {
     releaseFramebuffer(device.sceneFramebuffer, device.sceneColour, device.sceneDepth);
     device.sceneWidth = device.sceneHeight = 0;
@@ -335,6 +358,8 @@ void matricesChanged() { device.matrixSerial++; }
 // Brings the GL up to the draw state: the program for the bound texture and
 // the fog, its uniforms, the depth test and the blending.
 void prepareDraw(bool blend, bool white = false) {
+    // 2D drawing leaves the depth test off and the depth buffer untouched.
+    settlePictureClears(!device.screenSpace);
     int flags = (device.boundTexture != 0 ? ProgramTextured : 0) | (device.fogOn ? ProgramFogged : 0) |
                 (white ? ProgramWhite : 0);
     Program& p = device.programs[flags];
@@ -471,6 +496,7 @@ void beginPicture(uint32_t clearArgb) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
     glDisable(GL_SCISSOR_TEST);
+    device.scissorOn = false;
     device.sceneBound = false;
     setTarget(device.drawLeft, device.drawBottom, device.pictureWide, device.pictureHigh);
     device.clearArgb = clearArgb;
@@ -487,10 +513,10 @@ void beginPicture(uint32_t clearArgb) {
     // The whole window, the bars beside a 4:3 picture too, in the picture's
     // clear colour: a clear of part of it (a scissor) is drawn as a rectangle
     // by a software rasteriser, pixel by pixel, where a whole clear is not.
-    // The stencil nobody uses goes with the depth it shares its words with:
-    // the depth alone would be a masked write of every pixel.
+    // Made when first needed (settlePictureClears).
     glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    device.colourClearPending = true;
+    device.depthClearPending = true;
     device.streamCount = 0;
 }
 
@@ -514,6 +540,7 @@ void beginScenePicture(int percent) {
     glBindFramebuffer(GL_FRAMEBUFFER, device.sceneFramebuffer);
     setTarget(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
+    device.scissorOn = false;
     setClearColour(device.clearArgb);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -523,19 +550,34 @@ void endScenePicture() {
     if (!device.sceneBound) return;
     flushStream();
     glDisable(GL_SCISSOR_TEST);
+    device.scissorOn = false;
+    device.sceneBound = false;
+    int left = device.drawLeft, bottom = device.drawBottom;
+    // The scaled scene covers the whole picture: the picture's colour need
+    // not be cleared first when the picture is the whole framebuffer (no
+    // bars beside it).
+    int frameWide = device.framebufferWide, frameHigh = device.framebufferHigh;
+    if (device.drawFramebuffer == 0) drawableSize(&frameWide, &frameHigh);
+    if (left == 0 && bottom == 0 && device.pictureWide == frameWide && device.pictureHigh == frameHigh)
+        device.colourClearPending = false;
+    settlePictureClears(false);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, device.sceneFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, device.drawFramebuffer);
-    int left = device.drawLeft, bottom = device.drawBottom;
+    // At exactly half the size each scene pixel becomes two by two picture
+    // pixels: copied, not filtered, it is as sharp as it was drawn, and the
+    // software rasteriser fetches one texel a pixel instead of four.
+    bool doubled = device.targetWidth * 2 == device.pictureWide && device.targetHeight * 2 == device.pictureHigh;
     glBlitFramebuffer(0, 0, device.targetWidth, device.targetHeight, left, bottom, left + device.pictureWide,
-                      bottom + device.pictureHigh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                      bottom + device.pictureHigh, GL_COLOR_BUFFER_BIT, doubled ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
-    device.sceneBound = false;
     setTarget(left, bottom, device.pictureWide, device.pictureHigh);
 }
 
 void presentPicture() {
     flushStream();
     endScenePicture();
+    // A picture nothing was drawn into is its clear colour.
+    settlePictureClears(false);
     if (device.drawFramebuffer == 0) {
         swapWindowBuffers();
         return;
@@ -583,18 +625,21 @@ void readTargetRows(GLenum format, GLenum type, int bytesPerPixel, void* out) {
 void readPicture(uint8_t* rgba) {
     flushStream();
     endScenePicture();
+    settlePictureClears(false);
     glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
     readTargetRows(GL_RGBA, GL_UNSIGNED_BYTE, 4, rgba);
 }
 
 void readPictureDepth(uint32_t* depth) {
     flushStream();
+    settlePictureClears(true);
     glBindFramebuffer(GL_FRAMEBUFFER, device.sceneBound ? device.sceneFramebuffer : device.drawFramebuffer);
     readTargetRows(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 4, depth);
 }
 
 void setPictureScissor(bool on, int x1, int y1, int x2, int y2) {
     flushStream();
+    device.scissorOn = on;
     if (!on) {
         glDisable(GL_SCISSOR_TEST);
         return;
@@ -729,6 +774,11 @@ void setDepthTiesKept(bool on) {
 
 void clearDepth() {
     flushStream();
+    // The picture's depth is cleared when 3D drawing next needs it.
+    if (!device.sceneBound) {
+        device.depthClearPending = true;
+        return;
+    }
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }

@@ -10,8 +10,10 @@
 // cpu_ms is the whole process's CPU per frame (the rasteriser's threads
 // included): steadier than the wall time on a shared machine. vs_640 sets it
 // against the floor of its kind in the same run: the empty frame, and the
-// match frame at render scale 100, both at 640 x 480. Five runs of each; the
-// median is the figure to read, the others show the spread.
+// match frame at render scale 100, both at 640 x 480, and a bare fill of the
+// picture's pixels (memset; vs_fill: the empty frame against the fill of its
+// own size). Five runs of each; the median is the figure to read, the others
+// show the spread.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -207,9 +209,12 @@ int currentSize = -1;
 bool sizeFailed = false;
 bool missionFound = false;
 
-// Floors of this run, at 640 x 480: the empty frame and the match frame at
-// render scale 100 (ms of the process's CPU per frame).
-double emptyFloorMs = 0, matchFloorMs = 0;
+// Floors of this run, at 640 x 480: the empty frame, the match frame at
+// render scale 100 and the fill of a picture's pixels (ms of the process's
+// CPU per frame).
+double emptyFloorMs = 0, matchFloorMs = 0, fillFloorMs = 0;
+// The fill of each size's picture in this run.
+double fillMsAt[3] = {0, 0, 0};
 
 void tearDownWindow() {
     if (!ready) return;
@@ -293,8 +298,30 @@ void BM_EmptyFrame(benchmark::State& state) {
         presentPicture();
         benchmark::DoNotOptimize(drawCallCount);
     }
+    double perFrame = (processCpuMs() - cpu) / (double)state.iterations();
     reportAgainstFloor(state, processCpuMs() - cpu, &emptyFloorMs, size == 0);
+    if (fillMsAt[size] > 0) state.counters["vs_fill"] = perFrame / fillMsAt[size];
     state.counters["picture_pixels"] = (double)picturePixelWidth() * picturePixelHeight();
+}
+
+// What no frame of a size can go below: one pass writing every pixel of
+// its picture (four bytes each) from one thread, as the clear colour does.
+// Its vs_640 is how the size alone weighs; cpu_ms beside the empty frame's
+// says how near that frame is to the bare fill.
+uint8_t fillPixels[1920 * 1080 * 4];
+
+void BM_PictureFill(benchmark::State& state) {
+    const ScreenSize& s = screenSizes[state.range(0)];
+    size_t bytes = (size_t)s.width * s.height * 4;
+    int value = 0;
+    double cpu = processCpuMs();
+    for (auto _ : state) {
+        memset(fillPixels, value++ & 255, bytes);
+        benchmark::DoNotOptimize(fillPixels);
+        benchmark::ClobberMemory();
+    }
+    reportAgainstFloor(state, processCpuMs() - cpu, &fillFloorMs, state.range(0) == 0);
+    fillMsAt[state.range(0)] = (processCpuMs() - cpu) / (double)state.iterations();
 }
 
 void matchFrames(benchmark::State& state, bool largeEffects, int size, bool isFloor) {
@@ -304,15 +331,11 @@ void matchFrames(benchmark::State& state, bool largeEffects, int size, bool isFl
     }
     fillMatch(largeEffects);
     int32_t before = drawCallCount;
-    uint64_t shaded = 0;
-    bool counting = true;
     timespec threadStart, threadEnd;
     double cpu = processCpuMs();
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &threadStart);
     for (auto _ : state) {
-        counting = startCountingShadedPixels() && counting;
         drawFrame();
-        shaded += stopCountingShadedPixels();
         // Effects stay alive: the frame must draw all 65 every time.
         for (Effect& e : effects) e.life = 100;
     }
@@ -326,8 +349,20 @@ void matchFrames(benchmark::State& state, bool largeEffects, int size, bool isFl
         frames);
     state.counters["draws"] = benchmark::Counter((double)(drawCallCount - before) / frames);
     // Pixels the rasteriser shaded per frame, in whole pictures of 640 x 480:
-    // steady from run to run, unlike the times on a shared machine.
-    if (counting) state.counters["pictures"] = benchmark::Counter((double)shaded / frames / (640.0 * 480.0));
+    // steady from run to run, unlike the times on a shared machine. Counted
+    // in frames of their own after the measured ones, so that the measured
+    // frames are the ones a player gets: while a count runs the rasteriser
+    // keeps every draw it is given, even one a later opaque draw covers.
+    constexpr int countedFrames = 3;
+    uint64_t shaded = 0;
+    bool counting = true;
+    for (int i = 0; i < countedFrames; i++) {
+        counting = startCountingShadedPixels() && counting;
+        drawFrame();
+        shaded += stopCountingShadedPixels();
+        for (Effect& e : effects) e.life = 100;
+    }
+    if (counting) state.counters["pictures"] = benchmark::Counter((double)shaded / countedFrames / (640.0 * 480.0));
     // The measured picture, to compare before and after a change to the renderer.
     const char* dump = getenv(largeEffects ? "BENCH_RENDER_PICTURE_LARGE" : "BENCH_RENDER_PICTURE");
     if (dump != nullptr && size == 0) {
@@ -373,6 +408,8 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
 int registerFrameBenchmarks() {
     for (int size = 0; size < (int)(sizeof screenSizes / sizeof screenSizes[0]); size++) {
         char name[64];
+        snprintf(name, sizeof name, "BM_PictureFill/%dx%d", screenSizes[size].width, screenSizes[size].height);
+        benchmark::RegisterBenchmark(name, BM_PictureFill)->Arg(size)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
         snprintf(name, sizeof name, "BM_EmptyFrame/%dx%d", screenSizes[size].width, screenSizes[size].height);
         benchmark::RegisterBenchmark(name, BM_EmptyFrame)->Arg(size)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
         for (int scale : {100, 75, 50}) {
