@@ -28,7 +28,9 @@ enum PrimitiveKind : int32_t { PrimTriangles = 0, PrimLines = 1 };
 bool rendererReady();
 
 // The picture the frame is drawn into, at the window's size: begin clears it
-// and the bars beside it, present shows it.
+// and the bars beside it (each clear made when first needed: the colour
+// before the first drawing or reading, the depth before the first 3D
+// drawing), present shows it.
 void beginPicture(uint32_t clearArgb);
 void presentPicture();
 // The size of the picture being drawn in its own pixels (640 x 480 before
@@ -44,8 +46,9 @@ void readPicture(uint8_t* rgba);
 // goes to a scene picture of `percent` % of the picture's width and height
 // (clamped to 25..100; 100 draws straight into the picture and the end does
 // nothing), cleared to the picture's clear colour; the end scales it over the
-// whole picture, smoothly, and drawing goes to the picture again. A software
-// rasteriser shades a quarter of the pixels at 50 %.
+// whole picture, smoothly (at exactly half the size each of its pixels
+// becomes two by two, unfiltered), and drawing goes to the picture again. A
+// software rasteriser shades a quarter of the pixels at 50 %.
 void beginScenePicture(int percent);
 void endScenePicture();
 // The size of what is being drawn into: the picture, or the scene picture
@@ -75,6 +78,8 @@ float wideMargin();
 void setScreenShift(float units);
 void setFog(bool on, uint32_t argb);
 void setFogRange(float start, float end);
+// The depth of what is being drawn into back to the far plane (the picture's
+// when 3D drawing next needs it).
 void clearDepth();
 // On: what is drawn next passes the depth test only where it is strictly
 // nearer, so what is there already keeps a pixel of the same depth. Drawing

@@ -362,3 +362,101 @@ TEST_F(DrawState, PageMipmapsAreTheDriversOwn) {
     releaseTextureSlot(27);
     releaseTextureSlot(28);
 }
+
+namespace {
+
+// A quad over the whole target in clip coordinates at a depth (0 near, 1
+// far), turned so that it faces the eye, in one colour.
+void drawDepthQuad(float depth, uint32_t argb) {
+    setWorldMatrix(identityMatrix());
+    setViewMatrix(identityMatrix());
+    setProjectionMatrix(identityMatrix());
+    const StreamVertex a = {-1, -1, depth, argb, 0, 0}, b = {-1, 1, depth, argb, 0, 1}, c = {1, 1, depth, argb, 1, 1},
+                       d = {1, -1, depth, argb, 1, 0};
+    const StreamVertex quad[6] = {a, b, c, a, c, d};
+    setTexture(-1);
+    streamVertices(PrimTriangles, quad, 6);
+    flushStream();
+}
+
+class PictureClears : public DrawState {};
+
+// The picture's clears are made only when something needs them, yet every
+// picture starts as its clear colour with its depth at the far plane: after
+// a frame that covered everything near the eye, nothing drawn, the scene
+// scaled over the picture, and 3D drawn over that scene each find it so.
+TEST_F(PictureClears, EveryPictureStartsClearedWhateverIsDrawnFirst) {
+    struct Case {
+        const char* what;
+        int scale;         // of the scene picture; 100: no scene picture
+        bool drawIn3D;     // a quad half way to the far plane over the scene
+        int r, g, b;       // what the picture then shows
+    } cases[] = {
+        {"nothing drawn", 100, false, 0, 0, 255},
+        {"3D at full size", 100, true, 255, 255, 255},
+        {"an empty scene at half size", 50, false, 0, 0, 255},
+        {"3D over a scene at half size", 50, true, 255, 255, 255},
+        {"3D over a scene at three quarters", 75, true, 255, 255, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Red all over, its depth near the eye: what the next picture must not keep.
+        beginPicture(0xFF000000u);
+        drawDepthQuad(0.1f, 0xFFFF0000u);
+        read();
+        expectPixel(320, 240, 255, 0, 0);
+        beginPicture(blue);
+        beginScenePicture(c.scale);
+        endScenePicture();
+        if (c.drawIn3D) {
+            drawDepthQuad(0.5f, 0xFFFFFFFFu);
+            // Behind what was just drawn: the depth test keeps it out.
+            drawDepthQuad(0.7f, 0xFF00FF00u);
+        }
+        read();
+        for (int y : {0, 240, 479})
+            for (int x : {0, 320, 639}) expectPixel(x, y, c.r, c.g, c.b);
+    }
+}
+
+// At exactly half the picture's size each scene pixel becomes a block of two
+// by two picture pixels, unfiltered: a colour ramp drawn into the scene
+// shows as pairs of equal columns and rows, each pair its own colour.
+TEST_F(PictureClears, SceneAtHalfSizeDoublesEveryPixel) {
+    beginPicture(blue);
+    beginScenePicture(50);
+    ASSERT_EQ(targetWidth(), 320);
+    ASSERT_EQ(targetHeight(), 240);
+    beginScreenSpace();
+    setTexture(-1);
+    // Red rises to the right, green downwards, over the middle of the scene.
+    const StreamVertex a = {100, 100, 0, 0xFF000000u, 0, 0}, b = {540, 100, 0, 0xFFFF0000u, 0, 0},
+                       c = {540, 380, 0, 0xFFFFFF00u, 0, 0}, d = {100, 380, 0, 0xFF00FF00u, 0, 0};
+    const StreamVertex quad[6] = {a, b, c, a, c, d};
+    streamVertices(PrimTriangles, quad, 6);
+    endScenePicture();
+    read();
+    int blocks = 0, unequal = 0, changes = 0;
+    uint32_t previous = 0;
+    for (int y = 0; y < 480; y += 2)
+        for (int x = 0; x < 640; x += 2) {
+            uint32_t corner;
+            memcpy(&corner, picture + ((size_t)y * 640 + x) * 4, 4);
+            for (int dy = 0; dy < 2; dy++)
+                for (int dx = 0; dx < 2; dx++) {
+                    uint32_t p;
+                    memcpy(&p, picture + ((size_t)(y + dy) * 640 + x + dx) * 4, 4);
+                    unequal += p != corner;
+                }
+            changes += x > 0 && corner != previous;
+            previous = corner;
+            blocks++;
+        }
+    EXPECT_EQ(unequal, 0) << "of " << blocks << " blocks";
+    // The ramp changes from one block to the next nearly everywhere it lies.
+    EXPECT_GT(changes, 220 * 140 / 2);
+    expectPixel(10, 10, 0, 0, 255);
+    expectPixel(320, 240, 128, 128, 0);
+}
+
+}  // namespace
