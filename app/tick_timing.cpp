@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/game_state.h"
+#include "common/units.h"
 
 int32_t tickReportOn = 0;
 int32_t tickTimingWanted = 0;
@@ -35,6 +36,10 @@ int32_t matchTickNumber = 0;
 // A match's first second (mission start, first uses) is told apart.
 constexpr int32_t settledFromTick = 33;
 int64_t longestSettledMicros = 0;
+// A tick longer than its period is one the player sees as a stall.
+constexpr int64_t overPeriodMicros = (int64_t)tickMs * 1000;
+int32_t settledTicks = 0;
+int32_t settledTicksOverPeriod = 0;
 int64_t partStart = 0;
 int64_t partMicros[tickPartCount];
 LongTick longest[longTicksKept];
@@ -144,12 +149,18 @@ void tickWorkEnds() {
     addTick(cpuTimes, cpu);
     cpuTotalMicros += cpu;
     wallTotalMicros += wall;
-    if (matchTickNumber >= settledFromTick && wall > longestSettledMicros) longestSettledMicros = wall;
+    if (matchTickNumber >= settledFromTick) {
+        if (wall > longestSettledMicros) longestSettledMicros = wall;
+        settledTicks++;
+        if (wall > overPeriodMicros) settledTicksOverPeriod++;
+    }
     keepIfLong(matchTickNumber, wall, cpu);
     matchTickNumber++;
 }
 
 double longestSettledTick() { return (double)longestSettledMicros / 1000.0; }
+int32_t settledTickCount() { return settledTicks; }
+int32_t settledTicksOverTickPeriod() { return settledTicksOverPeriod; }
 
 int32_t longTicks(LongTick out[longTicksKept]) {
     for (int32_t i = 0; i < longCount; i++) out[i] = longest[i];
@@ -168,6 +179,8 @@ void clearTickTiming() {
     wallStart = -1;
     matchTickNumber = 0;
     longestSettledMicros = 0;
+    settledTicks = 0;
+    settledTicksOverPeriod = 0;
     longCount = 0;
     wallTotalMicros = 0;
 }
@@ -180,7 +193,8 @@ void reportTickTiming() {
             wallTimes.count, percentileOf(wallTimes, 50), percentileOf(wallTimes, 99),
             (double)wallTimes.longestMicros / 1000.0, percentileOf(cpuTimes, 50), percentileOf(cpuTimes, 99),
             (double)cpuTimes.longestMicros / 1000.0);
-    fprintf(stderr, "after the first second: max %.3f ms\n", longestSettledTick());
+    fprintf(stderr, "after the first second: max %.3f ms, %d of %d ticks over 30 ms\n", longestSettledTick(),
+            settledTicksOverPeriod, settledTicks);
     static const char* const partNames[tickPartCount] = {"network", "world", "drawing"};
     for (int32_t i = 0; i < longCount; i++) {
         const LongTick& t = longest[i];

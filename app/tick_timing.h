@@ -14,8 +14,8 @@ void tickWorkEnds();
 void tickWorkBegins();
 // Writes "tick work: N match ticks, p50 A ms, p99 B ms, max C ms; on the CPU:
 // p50 D ms, p99 E ms, max F ms" on stderr: wall time, then the main thread's
-// own CPU time; then "after the first second: max G ms" and a line for
-// each of the longest ticks.
+// own CPU time; then "after the first second: max G ms, H of I ticks over
+// 30 ms" and a line for each of the longest ticks.
 void reportTickTiming();
 // Counts in the histogram, for tests.
 int32_t timedTickCount();
@@ -34,6 +34,10 @@ void tickPartEnds(TickPart part);
 // Of the match ticks after the first second of each match: the longest's
 // wall time in ms (0 without such ticks).
 double longestSettledTick();
+// How many match ticks came after the first second, and how many of those
+// took longer than the tick's period.
+int32_t settledTickCount();
+int32_t settledTicksOverTickPeriod();
 // The longest match ticks so far, longest first: when in its match each
 // came (match tick number), the wall time of each part and the main
 // thread's CPU time.

@@ -148,9 +148,8 @@ void endTick(bool steered) {
     // show whatever covered it. Only a minimised window has nothing to show.
     bool drawn = false;
     if (framesFollowTheDisplay()) {
-        // The match is drawn while the pacer waits, at the display's pace;
-        // here only when the waits have had no room for a frame for a while.
-        if (frameOverdue()) drawFrameBetweenTicks();
+        // The match is drawn while the pacer waits, at the display's pace,
+        // never by the tick: a tick waits for no rasteriser and no swap.
         drawn = true;
     } else if (isWindowShown() && !(configFlag(CfgFrameSkip) && frameCount % 3 == 0)) {
         // A screen that waits is drawn only when what it shows has changed.

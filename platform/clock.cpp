@@ -99,6 +99,33 @@ void resetWakeMargin() { wakeMarginNs = startMarginNs; }
 
 void forgetAbsoluteSleepFailure() { absoluteSleepFailureLogged = false; }
 
+int64_t clockMicros() {
+    if (activeSource) {
+        if (activeSource->nowMicros) return activeSource->nowMicros();
+        return (int64_t)activeSource->now() * 1000;
+    }
+    return (int64_t)(monotonicNs() / 1000ull);
+}
+
+int64_t deadlineMicros(uint32_t deadline) {
+    int64_t now = clockMicros();
+    int64_t nowMs = now / 1000;
+    return (nowMs + (int32_t)(deadline - (uint32_t)nowMs)) * 1000;
+}
+
+void sleepUntilMicros(int64_t until) {
+    if (activeSource) {
+        if (activeSource->sleepUntilMicros)
+            activeSource->sleepUntilMicros(until);
+        else
+            activeSource->sleepUntil((uint32_t)((until + 999) / 1000));
+        return;
+    }
+    if (until <= 0 || (uint64_t)until * 1000ull <= monotonicNs()) return;
+    preciseTimerSlack();
+    sleepUntilNs((uint64_t)until * 1000ull);
+}
+
 void sleepUntilMs(uint32_t deadline, bool exact) {
     if (activeSource) {
         activeSource->sleepUntil(deadline);

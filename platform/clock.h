@@ -17,10 +17,22 @@ int32_t wakeMarginMicros();
 // Forgets the observed lateness (for the benchmark's separate cases).
 void resetWakeMargin();
 
-// Tests drive the pacer with a clock of their own.
+// The same clock in microseconds, not wrapping: clockMs() is its
+// thousandths, cut to 32 bits.
+int64_t clockMicros();
+// The microsecond at which clockMs() reaches `deadline`.
+int64_t deadlineMicros(uint32_t deadline);
+// Sleeps until clockMicros() reaches `until`, the rest of an interrupted
+// sleep slept too; no spin.
+void sleepUntilMicros(int64_t until);
+
+// Tests drive the pacer with a clock of their own. The microsecond pair is
+// optional: without it the source's milliseconds count in whole thousands.
 struct ClockSource {
     uint32_t (*now)();
     void (*sleepUntil)(uint32_t deadline);
+    int64_t (*nowMicros)();
+    void (*sleepUntilMicros)(int64_t until);
 };
 void setClockSource(const ClockSource* source);  // nullptr restores the real clock
 

@@ -1,4 +1,5 @@
 #include "render/device.h"
+#include "platform/clock.h"
 
 #include <SDL.h>
 
@@ -94,6 +95,34 @@ struct Device {
 };
 
 Device device;
+
+// A held present: the picture's last draws are given to the driver with a
+// fence after them, and the swap waits for showHeldPicture().
+bool presentHeld = false;
+GLsync heldPicture = nullptr;
+// The latest moment a picture may wait for the rasteriser (0: no limit), and how long it has.
+int64_t rasteriserWaitLimit = 0;
+int64_t rasteriserWaited = 0;
+
+// A driver's timed wait on a fence may end milliseconds after its time
+// on busy cores (a software rasteriser's threads hold them): the fence is
+// asked without waiting, between short sleeps on the clock, until `until`.
+constexpr int64_t fencePollMicros = 250;
+bool fenceSignalledBy(GLsync fence, int64_t until) {
+    for (;;) {
+        GLenum r = glClientWaitSync(fence, 0, 0);
+        // A lost context or a bad fence will never be signalled: nothing is left to wait for.
+        if (r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED || r == GL_WAIT_FAILED) return true;
+        int64_t now = clockMicros();
+        if (now >= until) return false;
+        sleepUntilMicros(now + fencePollMicros < until ? now + fencePollMicros : until);
+    }
+}
+
+void forgetHeldFence() {
+    if (heldPicture) glDeleteSync(heldPicture);
+    heldPicture = nullptr;
+}
 
 // The query counting shaded pixels, and whether the driver has one (-1: not asked yet).
 GLuint shadedQuery = 0;
@@ -440,6 +469,7 @@ bool createRendererDevice() {
 }
 
 void releaseRendererDevice() {
+    forgetHeldFence();
     if (shadedQuery) glDeleteQueries(1, &shadedQuery);
     shadedQuery = 0;
     statisticsKnown = -1;
@@ -466,6 +496,9 @@ void setTarget(int left, int bottom, int width, int height) {
 }  // namespace
 
 void beginPicture(uint32_t clearArgb) {
+    // A held picture is in the buffer this one is drawn into: shown first.
+    if (heldPicture) showHeldPicture();
+    rasteriserWaited = 0;
     int dw, dh, vx, vy, vw, vh;
     drawableSize(&dw, &dh);
     pictureViewport(&vx, &vy, &vw, &vh);
@@ -573,15 +606,14 @@ void endScenePicture() {
     setTarget(left, bottom, device.pictureWide, device.pictureHigh);
 }
 
-void presentPicture() {
+namespace {
+
+void endPictureDrawing() {
     flushStream();
     endScenePicture();
     // A picture nothing was drawn into is its clear colour.
     settlePictureClears(false);
-    if (device.drawFramebuffer == 0) {
-        swapWindowBuffers();
-        return;
-    }
+    if (device.drawFramebuffer == 0) return;
     int vx, vy, vw, vh, dw, dh;
     pictureViewport(&vx, &vy, &vw, &vh);
     drawableSize(&dw, &dh);
@@ -594,6 +626,34 @@ void presentPicture() {
     glBlitFramebuffer(0, 0, device.pictureWide, device.pictureHigh, vx, bottom, vx + vw, bottom + vh,
                       GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, device.pictureFramebuffer);
+}
+
+}  // namespace
+
+void presentPicture() {
+    endPictureDrawing();
+    if (!presentHeld || !device.ready) {
+        swapWindowBuffers();
+        return;
+    }
+    heldPicture = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    // Without a fence the driver cannot say when it is drawn: shown now.
+    if (!heldPicture) swapWindowBuffers();
+}
+
+void setPresentHeld(bool held) { presentHeld = held; }
+
+bool pictureHeld() { return heldPicture != nullptr; }
+
+bool heldPictureDrawn(int64_t waitMicros) {
+    if (!heldPicture) return true;
+    return fenceSignalledBy(heldPicture, clockMicros() + (waitMicros > 0 ? waitMicros : 0));
+}
+
+void showHeldPicture() {
+    if (!heldPicture) return;
+    forgetHeldFence();
     swapWindowBuffers();
 }
 
@@ -635,6 +695,26 @@ void readPictureDepth(uint32_t* depth) {
     settlePictureClears(true);
     glBindFramebuffer(GL_FRAMEBUFFER, device.sceneBound ? device.sceneFramebuffer : device.drawFramebuffer);
     readTargetRows(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 4, depth);
+}
+
+void setRasteriserWaitLimit(int64_t untilMicros) { rasteriserWaitLimit = untilMicros; }
+
+int64_t pictureRasteriserWait() { return rasteriserWaited; }
+
+bool readPictureDepthInTime(uint32_t* depth) {
+    if (rasteriserWaitLimit > 0) {
+        flushStream();
+        int64_t start = clockMicros();
+        GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        if (!drawn) return false;
+        glFlush();
+        bool done = fenceSignalledBy(drawn, rasteriserWaitLimit);
+        glDeleteSync(drawn);
+        rasteriserWaited += clockMicros() - start;
+        if (!done) return false;
+    }
+    readPictureDepth(depth);
+    return true;
 }
 
 void setPictureScissor(bool on, int x1, int y1, int x2, int y2) {

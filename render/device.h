@@ -33,6 +33,20 @@ bool rendererReady();
 // drawing), present shows it.
 void beginPicture(uint32_t clearArgb);
 void presentPicture();
+// A present can be held, so that the rasteriser draws the picture while the
+// program goes on (the frames between ticks: a tick never waits for one).
+// While held, presentPicture() gives the picture's last draws to the driver
+// with a fence after them and leaves the swap to showHeldPicture(); a
+// picture still held when the next is presented is shown first.
+void setPresentHeld(bool held);
+// True from a held present until its show.
+bool pictureHeld();
+// Waits at most waitMicros (0: not at all) for the rasteriser to finish the
+// held picture; true when it has, or when nothing is held.
+bool heldPictureDrawn(int64_t waitMicros);
+// Shows the held picture (the swap, which waits for the rasteriser if it
+// has not finished).
+void showHeldPicture();
 // The size of the picture being drawn in its own pixels (640 x 480 before
 // the first picture).
 int picturePixelWidth();
@@ -108,6 +122,16 @@ void startRasterising();
 // drawn since the clear. Waits for the drawing so far to finish.
 constexpr uint32_t farPlaneDepth = 0xFFFFFFFFu;
 void readPictureDepth(uint32_t* depth);
+// A picture drawn between ticks must not hold up the next tick by waiting
+// for the rasteriser: the latest moment (clockMicros) it may wait for it,
+// 0 for no limit (the default).
+void setRasteriserWaitLimit(int64_t untilMicros);
+// readPictureDepth, if the rasteriser has finished the drawing so far by
+// the limit; false, and nothing read, if it has not.
+bool readPictureDepthInTime(uint32_t* depth);
+// How long the picture being drawn has waited for the rasteriser in
+// readPictureDepthInTime.
+int64_t pictureRasteriserWait();
 // Limits what is drawn next to the pixels x1 <= x < x2 and y1 <= y < y2
 // (rows from the top) of what is being drawn into; off: all of it again.
 void setPictureScissor(bool on, int x1 = 0, int y1 = 0, int x2 = pictureWidth, int y2 = pictureHeight);

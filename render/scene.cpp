@@ -439,12 +439,19 @@ void drawScene() {
         drawOpaqueHumans();
         drawLevelBehindHumans();
         // Everything that covers is drawn: its depth tells where the sky can
-        // still show and which effects are hidden.
-        readPictureDepth(coverDepth);
+        // still show and which effects are hidden. Unless the rasteriser
+        // cannot give it in time: then the sky is drawn behind everything
+        // over the whole picture, the same picture at more shading.
+        depthKnown = readPictureDepthInTime(coverDepth);
         coverWidth = targetWidth();
         coverHeight = targetHeight();
-        depthKnown = true;
-        if (skyNumber != 0) drawSkyWhereUncovered();
+        if (skyNumber != 0 && depthKnown) {
+            drawSkyWhereUncovered();
+        } else if (skyNumber != 0) {
+            setAtFarPlane(true);
+            drawSkyModel();
+            setAtFarPlane(false);
+        }
     } else {
         drawLevel();
     }

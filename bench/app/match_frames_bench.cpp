@@ -8,11 +8,18 @@
 // than the display's 60. Each case reports the frames per second of the
 // match time, its ratio to the empty frame of the same size, and the lowest
 // tick rate ratio the client's meter showed after the match's first five
-// seconds (it must stay at 0.99 or above: no frame delays a tick).
+// seconds (it must stay at 0.99 or above: no frame delays a tick), the
+// longest tick after the match's first second and how many ticks of that
+// time took longer than the 30 ms period (none should: a tick never waits
+// for a frame), and how many of the waits between ticks a frame made end
+// past the next tick's due time, with the longest overrun (a tick begun
+// that late; the pacer's balance makes it up). The client's longest ticks
+// are told on standard error.
 //   Window640   the default window, 640 x 480 (scale 1)
 //   FullHD      full screen on a 1920 x 1080 desktop
 //   FullHDHalf  the same at render scale 50 (the 3D scene drawn at half size
 //               and scaled up, the setting for a software rasteriser)
+//   FullHD75    the same at render scale 75
 // Run as: <build>/bench/bench_match_frames; BENCH_CLIENT_CORES (default
 // 0,1) and BENCH_HOST_CORES (default 2-7) say where each goes.
 #include <benchmark/benchmark.h>
@@ -39,7 +46,8 @@ namespace {
 
 constexpr int matchSeconds = 20;
 
-enum Size { Window640, FullHD, FullHDHalf };
+enum Size { Window640, FullHD, FullHDHalf, FullHD75 };
+const char* const sizeNames[] = {"Window640", "FullHD", "FullHDHalf", "FullHD75"};
 enum Frames { EmptyFrames, MatchFrames };
 
 std::string cores(const char* name, const char* fallback) {
@@ -52,6 +60,10 @@ void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 struct Report {
     bool ok = false;
     double framesPerSecond = 0, seconds = 0, lowestTickRate = 0;
+    double longestSettledTick = 0;
+    int ticksOverPeriod = 0, settledTicks = 0;
+    long long lateWaits = 0;
+    double longestLateMs = 0;
 };
 
 Report readReport(const std::string& errors) {
@@ -64,7 +76,32 @@ Report readReport(const std::string& errors) {
                "ratio in a match %lf",
                &frames, &r.seconds, &r.framesPerSecond, &between, &r.lowestTickRate) == 5)
         r.ok = r.seconds > matchSeconds / 2;
+    at = errors.find("after the first second: ");
+    if (at == std::string::npos ||
+        sscanf(errors.c_str() + at, "after the first second: max %lf ms, %d of %d ticks over 30 ms",
+               &r.longestSettledTick, &r.ticksOverPeriod, &r.settledTicks) != 3)
+        r.ok = false;
+    long long afterShow = 0;
+    at = errors.find("waits past the tick's due time: ");
+    if (at == std::string::npos ||
+        sscanf(errors.c_str() + at, "waits past the tick's due time: %lld (%lld after a show), longest %lf ms",
+               &r.lateWaits, &afterShow, &r.longestLateMs) != 3)
+        r.ok = false;
     return r;
+}
+
+// The client's longest ticks, on the benchmark's standard error: where a
+// long tick's time went (its CPU time, its parts).
+void tellLongTicks(const std::string& name, const std::string& errors) {
+    size_t at = 0;
+    while ((at = errors.find('\n', at)) != std::string::npos) {
+        at++;
+        if (errors.compare(at, 10, "long tick:") != 0 && errors.compare(at, 23, "after the first second:") != 0 &&
+            errors.compare(at, 31, "waits past the tick's due time:") != 0)
+            continue;
+        size_t end = errors.find('\n', at);
+        fprintf(stderr, "%s: %s\n", name.c_str(), errors.substr(at, end - at).c_str());
+    }
 }
 
 // The empty frame's rate of each size, from the same run.
@@ -77,7 +114,7 @@ void BM_MatchFrames(benchmark::State& state) {
         state.SkipWithError("no Xvfb to start");
         return;
     }
-    bool full = size == FullHD || size == FullHDHalf;
+    bool full = size != Window640;
     if (full && !startWindowManager()) {
         state.SkipWithError("no window manager to start (matchbox-window-manager)");
         return;
@@ -85,7 +122,7 @@ void BM_MatchFrames(benchmark::State& state) {
     fs::path base = freshTempDir("korvane_match_frames");
     fs::path hostDir = makeRunDir(base / "host"), clientDir = makeRunDir(base / "client");
     std::ofstream(clientDir / "settings.txt")
-        << "scale 1\nmax_fps 1000\nrender_scale " << (size == FullHDHalf ? 50 : 100) << "\n";
+        << "scale 1\nmax_fps 1000\nrender_scale " << (size == FullHDHalf ? 50 : size == FullHD75 ? 75 : 100) << "\n";
     if (full) {
         std::string set = std::string(KORVANE_BINARY_DIR) + "/korvane-config set full-screen on " +
                           (clientDir / "config.dat").string() + " >/dev/null";
@@ -126,6 +163,11 @@ void BM_MatchFrames(benchmark::State& state) {
         state.counters["fps"] = r.framesPerSecond;
         state.counters["match_s"] = r.seconds;
         state.counters["tick_rate_lowest"] = r.lowestTickRate;
+        state.counters["tick_max_ms"] = r.longestSettledTick;
+        state.counters["ticks_over_30ms"] = r.ticksOverPeriod;
+        state.counters["late_waits"] = (double)r.lateWaits;
+        state.counters["late_max_ms"] = r.longestLateMs;
+        tellLongTicks(std::string(sizeNames[size]) + (frames == EmptyFrames ? " empty" : " match"), gameErrors(player));
         if (frames == EmptyFrames) floorRate[size] = r.framesPerSecond;
         if (frames == MatchFrames && floorRate[size] > 0)
             state.counters["vs_empty"] = r.framesPerSecond / floorRate[size];
@@ -136,7 +178,7 @@ void BM_MatchFrames(benchmark::State& state) {
 
 // Each size's floor first, then its match; three rounds of all.
 void arguments(benchmark::internal::Benchmark* b) {
-    for (int size : {Window640, FullHD, FullHDHalf})
+    for (int size : {Window640, FullHD, FullHDHalf, FullHD75})
         for (int frames : {EmptyFrames, MatchFrames}) b->Args({size, frames});
 }
 

@@ -22,7 +22,7 @@ namespace {
 uint32_t fuzzNow = 0;
 uint32_t fuzzClock() { return fuzzNow; }
 void fuzzSleep(uint32_t deadline) { fuzzNow = deadline; }
-const ClockSource fuzzClockSource{fuzzClock, fuzzSleep};
+const ClockSource fuzzClockSource{fuzzClock, fuzzSleep, nullptr, nullptr};
 
 // replay.dat lives in a directory of its own; the fuzzer's working
 // directory (its corpus and crash files) is left alone between runs.

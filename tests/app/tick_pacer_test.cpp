@@ -17,7 +17,7 @@ static void fakeSleepUntil(uint32_t deadline) {
     sleeps++;
     if ((int32_t)(deadline - fakeNow) > 0) fakeNow = deadline;
 }
-static const ClockSource fakeSource{fakeClock, fakeSleepUntil};
+static const ClockSource fakeSource{fakeClock, fakeSleepUntil, nullptr, nullptr};
 
 class TickPacer : public ::testing::Test {
 protected:
@@ -154,4 +154,54 @@ TEST_F(RealClockSleep, ASignalTriesTheSameDeadlineAgain) {
     EXPECT_EQ(absoluteCalls, 3);
     EXPECT_GE((int32_t)(clockMs() - deadline), 0);
     EXPECT_EQ(logLinesHolding("clock:"), 0);
+}
+
+// The microsecond sleep of the frames between ticks goes through the same
+// absolute sleep, with the same handling of a signal and of a failure.
+TEST_F(RealClockSleep, TheMicrosecondSleepHandlesSignalsAndFailuresAsTheMillisecondOne) {
+    struct Case {
+        AbsoluteSleepCall call;
+        int calls;
+        int failuresLogged;
+    } cases[] = {{interruptedTwice, 3, 0}, {failingSleep, 1, 1}};
+    for (const Case& c : cases) {
+        absoluteCalls = 0;
+        clearLogLines();
+        forgetAbsoluteSleepFailure();
+        setAbsoluteSleepCall(c.call);
+        int64_t until = clockMicros() + 12500;
+        sleepUntilMicros(until);
+        EXPECT_EQ(absoluteCalls, c.calls);
+        EXPECT_GE(clockMicros(), until);
+        EXPECT_EQ(logLinesHolding("clock: absolute sleep failed"), c.failuresLogged);
+    }
+    // A time gone by is no sleep at all.
+    absoluteCalls = 0;
+    sleepUntilMicros(clockMicros() - 1000);
+    EXPECT_EQ(absoluteCalls, 0);
+}
+
+// The two units are one clock: the millisecond is the microseconds' thousandth,
+// and a millisecond deadline's microsecond is where clockMs() reaches it.
+TEST_F(RealClockSleep, MillisecondsAndMicrosecondsAreOneClock) {
+    for (int i = 0; i < 3; i++) {
+        uint32_t before = clockMs();
+        int64_t micros = clockMicros();
+        uint32_t after = clockMs();
+        uint32_t ms = (uint32_t)(micros / 1000);
+        EXPECT_LE(ms - before, after - before);
+        int64_t deadline = deadlineMicros(after + 7);
+        EXPECT_EQ(deadline % 1000, 0);
+        EXPECT_EQ((uint32_t)(deadline / 1000), after + 7);
+        EXPECT_LE(deadline - micros, (int64_t)(after + 7 - before) * 1000);
+        EXPECT_GT(deadline - micros, 6000);
+    }
+}
+
+// A test's clock without microseconds counts them in whole thousands.
+TEST_F(TickPacer, AClockWithoutMicrosecondsCountsWholeMilliseconds) {
+    EXPECT_EQ(clockMicros(), (int64_t)fakeNow * 1000);
+    EXPECT_EQ(deadlineMicros(fakeNow + 30), (int64_t)(fakeNow + 30) * 1000);
+    sleepUntilMicros((int64_t)fakeNow * 1000 + 2500);
+    EXPECT_EQ(fakeNow, 100003u) << "the sleep ends in the millisecond after its microsecond";
 }

@@ -53,7 +53,7 @@ TEST(TickTiming, KeepsTheLongestTicksWithTheirPartsAndTheFirstSecondApart) {
     gameState = Playing;
     for (int tick = 0; tick < 40; tick++) {
         tickWorkBegins();
-        busy(tick == 3 ? 30.0 : tick == 36 ? 8.0 : 0.2);
+        busy(tick == 3 ? 40.0 : tick == 36 ? 8.0 : tick == 38 ? 31.0 : 0.2);
         tickPartEnds(PartNetwork);
         if (tick == 36) busy(4.0);
         tickPartEnds(PartDrawing);
@@ -70,9 +70,12 @@ TEST(TickTiming, KeepsTheLongestTicksWithTheirPartsAndTheFirstSecondApart) {
     EXPECT_GE(kept[later].partMicros[PartNetwork], 8000);
     EXPECT_GE(kept[later].partMicros[PartDrawing], 4000);
     EXPECT_LE(kept[later].partMicros[PartNetwork] + kept[later].partMicros[PartDrawing], kept[later].micros);
-    // Tick 3 lies in the first second: the longest after it is at least tick 36.
-    EXPECT_GE(longestSettledTick(), 12.0);
+    // Tick 3 lies in the first second: the longest after it is tick 38, and
+    // only it of the seven ticks after the first second is over the period.
+    EXPECT_GE(longestSettledTick(), 31.0);
     EXPECT_LT(longestSettledTick(), kept[0].micros / 1000.0);
+    EXPECT_EQ(settledTickCount(), 7);
+    EXPECT_EQ(settledTicksOverTickPeriod(), 1);
     // Back at the menu and into a new match: its ticks count from 0 again.
     gameState = MissionSelect;
     tickWorkBegins();
@@ -86,5 +89,7 @@ TEST(TickTiming, KeepsTheLongestTicksWithTheirPartsAndTheFirstSecondApart) {
     clearTickTiming();
     EXPECT_EQ(longTicks(kept), 0);
     EXPECT_EQ(longestSettledTick(), 0.0);
+    EXPECT_EQ(settledTickCount(), 0);
+    EXPECT_EQ(settledTicksOverTickPeriod(), 0);
     tickReportOn = 0;
 }

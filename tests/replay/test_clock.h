@@ -9,4 +9,4 @@
 inline uint32_t testNow = 0;
 inline uint32_t testClock() { return testNow; }
 inline void testSleep(uint32_t deadline) { testNow = deadline; }
-inline const ClockSource testClockSource{testClock, testSleep};
+inline const ClockSource testClockSource{testClock, testSleep, nullptr, nullptr};
