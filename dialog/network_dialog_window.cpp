@@ -164,8 +164,8 @@ void buildDialog() {
         edit("##name", d.playerName, 65, 40, 115);
 
         if (!d.fetchEnabled) ImGui::BeginDisabled();
-        char fetchText[64];
-        snprintf(fetchText, sizeof fetchText, "%s###fetch", d.fetchLabel);
+        char fetchText[sizeof d.fetchLabel + 8];
+        snprintf(fetchText, sizeof fetchText, "%.*s###fetch", (int)sizeof d.fetchLabel - 1, d.fetchLabel);
         if (button(fetchText, 5, 60, 90, 20)) command = Fetch;
         if (!d.fetchEnabled) ImGui::EndDisabled();
         // A practice game finds a port of its own.
@@ -176,12 +176,21 @@ void buildDialog() {
         if (button("EXIT", 185, 60, 60, 20)) command = Exit;
 
         // After a game whose connection ended: why, and RETRY beside it; the
-        // list's previous and next pages between them.
+        // list's previous and next pages between them, and which page of how
+        // many is shown before them.
         float pager = d.retryOffered ? 150 : 210;
-        messageField(d.message, pager - 10);
+        char page[32];
+        formatListPage(page, (int32_t)sizeof page);
+        float pageWidth = page[0] ? ImGui::CalcTextSize(page).x / unit + 6 : 0;
+        messageField(d.message, pager - 10 - pageWidth);
+        if (page[0]) {
+            ImGui::SetCursorPos(ImVec2((pager - 3) * unit - ImGui::CalcTextSize(page).x,
+                                       85 * unit + (15 * unit - ImGui::GetTextLineHeight()) * 0.5f));
+            ImGui::TextUnformatted(page);
+        }
         if (d.retryOffered && button("RETRY", 190, 85, 55, 15)) command = Retry;
         bool prevOk = d.fetchEnabled && d.listPage > 0;
-        bool nextOk = d.fetchEnabled && listCount == serverListSize;
+        bool nextOk = d.fetchEnabled && listHasNextPage();
         if (!prevOk) ImGui::BeginDisabled();
         if (button("<###prevPage", pager, 85, 17, 15)) command = PagePrev;
         if (!prevOk) ImGui::EndDisabled();

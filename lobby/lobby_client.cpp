@@ -1,6 +1,7 @@
 #include "lobby/lobby_client.h"
 
 #include <pthread.h>
+#include <strings.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -107,6 +108,24 @@ bool errorInHeader(const char* line) {
     for (const char* error : {"HTTP/1.0 4", "HTTP/1.0 5", "HTTP/1.1 4", "HTTP/1.1 5"})
         if (strstr(line, error)) return true;
     return false;
+}
+
+// The count a header line "NAME: 120" gives, the name's case aside; -1 for
+// another header or a value that is no count (the most a lobby can list is
+// far below a million).
+int32_t headerCount(const char* line, const char* name) {
+    size_t n = strlen(name);
+    if (strncasecmp(line, name, n) != 0 || line[n] != ':') return -1;
+    const char* v = line + n + 1;
+    while (*v == ' ' || *v == '\t') v++;
+    if (*v < '0' || *v > '9') return -1;
+    int32_t value = 0;
+    for (; *v >= '0' && *v <= '9'; v++) {
+        value = value * 10 + (*v - '0');
+        if (value > 1000000) return -1;
+    }
+    while (*v == ' ' || *v == '\t') v++;
+    return *v ? -1 : value;
 }
 
 // Sends the queued request and reads the answer's headers and its first body
@@ -285,6 +304,7 @@ void fetchServerList(int32_t page) {
         std::lock_guard<std::mutex> hold(dialogLock);
         snprintf(networkDialog.message, dialogTextSize, "server list: asking %s", lobby);
         listCount = 0;
+        networkDialog.listServers = -1;
         networkDialog.selected = -1;
     }
     LobbyConnection& c = fetchConnection;
@@ -334,6 +354,9 @@ void fetchServerList(int32_t page) {
                 quoteLine(said, sizeof said, line);
                 failed = true;
                 break;
+            } else if (int32_t servers = headerCount(line, lobbyServersHeader); servers >= 0) {
+                std::lock_guard<std::mutex> hold(dialogLock);
+                networkDialog.listServers = servers;
             }
         } else if (phase == 1) {
             showMessage(line);

@@ -161,6 +161,7 @@ void openNetworkDialog() {
         setText(d.fetchLabel, sizeof d.fetchLabel, "GET SERVER LIST");
         d.fetchEnabled = 1;
         d.selected = -1;
+        d.listServers = -1;
         if (lastGame.ended) {
             setText(d.message, dialogTextSize, lastGame.farewell);
             setText(d.address, dialogTextSize, lastGame.practice ? "" : lastGame.address);
@@ -296,9 +297,39 @@ void pressListPage(int32_t step) {
     {
         std::lock_guard<std::mutex> hold(dialogLock);
         page = networkDialog.listPage + (step > 0 ? 1 : -1);
-        if (page < 0 || (step > 0 && listCount < serverListSize)) return;
+        if (page < 0 || (step > 0 && !listHasNextPage())) return;
     }
     fetchPage(page);
+}
+
+namespace {
+
+// The pages the lobby's list fills, as far as the lobby said: -1 when it did
+// not. The page shown counts, if servers went since the lobby counted them.
+int32_t listPageCount() {
+    const NetworkDialog& d = networkDialog;
+    if (d.listServers < 0) return -1;
+    int32_t pages = (d.listServers + serverListSize - 1) / serverListSize;
+    return pages > d.listPage + 1 ? pages : d.listPage + 1;
+}
+
+}  // namespace
+
+bool listHasNextPage() {
+    if (listCount < serverListSize) return false;
+    int32_t pages = listPageCount();
+    return pages < 0 || networkDialog.listPage + 1 < pages;
+}
+
+void formatListPage(char* out, int32_t size) {
+    const NetworkDialog& d = networkDialog;
+    int32_t pages = listPageCount();
+    out[0] = 0;
+    if (d.listPage == 0 && (pages >= 0 ? pages <= 1 : !listHasNextPage())) return;
+    if (pages >= 0)
+        snprintf(out, (size_t)size, "page %d of %d", (int)(d.listPage + 1), (int)pages);
+    else
+        snprintf(out, (size_t)size, "page %d", (int)(d.listPage + 1));
 }
 
 void selectServer(int32_t index) {

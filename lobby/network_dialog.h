@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <mutex>
 
+#include "common/lobby_answer.h"
+
 void saveFetchCountdown();
 
 constexpr int32_t dialogTextSize = 256;  // edit buffers; values are read with smaller maxima
-constexpr int32_t serverListSize = 50;  // one page of the lobby's list
+constexpr int32_t serverListSize = lobbyPageSize;  // one page of the lobby's list
 constexpr int32_t serverNameMax = 511;
 
 // One server of the lobby's list; name is what the list box shows at its index.
@@ -36,6 +38,7 @@ struct NetworkDialog {
     char fetchLabel[32];                  // GET SERVER LIST button text
     int32_t fetchEnabled;
     int32_t listPage;                     // the lobby's page the list shows, 0 the first
+    int32_t listServers;                  // servers on all the lobby's pages, -1 when it did not say
     int32_t selected;                     // list box selection, -1 none
     int32_t closed;                       // set once START, EXIT or closing ends the dialog
     int32_t nameChanged;                  // START took a NAME other than the one shown at first
@@ -68,6 +71,13 @@ void pressGetServerList();
 // fetches the first: after its countdown, and only a page there can be (a
 // next one after a full page).
 void pressListPage(int32_t step);
+// With dialogLock held: whether the lobby's list goes on after the page shown
+// (after a full page, unless the lobby said there are no more), and the page
+// as the dialog names it beside its page buttons: "page 2 of 5", "page 2"
+// when the lobby did not say how many servers it lists, "" when the list is
+// all on one page.
+bool listHasNextPage();
+void formatListPage(char* out, int32_t size);
 void selectServer(int32_t index);
 // The port text START accepts: 1..65535, at most five digits, blanks around
 // it allowed. Writes the digits alone to digits (6 bytes) when given.

@@ -140,6 +140,37 @@ TEST_F(LobbyClient, ALaterPageIsAskedForByNumber) {
     EXPECT_EQ(listCount, 2);
 }
 
+struct ServersHeader {
+    const char* what;
+    const char* line;  // "" for none
+    int32_t servers;
+};
+
+class ServersHeaders : public LobbyClient, public ::testing::WithParamInterface<ServersHeader> {};
+
+// How many servers the whole list holds, when the lobby says it; a value
+// that is no count is as good as none.
+TEST_P(ServersHeaders, SayHowManyServersAllThePagesHold) {
+    const ServersHeader& k = GetParam();
+    networkDialog.listServers = 77;
+    std::string line = k.line[0] ? std::string(k.line) + "\r\n" : "";
+    fetchFrom("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n" + line + "\r\nHI\n30\n" + servers(2));
+    EXPECT_EQ(listCount, 2);
+    EXPECT_EQ(networkDialog.listServers, k.servers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lobby, ServersHeaders,
+    ::testing::Values(ServersHeader{"None", "", -1}, ServersHeader{"Count", "X-Korvane-Servers: 120", 120},
+                      ServersHeader{"AnyCaseNoBlank", "x-korvane-servers:0", 0},
+                      ServersHeader{"BlanksAround", "X-Korvane-Servers: \t 51 ", 51},
+                      ServersHeader{"NotANumber", "X-Korvane-Servers: many", -1},
+                      ServersHeader{"Negative", "X-Korvane-Servers: -3", -1},
+                      ServersHeader{"TrailingText", "X-Korvane-Servers: 12a", -1},
+                      ServersHeader{"Huge", "X-Korvane-Servers: 99999999999999999999", -1},
+                      ServersHeader{"AnotherName", "X-Korvane-Servers-Old: 5", -1}),
+    [](const ::testing::TestParamInfo<ServersHeader>& i) { return std::string(i.param.what); });
+
 TEST_F(LobbyClient, TheLobbysPathIsASetting) {
     lobby.start({okHeaders() + "HI\n30\n" + servers(1)});
     ASSERT_TRUE(setLobbyAddress((lobby.hostSetting() + "/games/korvane/list.cgi").c_str()));

@@ -157,9 +157,11 @@ TEST_P(LobbyScript, EntriesNotAnnouncedWithinTwoPeriodsAreDropped) {
     announce("127.0.0.2", "%42", 0, 8, &recent);
     runSql("UPDATE lobby_servers SET seen = seen - 581 WHERE address = '127.0.0.1'");
     runSql("UPDATE lobby_servers SET seen = seen - 570 WHERE address = '127.0.0.2'");
-    std::vector<std::string> lines = servers(request(""));
+    std::string answer = request("");
+    std::vector<std::string> lines = servers(answer);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "127.0.0.2&" + std::to_string(recent) + "&B (0/8)");
+    EXPECT_NE(answer.find("\r\nX-Korvane-Servers: 1\r\n"), std::string::npos) << "a dropped entry is not counted";
     // A dropped entry is a new one: checked again, and gone for good when
     // nothing listens any more.
     listeners.front().close();
@@ -185,6 +187,9 @@ TEST_P(LobbyScript, APageHoldsFiftyWithRoomFirstSpreadOverAddresses) {
             EXPECT_NE(first[i].substr(0, first[i].find('&')), first[j].substr(0, first[j].find('&'))) << i << " " << j;
         EXPECT_NE(first[i].find(" (8/10)"), std::string::npos) << first[i];
     }
+    // Every page says how many servers all of them hold, past the last too.
+    for (const char* page : {"", "page&1", "page&2"})
+        EXPECT_NE(request(page).find("\r\nX-Korvane-Servers: 60\r\n"), std::string::npos) << page;
     std::vector<std::string> second = servers(request("page&1"));
     ASSERT_EQ(second.size(), 10u);
     for (const std::string& line : second) EXPECT_NE(line.find(" (10/10)"), std::string::npos) << line;

@@ -361,4 +361,40 @@ TEST_F(Dialog, PickingAServerFillsAddressAndPort) {
     EXPECT_EQ(networkDialog.selected, 1);
 }
 
+struct ListPage {
+    const char* what;
+    int32_t page, listed, servers;  // servers -1: the lobby did not say
+    const char* named;
+    bool next;
+};
+
+class ListPages : public ::testing::TestWithParam<ListPage> {};
+
+// Which page of how many the list box shows, and whether ">" has a page to go to.
+TEST_P(ListPages, AreNamedBesideThePageButtons) {
+    const ListPage& k = GetParam();
+    std::lock_guard<std::mutex> hold(dialogLock);
+    networkDialog.listPage = k.page;
+    networkDialog.listServers = k.servers;
+    listCount = k.listed;
+    char named[32];
+    formatListPage(named, (int32_t)sizeof named);
+    EXPECT_STREQ(named, k.named);
+    EXPECT_EQ(listHasNextPage(), k.next);
+    listCount = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListPages,
+    ::testing::Values(ListPage{"OnePageUncounted", 0, 3, -1, "", false},
+                      ListPage{"OnePageCounted", 0, 3, 3, "", false},
+                      ListPage{"FullOnlyPage", 0, 50, 50, "", false},
+                      ListPage{"FirstOfThree", 0, 50, 120, "page 1 of 3", true},
+                      ListPage{"LastOfThree", 2, 20, 120, "page 3 of 3", false},
+                      ListPage{"FullPageUncounted", 0, 50, -1, "page 1", true},
+                      ListPage{"LaterPageUncounted", 1, 3, -1, "page 2", false},
+                      ListPage{"FewerThanThePageShown", 3, 2, 60, "page 4 of 4", false},
+                      ListPage{"NoServersLeft", 0, 0, 0, "", false}),
+    [](const ::testing::TestParamInfo<ListPage>& i) { return std::string(i.param.what); });
+
 }  // namespace

@@ -112,6 +112,8 @@ const char listSql[] =
     "   ORDER BY players DESC, port) AS spread"
     " FROM lobby_servers WHERE seen >= $1) AS ranked"
     " ORDER BY full_rank, spread, players DESC, address, port LIMIT $2 OFFSET $3";
+// How many servers the whole list holds, for the pages a client can offer.
+const char countSql[] = "SELECT COUNT(*) FROM lobby_servers WHERE seen >= $1";
 
 }  // namespace
 
@@ -170,7 +172,7 @@ std::string headOf(const std::string& answer) {
 }
 
 std::string answerList(LobbyDatabase* db, const LobbySettings& settings, int page, bool html) {
-    SqlRows rows;
+    SqlRows rows, counted;
     time_t now = time(nullptr);
     if (page <= lobbyPageMax &&
         !runStatement(db, listSql,
@@ -178,12 +180,21 @@ std::string answerList(LobbyDatabase* db, const LobbySettings& settings, int pag
                        sqlNumber((int64_t)page * lobbyPageSize)},
                       &rows))
         return answerStatus(500, "Internal Server Error", "lobby database unavailable\n");
+    if (!runStatement(db, countSql, {sqlNumber((int64_t)now - staleSeconds)}, &counted) || counted.size() != 1 ||
+        counted[0].size() != 1)
+        return answerStatus(500, "Internal Server Error", "lobby database unavailable\n");
     // The columns of listSql: a database that answers otherwise is not one to list from.
     for (const std::vector<std::string>& row : rows)
         if (row.size() != 6) return answerStatus(500, "Internal Server Error", "lobby database unavailable\n");
+    // Past the last page nothing is listed, however many there are.
+    long long listed = atoll(counted[0][0].c_str());
+    const long long most = (long long)(lobbyPageMax + 1) * lobbyPageSize;
+    if (listed < 0) listed = 0;
+    if (listed > most) listed = most;
     std::string out = "Status: 200 OK\r\nContent-Type: ";
     out += html ? "text/html" : "text/plain";
-    out += "; charset=utf-8\r\nCache-Control: no-store\r\n\r\n";
+    out += "; charset=utf-8\r\nCache-Control: no-store\r\n";
+    out += std::string(lobbyServersHeader) + ": " + std::to_string(listed) + "\r\n\r\n";
     if (html) {
         out += "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Korvane public servers</title></head>\n"
                "<body><h1>Korvane public servers</h1>\n<table border=\"1\">\n"

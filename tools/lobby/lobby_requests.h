@@ -6,7 +6,8 @@
 //   GET slsv.cgi?page&N               the list, page N (0 is the first)
 //       A message line, the seconds a client waits before fetching again,
 //       then at most 50 lines "address&port&name (players/maximum)": servers
-//       with room first, spread over the addresses. A browser
+//       with room first, spread over the addresses; a header says how many
+//       servers all the pages hold (common/lobby_answer.h). A browser
 //       (Accept: text/html) gets an HTML page of the same servers.
 //   GET slsv.cgi?NAME&PORT&PLAYERS&MAXIMUM
 //       announce: NAME percent-encoded, the address is the requester's; a new
@@ -20,9 +21,9 @@
 // An entry not announced again within two announce periods is dropped.
 #include <string>
 
+#include "common/lobby_answer.h"
 #include "tools/lobby/lobby_database.h"
 
-constexpr int lobbyPageSize = 50;
 constexpr int lobbyPageMax = 199;                 // pages past it are empty
 constexpr int announcePeriodSeconds = 290;        // how often a host announces
 constexpr int staleSeconds = 2 * announcePeriodSeconds;
