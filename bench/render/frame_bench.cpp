@@ -12,8 +12,10 @@
 // against the floor of its kind in the same run: the empty frame, and the
 // match frame at render scale 100, both at 640 x 480, and a bare fill of the
 // picture's pixels (memset; vs_fill: the empty frame against the fill of its
-// own size). Five runs of each; the median is the figure to read, the others
-// show the spread.
+// own size). The empty scaled frame is the empty frame with an empty scene
+// picture scaled up over it: the floor of a match frame at that scale.
+// Five runs of each; the median is the figure to read, the others show the
+// spread.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -324,6 +326,31 @@ void BM_PictureFill(benchmark::State& state) {
     fillMsAt[state.range(0)] = (processCpuMs() - cpu) / (double)state.iterations();
 }
 
+// The empty frame with an empty scene picture at a render scale scaled up
+// over it: what a scaled match frame pays before anything is drawn, the
+// scene picture's clear and the scale-up. vs_match_640: against the match
+// frame at 640 x 480 and render scale 100 of this run.
+void BM_EmptyScaledFrame(benchmark::State& state) {
+    int size = (int)state.range(0);
+    if (!setUp(size)) {
+        state.SkipWithError("no OpenGL window, window manager or data tree");
+        return;
+    }
+    int scale = (int)state.range(1);
+    double cpu = processCpuMs();
+    for (auto _ : state) {
+        beginPicture(0xFF0F0F0Fu);
+        beginScenePicture(scale);
+        endScenePicture();
+        presentPicture();
+        benchmark::DoNotOptimize(drawCallCount);
+    }
+    double perFrame = (processCpuMs() - cpu) / (double)state.iterations();
+    state.counters["cpu_ms"] = perFrame;
+    if (emptyFloorMs > 0) state.counters["vs_640"] = perFrame / emptyFloorMs;
+    if (matchFloorMs > 0) state.counters["vs_match_640"] = perFrame / matchFloorMs;
+}
+
 void matchFrames(benchmark::State& state, bool largeEffects, int size, bool isFloor) {
     if (!setUp(size)) {
         state.SkipWithError("no OpenGL window, window manager or data tree");
@@ -412,6 +439,11 @@ int registerFrameBenchmarks() {
         benchmark::RegisterBenchmark(name, BM_PictureFill)->Arg(size)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
         snprintf(name, sizeof name, "BM_EmptyFrame/%dx%d", screenSizes[size].width, screenSizes[size].height);
         benchmark::RegisterBenchmark(name, BM_EmptyFrame)->Arg(size)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
+        for (int scale : {75, 50}) {
+            snprintf(name, sizeof name, "BM_EmptyScaledFrame/%dx%d/scale:%d", screenSizes[size].width,
+                     screenSizes[size].height, scale);
+            benchmark::RegisterBenchmark(name, BM_EmptyScaledFrame)->Args({size, scale})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
+        }
         for (int scale : {100, 75, 50}) {
             snprintf(name, sizeof name, "BM_MatchFrame/%dx%d/scale:%d", screenSizes[size].width,
                      screenSizes[size].height, scale);
