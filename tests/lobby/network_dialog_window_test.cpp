@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -101,6 +103,64 @@ TEST_F(DialogWindow, PictureShowsTheDialog) {
     for (size_t at = 54; at + 3 <= bmp.size(); at += 3)
         colours.insert((unsigned char)bmp[at] | (unsigned char)bmp[at + 1] << 8 | (unsigned char)bmp[at + 2] << 16);
     EXPECT_GT(colours.size(), 20u);
+}
+
+// The pixels of the dialog's picture (a 24-bit BMP, rows from the bottom)
+// within a rectangle of dialog units: how many are bright, as text is.
+struct DialogPicture {
+    std::string bmp;
+    bool take() {
+        for (int i = 0; i < 2; i++) drawDialogFrame();
+        std::string path = KORVANE_BINARY_DIR "/network_dialog_page.bmp";
+        if (!saveDialogPicture(path.c_str())) return false;
+        std::ifstream in(path, std::ios::binary);
+        bmp.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return bmp.size() == 54u + (size_t)((dialogWindowWidth * 3 + 3) & ~3) * dialogWindowHeight;
+    }
+    std::string region(int x0, int y0, int x1, int y1) const {
+        std::string out;
+        size_t stride = (size_t)((dialogWindowWidth * 3 + 3) & ~3);
+        for (int y = y0 * 2; y < y1 * 2; y++)
+            out += bmp.substr(54 + (size_t)(dialogWindowHeight - 1 - y) * stride + (size_t)x0 * 6, (size_t)(x1 - x0) * 6);
+        return out;
+    }
+    int brightIn(int x0, int y0, int x1, int y1) const {
+        std::string r = region(x0, y0, x1, y1);
+        int bright = 0;
+        for (size_t i = 0; i + 3 <= r.size(); i += 3)
+            bright += (unsigned char)r[i] > 180 && (unsigned char)r[i + 1] > 180 && (unsigned char)r[i + 2] > 180;
+        return bright;
+    }
+};
+
+// Before the page buttons, the page shown of how many; nothing while the
+// list is one page.
+TEST_F(DialogWindow, ThePageShownIsNamedBeforeThePageButtons) {
+    networkDialog.message[0] = 0;
+    // The strip left of "<", where the message field ends on one page.
+    const int x0 = 150, y0 = 85, x1 = 207, y1 = 100;
+    DialogPicture onePage, firstOfThree, lastOfThree;
+    ASSERT_TRUE(onePage.take());
+    std::string page;
+    for (int i = 0; i < 50; i++) page += "10.0.2." + std::to_string(i + 1) + "&2000&s" + std::to_string(i) + "\n";
+    writeFile("list.dat", page);
+    loadListFile();
+    {
+        std::lock_guard<std::mutex> hold(dialogLock);
+        networkDialog.listServers = 120;
+    }
+    ASSERT_TRUE(firstOfThree.take());
+    {
+        std::lock_guard<std::mutex> hold(dialogLock);
+        networkDialog.listPage = 2;
+        listCount = 20;
+    }
+    ASSERT_TRUE(lastOfThree.take());
+    int none = onePage.brightIn(x0, y0, x1, y1);
+    EXPECT_LT(none, 5) << "a list of one page names no page";
+    EXPECT_GT(firstOfThree.brightIn(x0, y0, x1, y1), none + 40) << "page 1 of 3";
+    EXPECT_GT(lastOfThree.brightIn(x0, y0, x1, y1), none + 40) << "page 3 of 3";
+    EXPECT_NE(firstOfThree.region(x0, y0, x1, y1), lastOfThree.region(x0, y0, x1, y1));
 }
 
 TEST_F(DialogWindow, ClickingAServerThenExit) {
