@@ -11,12 +11,14 @@
 #include <cstring>
 
 struct ContextSwitches {
-    long long mainThread = 0;    // the thread whose id is the process's
-    long long otherThreads = 0;  // every other thread alive now
+    long long mainThread = 0;           // the thread whose id is the process's
+    long long mainThreadVoluntary = 0;  // of those, the times it slept
+    long long otherThreads = 0;         // every other thread alive now
 };
 
-// Voluntary plus nonvoluntary switches of one thread; -1 when unreadable.
-inline long long contextSwitchesOfTask(pid_t pid, const char* task) {
+// Voluntary plus nonvoluntary switches of one thread (voluntary ones alone
+// when asked); -1 when unreadable.
+inline long long contextSwitchesOfTask(pid_t pid, const char* task, bool voluntaryOnly = false) {
     char path[300];
     snprintf(path, sizeof path, "/proc/%d/task/%s/status", (int)pid, task);
     FILE* f = fopen(path, "r");
@@ -26,9 +28,11 @@ inline long long contextSwitchesOfTask(pid_t pid, const char* task) {
     char line[256];
     while (fgets(line, sizeof line, f)) {
         long long n = 0;
-        if (sscanf(line, "voluntary_ctxt_switches: %lld", &n) == 1 ||
-            sscanf(line, "nonvoluntary_ctxt_switches: %lld", &n) == 1) {
+        if (sscanf(line, "voluntary_ctxt_switches: %lld", &n) == 1) {
             total += n;
+            found++;
+        } else if (sscanf(line, "nonvoluntary_ctxt_switches: %lld", &n) == 1) {
+            total += voluntaryOnly ? 0 : n;
             found++;
         }
     }
@@ -61,10 +65,12 @@ inline bool contextSwitchesOf(pid_t pid, ContextSwitches* out) {
         if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
         long long n = contextSwitchesOfTask(pid, e->d_name);
         if (n < 0) continue;  // the thread has just ended
-        if (atoi(e->d_name) == (int)pid)
+        if (atoi(e->d_name) == (int)pid) {
             out->mainThread += n;
-        else
+            out->mainThreadVoluntary += contextSwitchesOfTask(pid, e->d_name, true);
+        } else {
             out->otherThreads += n;
+        }
     }
     closedir(tasks);
     return true;
