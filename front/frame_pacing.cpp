@@ -184,15 +184,17 @@ void drawFrameBetweenTicks() {
 
 namespace {
 
-// A wait's frames that ended past the tick's due time: how many, the
-// longest overrun, and which part ran over.
+// A wait's frames that ended past the tick's due time after the first
+// second of a match: how many, the longest overrun, and which part ran over.
 int64_t waitsOverrun = 0;
 int64_t longestOverrunMicros = 0;
 int64_t overrunsByShow = 0;
 
 void noteWaitEnd(int64_t end, bool afterShow) {
-    int64_t late = clockMicros() - end;
-    if (late <= 0) return;
+    int64_t now = clockMicros();
+    int64_t late = now - end;
+    // A match's first second (its first frames, the textures going up) is told apart, as for the ticks.
+    if (late <= 0 || firstMatchTickMicros < 0 || now - firstMatchTickMicros < 1000000) return;
     waitsOverrun++;
     if (afterShow) overrunsByShow++;
     if (late > longestOverrunMicros) longestOverrunMicros = late;
@@ -253,7 +255,7 @@ void reportFrames() {
             "in a match %.3f\n",
             (long long)framesInMatches, seconds, seconds > 0 ? (double)framesInMatches / seconds : 0.0,
             (long long)framesBetweenTicks, (double)lowestTickRate);
-    fprintf(stderr, "waits past the tick's due time: %lld (%lld after a show), longest %.3f ms\n",
+    fprintf(stderr, "waits past the tick's due time after the first second: %lld (%lld after a show), longest %.3f ms\n",
             (long long)waitsOverrun, (long long)overrunsByShow, (double)longestOverrunMicros / 1000.0);
     fflush(stderr);
 }

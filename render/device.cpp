@@ -103,6 +103,11 @@ GLsync heldPicture = nullptr;
 // The latest moment a picture may wait for the rasteriser (0: no limit), and how long it has.
 int64_t rasteriserWaitLimit = 0;
 int64_t rasteriserWaited = 0;
+// The last hand-over, fenced: the next is made only once the rasteriser has
+// drawn it. The driver keeps only a few hand-overs waiting and makes the
+// next one wait for room, and a frame drawn between ticks must not wait for
+// the rasteriser; what is given meanwhile goes with the next hand-over.
+GLsync lastHandOver = nullptr;
 
 // A driver's timed wait on a fence may end milliseconds after its time
 // on busy cores (a software rasteriser's threads hold them): the fence is
@@ -470,6 +475,8 @@ bool createRendererDevice() {
 
 void releaseRendererDevice() {
     forgetHeldFence();
+    if (lastHandOver) glDeleteSync(lastHandOver);
+    lastHandOver = nullptr;
     if (shadedQuery) glDeleteQueries(1, &shadedQuery);
     shadedQuery = 0;
     statisticsKnown = -1;
@@ -941,6 +948,11 @@ int32_t trianglesSinceHandOver = 0;
 void countTriangles(int32_t triangles) {
     trianglesSinceHandOver += triangles;
     if (trianglesSinceHandOver < handOverTriangles) return;
+    if (lastHandOver) {
+        if (glClientWaitSync(lastHandOver, 0, 0) == GL_TIMEOUT_EXPIRED) return;
+        glDeleteSync(lastHandOver);
+    }
+    lastHandOver = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
     trianglesSinceHandOver = 0;
 }

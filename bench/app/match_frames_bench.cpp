@@ -11,10 +11,10 @@
 // seconds (it must stay at 0.99 or above: no frame delays a tick), the
 // longest tick after the match's first second and how many ticks of that
 // time took longer than the 30 ms period (none should: a tick never waits
-// for a frame), and how many of the waits between ticks a frame made end
-// past the next tick's due time, with the longest overrun (a tick begun
-// that late; the pacer's balance makes it up). The client's longest ticks
-// are told on standard error.
+// for a frame), and how many of the waits between ticks after the first
+// second a frame made end past the next tick's due time, with the longest
+// overrun (a tick begun that late; the pacer's balance makes it up). The
+// client's longest ticks are told on standard error.
 //   Window640   the default window, 640 x 480 (scale 1)
 //   FullHD      full screen on a 1920 x 1080 desktop
 //   FullHDHalf  the same at render scale 50 (the 3D scene drawn at half size
@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -82,9 +83,10 @@ Report readReport(const std::string& errors) {
                &r.longestSettledTick, &r.ticksOverPeriod, &r.settledTicks) != 3)
         r.ok = false;
     long long afterShow = 0;
-    at = errors.find("waits past the tick's due time: ");
+    at = errors.find("waits past the tick's due time after the first second: ");
     if (at == std::string::npos ||
-        sscanf(errors.c_str() + at, "waits past the tick's due time: %lld (%lld after a show), longest %lf ms",
+        sscanf(errors.c_str() + at,
+               "waits past the tick's due time after the first second: %lld (%lld after a show), longest %lf ms",
                &r.lateWaits, &afterShow, &r.longestLateMs) != 3)
         r.ok = false;
     return r;
@@ -93,12 +95,13 @@ Report readReport(const std::string& errors) {
 // The client's longest ticks, on the benchmark's standard error: where a
 // long tick's time went (its CPU time, its parts).
 void tellLongTicks(const std::string& name, const std::string& errors) {
+    static const char* const told[] = {"long tick:", "after the first second:", "waits past the tick's due time"};
     size_t at = 0;
     while ((at = errors.find('\n', at)) != std::string::npos) {
         at++;
-        if (errors.compare(at, 10, "long tick:") != 0 && errors.compare(at, 23, "after the first second:") != 0 &&
-            errors.compare(at, 31, "waits past the tick's due time:") != 0)
-            continue;
+        bool wanted = false;
+        for (const char* t : told) wanted = wanted || errors.compare(at, strlen(t), t) == 0;
+        if (!wanted) continue;
         size_t end = errors.find('\n', at);
         fprintf(stderr, "%s: %s\n", name.c_str(), errors.substr(at, end - at).c_str());
     }
