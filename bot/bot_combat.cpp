@@ -24,9 +24,11 @@ constexpr float hearingRange = 30.0f;
 constexpr float footstepRange = 7.0f;
 constexpr float closestThrow = 5.5f;
 // A throw counts when it bursts this near the spot meant.
-constexpr float burstMiss = 3.0f;
+constexpr float burstMiss = 3.5f;
 // The aim a throw goes off with: this near the chosen yaw and pitch.
 constexpr float throwAimSlack = 0.03f;
+// The farthest ahead of a moving target a grenade is sent.
+constexpr float maxLead = 10.0f;
 
 Vec3 eyeOf(const Human& h) { return Vec3{h.x, h.y + eyeHeight, h.z}; }
 
@@ -373,8 +375,16 @@ int grenadeWorth(const Human& h, float tx, float ty, float tz, bool aroundCorner
 }  // namespace
 
 void botMaybeGrenade(const Human& h, int target) {
+    // Where the target will be when the grenade bursts, going on as it goes
+    // now (less far: people turn), unless a wall is in the way there.
     const Human& t = humans[target];
-    botMaybeGrenadeAt(h, t.x, t.y, t.z, false);
+    float ahead = (float)grenadeFuse * 0.6f;
+    float dx = bot.velX[target] * ahead, dz = bot.velZ[target] * ahead;
+    float run = sqrtf(dx * dx + dz * dz);
+    if (run > maxLead) dx *= maxLead / run, dz *= maxLead / run;
+    Vec3 now{t.x, t.y + 1.0f, t.z}, then{t.x + dx, t.y + 1.0f, t.z + dz};
+    if (segmentBlocked(now, then) || !pointInBlocks(then.x, t.y - 0.3f, then.z)) dx = dz = 0.0f;
+    botMaybeGrenadeAt(h, t.x + dx, t.y, t.z + dz, false);
 }
 
 void botMaybeGrenadeAt(const Human& h, float tx, float ty, float tz, bool aroundCorner) {
@@ -400,7 +410,9 @@ void botMaybeGrenadeAt(const Human& h, float tx, float ty, float tz, bool around
     Vec3 bestBurst{};
     bool found = false, unsafe = false;
     for (float turn : {0.0f, 0.2f, -0.2f, 0.4f, -0.4f}) {
-        for (float p = -1.2f; p <= 1.1f; p += 0.1f) {
+        for (int k = 0; k <= 24; k++) {
+            // Down at the feet to a high lob, within the view's 70 degrees.
+            float p = -1.2f + 0.1f * (float)k;
             Vec3 burst = grenadeBurst(eye, yaw + turn, p);
             float miss = length3(sub3(burst, spot));
             if (miss >= bestMiss || segmentBlocked(burst, spot)) continue;

@@ -435,7 +435,7 @@ void runBot() {
         // An enemy heard right behind: the first look goes there.
         int heard = freshestKnownEnemy(h);
         // One just out of sight: now and then a grenade after it.
-        if (heard >= 0 && bot.tick - bot.knownAt[heard] < 90 && bot.seenAt[heard] < 0)
+        if (heard >= 0 && bot.tick - bot.knownAt[heard] < 150 && bot.seenAt[heard] < 0)
             botMaybeGrenadeAt(h, bot.knownX[heard], bot.knownY[heard], bot.knownZ[heard], true);
         if (heard >= 0 && bot.tick - bot.knownAt[heard] < 20 && bot.seenAt[heard] < 0) {
             float t = botYawTo(h, bot.knownX[heard], bot.knownZ[heard]);

@@ -347,6 +347,71 @@ TEST_F(BotDecisions, ThrowsWhereTheGrenadeBurstsAmongTheEnemiesAndNeverNearItsel
     }
 }
 
+// An enemy heard behind a wall higher than the eyes: out of sight, the bot
+// sends a grenade over the wall to where it was heard.
+TEST_F(BotDecisions, ThrowsAGrenadeOverAWallWhereAnEnemyWasHeard) {
+    addBox(-6, 0, 11, 6, 3, 11.5f);
+    Human& h = humans[self];
+    h.weapon[0] = WeaponGrenade;
+    h.magazine[0] = 1;
+    h.reserve[0] = 0;
+    int e = placeHuman(0.5f, 0, 14, 3.1415927f, 1, rifle);
+    play(1);
+    ASSERT_FALSE(botLineOfSight(self, e));
+    ASSERT_LT(bot.target, 0);
+    bot.knownAt[e] = bot.tick;
+    bot.knownX[e] = humans[e].x, bot.knownY[e] = humans[e].y, bot.knownZ[e] = humans[e].z;
+    bool thrown = false;
+    Vec3 burst{};
+    for (int i = 0; i < 140 && !thrown; i++) {
+        runBot();
+        bool fires = weaponInHand(h) == WeaponGrenade && (h.input & IN_FIRE) && h.fireCooldown == 0 &&
+                     h.state == Ready;
+        updateHumans();
+        if (fires) {
+            thrown = true;
+            burst = burstOfThrowFrom(h);
+        }
+    }
+    ASSERT_TRUE(thrown);
+    EXPECT_GT(burst.z, 11.5f) << "over the wall";
+    EXPECT_LT(nearestBlastPoint(humans[e], burst), 3.5f);
+    EXPECT_GT(nearestBlastPoint(h, burst), blastRadius);
+}
+
+// Two enemies walking across the view: the grenade is sent ahead of them, to
+// where they will be when it bursts, not where they were at the throw.
+TEST_F(BotDecisions, ThrowsAheadOfEnemiesWalkingAcross) {
+    Human& h = humans[self];
+    h.weapon[0] = WeaponGrenade;
+    h.magazine[0] = 1;
+    h.reserve[0] = 0;
+    int a = placeHuman(-6.8f, 0, 15, 3.1415927f, 1, rifle);
+    int b = placeHuman(-5.2f, 0, 15, 3.1415927f, 1, rifle);
+    constexpr float pace = 0.08f;  // units a tick, a walk
+    float thrownFrom = 0.0f;
+    bool thrown = false;
+    Vec3 burst{};
+    for (int i = 0; i < 140 && !thrown; i++) {
+        humans[a].x += pace;
+        humans[b].x += pace;
+        runBot();
+        bool fires = weaponInHand(h) == WeaponGrenade && (h.input & IN_FIRE) && h.fireCooldown == 0 &&
+                     h.state == Ready;
+        h.input &= (uint16_t)~(IN_FORWARD | IN_BACK | IN_STRAFE_LEFT | IN_STRAFE_RIGHT);
+        updateHumans();
+        if (fires) {
+            thrown = true;
+            thrownFrom = (humans[a].x + humans[b].x) * 0.5f;
+            burst = burstOfThrowFrom(h);
+        }
+    }
+    ASSERT_TRUE(thrown);
+    float then = thrownFrom + pace * (float)grenadeFuse;
+    EXPECT_LT(fabsf(burst.x - then), fabsf(burst.x - thrownFrom)) << "sent ahead of them";
+    EXPECT_GT(nearestBlastPoint(h, burst), blastRadius);
+}
+
 // After the throw the enemies fall back beyond where it bursts; the fight
 // would take the bot after them, into its own blast, before the fuse is out.
 TEST_F(BotDecisions, KeepsOutOfItsOwnGrenadesBlastUntilItBursts) {
