@@ -22,6 +22,8 @@ constexpr float floorSlack = 0.15f;
 constexpr float climbInRing = climbPerTick * ticksPerReport * 4;
 // A body is up in the air when its feet are this far above the floor.
 constexpr float airborneHeight = 0.3f;
+// How far under the feet the rules look for what they stand on.
+constexpr float standingDepth = 0.05f;
 // How far under the floor it stood over a report may put the feet.
 constexpr float underFloorDepth = 1.0f;
 // The wire's truncation: a coordinate arrives up to this much nearer zero.
@@ -55,6 +57,17 @@ bool openColumnUp(float x, float y, float z, float from) {
         float cx = x + (k & 1 ? sx : 0.0f), cz = z + (k & 2 ? sz : 0.0f);
         if (!segmentBlocked(Vec3{cx, y + 0.5f, cz}, Vec3{cx, from + 0.5f, cz})) return true;
     }
+    return false;
+}
+
+// Whether the feet rest on a solid, as the rules have a body stand: a point
+// just under them inside a block, wherever within the wire's cut they lay.
+// The floor's spans can miss it where the cut puts the feet on the side of
+// a block that stands on that floor, as in a corner between two.
+bool feetRest(float x, float y, float z) {
+    float sx = x < 0 ? -wireCut : wireCut, sz = z < 0 ? -wireCut : wireCut;
+    for (int k = 0; k < 4; k++)
+        if (pointInBlocks(x + (k & 1 ? sx : 0.0f), y - standingDepth, z + (k & 2 ? sz : 0.0f))) return true;
     return false;
 }
 
@@ -133,8 +146,13 @@ MoveVerdict judgeReport(int slot, float x, float y, float z, float* figure) {
         *figure = y - reference;
         return MoveTooHigh;
     }
-    bool aloft = y > under + airborneHeight && y > m.y - 0.05f && !ledgeBeside(x, y, z);
-    if (aloft && m.hovering >= hoverReports) {
+    bool aloft = y > under + airborneHeight && y > m.y - 0.05f && !feetRest(x, y, z) && !ledgeBeside(x, y, z);
+    // Over higher ground than at the last report: hopping up stairs or a
+    // slope, landing between two reports. Such a report does not count
+    // toward hovering, nor does it end the count: a body that goes to and
+    // fro over one step's edge comes back down over the lower side.
+    bool climbing = under > m.floor + 0.05f;
+    if (aloft && !climbing && m.hovering >= hoverReports) {
         *figure = y - (under > nothingBelow ? under : y);
         return MoveHovering;
     }
@@ -153,7 +171,8 @@ MoveVerdict judgeReport(int slot, float x, float y, float z, float* figure) {
         *figure = m.floor - y;
         return MoveUnderFloor;
     }
-    m.hovering = aloft ? m.hovering + 1 : 0;
+    if (!aloft) m.hovering = 0;
+    else if (!climbing) m.hovering += 1;
     m.x = x;
     m.y = y;
     m.z = z;

@@ -31,7 +31,8 @@ constexpr float fallPerTick = 0.7f;
 // falling: a jump is about 23 ticks in the air, half of them rising. A body
 // beside a ledge is not in the air: pressed against one it cannot climb
 // onto (a counter under a low ceiling), the ledge lifts it every few ticks
-// and it hangs there as long as it presses on.
+// and it hangs there as long as it presses on. A report over higher ground
+// than the last does not count: hopping up a long flight of stairs.
 constexpr int32_t hoverReports = 6;
 
 struct MovementBound {

@@ -182,9 +182,25 @@ TEST_F(ClaimBounds, ABodyClingingToACounterUnderALowCeilingIsAccepted) {
     EXPECT_LT(humans[slot].y, 0.05f);
 }
 
+TEST_F(ClaimBounds, StandingInTheCornerBetweenTwoBlocksIsAccepted) {
+    // A platform and a lower block meeting at one corner (20, -30), each on
+    // the floor. A body standing in the notch between them reports its feet
+    // on their side planes, where every column the floor is looked for in
+    // passes through one of them.
+    addBox(16, 0, -30, 20, 2.2f, -26);
+    addBox(20, 0, -34, 24, 1.1f, -30);
+    humans[slot].x = 20.0f;
+    humans[slot].y = 0.04f;
+    humans[slot].z = -30.0f;
+    takeMovementBounds(slot);
+    float figure;
+    for (int r = 0; r < hoverReports + 4; r++) EXPECT_EQ(judgeReport(slot, 20.0f, 0.04f, -30.0f, &figure), MoveAllowed) << r;
+}
+
 struct Hover {
     const char* name;
     float x, y, z;  // where the reports start; each goes 0.1 along x
+    float toAndFro;  // and every other one this much along z
 };
 
 class StayingUpInTheAir : public ClaimBounds, public ::testing::WithParamInterface<Hover> {};
@@ -198,17 +214,20 @@ TEST_P(StayingUpInTheAir, IsRefused) {
     float figure;
     MoveVerdict v = MoveAllowed;
     int reports = 0;
-    for (; reports < hoverReports + 2 && v == MoveAllowed; reports++)
-        v = judgeReport(slot, k.x + 0.1f * (float)reports, k.y, k.z, &figure);
+    int most = k.toAndFro != 0.0f ? 2 * hoverReports + 2 : hoverReports + 2;
+    for (; reports < most && v == MoveAllowed; reports++)
+        v = judgeReport(slot, k.x + 0.1f * (float)reports, k.y, k.z + (reports % 2 ? k.toAndFro : 0.0f), &figure);
     EXPECT_EQ(v, MoveHovering);
-    EXPECT_EQ(reports, hoverReports + 1);
+    EXPECT_EQ(reports, k.toAndFro != 0.0f ? 2 * hoverReports + 1 : hoverReports + 1);
 }
 
 // Beside a wall, or beside the counter far below its top, no ledge holds a
-// body up.
+// body up; to and fro over the edge of the first stair, only the reports
+// over the higher step are passed over.
 INSTANTIATE_TEST_SUITE_P(Cases, StayingUpInTheAir,
-                         ::testing::Values(Hover{"OverTheFloor", 0, 1.2f, 0}, Hover{"BesideAWall", -5.8f, 1.2f, 0},
-                                           Hover{"BesideTheCounterBelowItsTop", 20, 0.6f, -7.75f}),
+                         ::testing::Values(Hover{"OverTheFloor", 0, 1.2f, 0, 0}, Hover{"BesideAWall", -5.8f, 1.2f, 0, 0},
+                                           Hover{"BesideTheCounterBelowItsTop", 20, 0.6f, -7.75f, 0},
+                                           Hover{"ToAndFroOverAStairsEdge", -1, 1.2f, 3.5f, 1.2f}),
                          [](const ::testing::TestParamInfo<Hover>& i) { return std::string(i.param.name); });
 
 TEST_F(ClaimBounds, ShotsKeepTheWeaponsRateRoundsAndMagazine) {

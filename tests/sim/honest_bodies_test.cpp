@@ -4,11 +4,12 @@
 // standing), crowding each other from their seats on; each reports its feet
 // every sixth tick, as the wire carries them, to the host's bounds. None of
 // the reports may be refused: the rules' corners (a body clinging to a
-// counter under a low ceiling, one falling close past the edge of a floor)
-// are the host's to know.
+// counter under a low ceiling, one falling close past the edge of a floor,
+// one hopping up a long flight of stairs) are the host's to know.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "common/game_state.h"
@@ -58,19 +59,21 @@ struct Script {
     }
 };
 
-class HonestBodies : public InRunDirectory<::testing::TestWithParam<int>> {};
-
-TEST_P(HonestBodies, AreNeverRefused) {
-    const int mission = GetParam();
-    ASSERT_LT(mission, missionCount);
+class HonestBodies : public InRunDirectory<::testing::Test> {
+protected:
     int reports = 0, refused = 0;
-    for (int play = 0; play < plays; play++) {
+    // One play of the mission from its start: the humans at the script's
+    // keys, their reports judged; the refusals are counted and the first
+    // few told.
+    void playOnce(int mission, int play) {
+        // Each play on its own: the mission start draws from the game's
+        // random numbers too.
+        seedGameRand(12345u + (uint32_t)play);
         currentMission = mission;
         loadBriefing();
         startMission();
         ASSERT_EQ(running, 1);
         netRole = RoleClient;
-        seedGameRand(12345u + (uint32_t)play);
         for (int32_t& c : stepCooldown) c = 0;
         clearEntryFaceMemory();
         clearMovementBounds();
@@ -110,11 +113,43 @@ TEST_P(HonestBodies, AreNeverRefused) {
             }
         }
     }
+};
+
+class EveryMission : public HonestBodies, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EveryMission, IsPlayedWithoutARefusal) {
+    const int mission = GetParam();
+    ASSERT_LT(mission, missionCount);
+    for (int play = 0; play < plays; play++) playOnce(mission, play);
     EXPECT_EQ(refused, 0) << "of " << reports;
     EXPECT_GT(reports, plays * playTicks / ticksPerReport) << "hardly anybody moved";
 }
 
-INSTANTIATE_TEST_SUITE_P(BuiltInMissions, HonestBodies, ::testing::Range(0, builtInMissionCount),
+INSTANTIATE_TEST_SUITE_P(BuiltInMissions, EveryMission, ::testing::Range(0, builtInMissionCount),
                          [](const ::testing::TestParamInfo<int>& i) { return "Mission" + std::to_string(i.param); });
+
+// Plays, found among many more, in which a body met a corner of the rules.
+struct Corner {
+    const char* name;
+    const char* mission;  // short name
+    int play;
+};
+
+class Corners : public HonestBodies, public ::testing::WithParamInterface<Corner> {};
+
+TEST_P(Corners, ArePlayedWithoutARefusal) {
+    const Corner& k = GetParam();
+    int mission = -1;
+    for (int i = 0; i < missionCount; i++)
+        if (strcmp(missionTable[i].shortName, k.mission) == 0) mission = i;
+    ASSERT_GE(mission, 0) << k.mission;
+    playOnce(mission, k.play);
+    EXPECT_EQ(refused, 0) << "of " << reports;
+}
+
+// A body hopping up ALLEY's long stairs is in the air, and higher than
+// before, at every report.
+INSTANTIATE_TEST_SUITE_P(Found, Corners, ::testing::Values(Corner{"AlleyStairsHoppedUp", "ALLEY_TDM", 234}),
+                         [](const ::testing::TestParamInfo<Corner>& i) { return std::string(i.param.name); });
 
 }  // namespace
