@@ -21,6 +21,7 @@ constexpr float stuckDistance = 0.35f;
 constexpr float bodyHalfWidth = 0.32f;  // the side probes reach 0.28 from the middle
 constexpr int steerTicks = 4;         // the corner cutting is worked out this often
 constexpr int longStandTicks = 240;
+constexpr int standKickAgainTicks = 65;  // the 25 ticks of getting loose and a little more
 constexpr int carefulTicks = 150;     // after getting loose, the path is followed spot by spot this long
 
 void plan(const Human& h) {
@@ -164,7 +165,9 @@ uint16_t botUnstick(const Human& h, bool wantsToMove) {
         return (uint16_t)(botMoveKeys(wrapPi(bot.unstickYaw - h.yaw)) | (bot.unstickKeys & IN_JUMP));
     // Pressing keys for seven seconds within a unit of one spot (strafing
     // to and fro in a long exchange, or held at a rail): somewhere else.
-    if (bot.standSince > 0 && bot.tick - bot.standSince > longStandTicks && bot.tick - bot.standKickAt > longStandTicks) {
+    // Still on the spot after that: again soon, another way.
+    int again = bot.standKickAt > bot.standSince ? standKickAgainTicks : longStandTicks;
+    if (bot.standSince > 0 && bot.tick - bot.standSince > longStandTicks && bot.tick - bot.standKickAt > again) {
         // (The stand itself goes on being measured until the bot is away.)
         bot.standKickAt = bot.tick;
         bot.unstickKeys = looseKeys(h, true);

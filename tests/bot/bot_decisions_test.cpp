@@ -2,6 +2,7 @@
 // driven by runBot() and moved by the game's own movement rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "bot/bot_player.h"
@@ -624,6 +625,26 @@ TEST_F(BotDecisions, AfterALongStandItGetsLooseWithoutJumpingOffALanding) {
             EXPECT_GT(lowest, 2.9f) << "still up on the landing";
         }
     }
+}
+
+// Held on one spot (as at a rail it cannot get over) it tries again soon
+// after the first time, each time a way of its own.
+TEST_F(BotDecisions, HeldOnASpotItTriesToGetLooseAgainSoon) {
+    Human& h = humans[self];
+    int kicks = 0, lastKick = -1, longestGap = 0;
+    for (int i = 0; i < 500; i++) {
+        play(1);
+        // Pressing on, it never leaves the spot.
+        if (!(h.input & (IN_FORWARD | IN_BACK | IN_STRAFE_LEFT | IN_STRAFE_RIGHT))) h.input |= IN_FORWARD;
+        h.x = 0.0f, h.z = 0.0f;
+        if (bot.standKickAt == bot.tick) {
+            if (lastKick >= 0) longestGap = std::max(longestGap, bot.tick - lastKick);
+            lastKick = bot.tick;
+            kicks++;
+        }
+    }
+    EXPECT_GE(kicks, 4) << "in 15 s on one spot";
+    EXPECT_LE(longestGap, 90) << "ticks between tries after the first (not another 7 s)";
 }
 
 // The session table as the host would send it: entry i plays human slot i.
