@@ -140,49 +140,6 @@ void showFrame() {
     lastShowMicros = end;
 }
 
-}  // namespace
-
-void setFrameDevice(const FrameDevice* device) { frames = device ? device : &rendererFrames; }
-
-void resetFramePacing() {
-    drawCost = RecentCosts{};
-    showCost = RecentCosts{};
-    lastFrameStartMicros = 0;
-    lastShowMicros = 0;
-}
-
-bool framesFollowTheDisplay() {
-    // A screen that waits (the options over a match, a paused playback) is
-    // drawn only when it changes, by the tick, and sleeps in between.
-    return gameState == Playing && isWindowShown() && !configFlag(CfgFrameSkip) && rendererReady() &&
-           !screenWaits();
-}
-
-void endTickForFrames(bool ownView) {
-    ownViewThisTick = ownView;
-    tickEndMicros = clockMicros();
-    if (gameState == Playing) {
-        keepTickPicture();
-        if (lastMatchTickMicros >= 0) matchMicros += tickEndMicros - lastMatchTickMicros;
-        lastMatchTickMicros = tickEndMicros;
-        if (firstMatchTickMicros < 0) firstMatchTickMicros = tickEndMicros;
-        // The ratio settles over its first seconds; from then on it is the match's.
-        if (tickEndMicros - firstMatchTickMicros > 5000000 && tickRateRatio < lowestTickRate)
-            lowestTickRate = tickRateRatio;
-    } else {
-        forgetTickPicture();
-        firstMatchTickMicros = -1;
-        lastMatchTickMicros = -1;
-    }
-}
-
-void drawFrameBetweenTicks() {
-    drawBlendedPicture(false);
-    lastFrameStartMicros = lastShowMicros = clockMicros();
-    countFrame(false);
-}
-
-namespace {
 
 // A wait's frames that ended past the tick's due time after the first
 // second of a match: how many, the longest overrun, and which part ran over.
@@ -232,6 +189,46 @@ void framesOfOneWait(int64_t end) {
 
 }  // namespace
 
+void setFrameDevice(const FrameDevice* device) { frames = device ? device : &rendererFrames; }
+
+void resetFramePacing() {
+    drawCost = RecentCosts{};
+    showCost = RecentCosts{};
+    lastFrameStartMicros = 0;
+    lastShowMicros = 0;
+}
+
+bool framesFollowTheDisplay() {
+    // A screen that waits (the options over a match, a paused playback) is
+    // drawn only when it changes, by the tick, and sleeps in between.
+    return gameState == Playing && isWindowShown() && !configFlag(CfgFrameSkip) && rendererReady() &&
+           !screenWaits();
+}
+
+void endTickForFrames(bool ownView) {
+    ownViewThisTick = ownView;
+    tickEndMicros = clockMicros();
+    if (gameState == Playing) {
+        keepTickPicture();
+        if (lastMatchTickMicros >= 0) matchMicros += tickEndMicros - lastMatchTickMicros;
+        lastMatchTickMicros = tickEndMicros;
+        if (firstMatchTickMicros < 0) firstMatchTickMicros = tickEndMicros;
+        // The ratio settles over its first seconds; from then on it is the match's.
+        if (tickEndMicros - firstMatchTickMicros > 5000000 && tickRateRatio < lowestTickRate)
+            lowestTickRate = tickRateRatio;
+    } else {
+        forgetTickPicture();
+        firstMatchTickMicros = -1;
+        lastMatchTickMicros = -1;
+    }
+}
+
+void drawFrameBetweenTicks() {
+    drawBlendedPicture(false);
+    lastFrameStartMicros = lastShowMicros = clockMicros();
+    countFrame(false);
+}
+
 void runFramesUntil(uint32_t deadline) {
     int64_t end = deadlineMicros(deadline);
     framesOfOneWait(end);
@@ -243,9 +240,14 @@ void drawFramesUntil(uint32_t deadline) {
         runFramesUntil(deadline);
         return;
     }
-    // The last frame of a match is shown, not left to whatever is drawn next.
-    if (frames->pictureHeld()) showFrame();
+    // The last frame of a match is shown, not left to whatever is drawn
+    // next, once the rasteriser has finished it and its swap fits.
+    if (!frames->pictureHeld()) return;
+    int64_t latestShow = deadlineMicros(deadline) - showCost.expected - frameSafetyMicros;
+    if (frames->pictureDrawn(latestShow - clockMicros())) showFrame();
 }
+
+bool frameStillRasterised() { return frames->pictureHeld() && !frames->pictureDrawn(0); }
 
 void reportFrames() {
     if (!tickReportOn) return;
@@ -255,7 +257,8 @@ void reportFrames() {
             "in a match %.3f\n",
             (long long)framesInMatches, seconds, seconds > 0 ? (double)framesInMatches / seconds : 0.0,
             (long long)framesBetweenTicks, (double)lowestTickRate);
-    fprintf(stderr, "waits past the tick's due time after the first second: %lld (%lld after a show), longest %.3f ms\n",
+    fprintf(stderr,
+            "waits past the tick's due time after the first second: %lld (%lld after a show), longest %.3f ms\n",
             (long long)waitsOverrun, (long long)overrunsByShow, (double)longestOverrunMicros / 1000.0);
     fflush(stderr);
 }

@@ -27,8 +27,12 @@ void endTickForFrames(bool ownView);
 // Draws and shows one frame now, at the moment between the ticks the clock says.
 void drawFrameBetweenTicks();
 // The pacer's wait work: frames until the deadline (clockMs) nears; a
-// picture still held when frames no longer follow the display is shown.
+// picture still held when frames no longer follow the display is shown
+// once the rasteriser has finished it.
 void drawFramesUntil(uint32_t deadline);
+// True while a frame drawn between ticks is not shown and the rasteriser
+// has not finished it: a picture begun now would wait for it.
+bool frameStillRasterised();
 // Draws every frame empty (the clear and the present): the frame
 // benchmark's floor.
 extern int32_t emptyFrames;

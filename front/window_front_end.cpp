@@ -153,7 +153,12 @@ void endTick(bool steered) {
         drawn = true;
     } else if (isWindowShown() && !(configFlag(CfgFrameSkip) && frameCount % 3 == 0)) {
         // A screen that waits is drawn only when what it shows has changed.
-        if (!screenWaits() || screenChangedSinceDrawn()) {
+        // The match's last frame may still be with the rasteriser: the
+        // screen is then drawn at a later tick rather than this one waiting
+        // for it, and the pacer's wait shows that frame meanwhile.
+        if (frameStillRasterised()) {
+            drawn = true;
+        } else if (!screenWaits() || screenChangedSinceDrawn()) {
             drawFrame();
             noteScreenDrawn();
             drawn = true;

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,8 @@
 #include "hud/frame.h"
 #include "hud/screens.h"
 #include "render/between_ticks.h"
+#include "render/device.h"
+#include "render/scene.h"
 #include "render/renderer.h"
 #include "render/screenshot.h"
 #include "sim/bullets.h"
@@ -368,6 +371,70 @@ TEST_F(BetweenTicks, APausedPlaybackDoesNotFollowTheDisplay) {
     replayState.paused = 0;
     EXPECT_TRUE(framesFollowTheDisplay());
     replayMode = ReplayOff;
+}
+
+}  // namespace
+
+namespace {
+
+// A frame drawn between ticks is shown once the rasteriser has finished it,
+// and never left behind: a picture still held is shown before the next one
+// begins, and when the frames stop following the display.
+TEST_F(BetweenTicks, AHeldPictureIsShownBeforeAnyOtherAndWhenTheFramesStop) {
+    startFirstMission();
+    setPresentHeld(true);
+    beginPicture(0xFF0000FFu);
+    presentPicture();
+    setPresentHeld(false);
+    ASSERT_TRUE(pictureHeld());
+    EXPECT_TRUE(heldPictureDrawn(5000000)) << "the rasteriser did not finish a clear in 5 s";
+    EXPECT_TRUE(pictureHeld()) << "finished is not shown";
+    beginPicture(0xFF00FF00u);
+    EXPECT_FALSE(pictureHeld()) << "a picture began over one not shown";
+    presentPicture();
+    EXPECT_FALSE(pictureHeld());
+
+    int32_t savedMaxFps = maxFramesPerSecond;
+    maxFramesPerSecond = 1000;
+    endTickForFrames(false);
+    int64_t before = framesBetweenTicks;
+    drawFramesUntil(clockMs() + 30);
+    EXPECT_GT(framesBetweenTicks, before);
+    optionsMenu.open = true;
+    drawFramesUntil(clockMs() + 5);
+    EXPECT_FALSE(pictureHeld()) << "the last frame of the match was left unshown";
+    optionsMenu.open = false;
+    maxFramesPerSecond = savedMaxFps;
+}
+
+// The depth read of a frame between ticks: the depth when the rasteriser
+// has finished by the limit, else nothing read at all.
+TEST_F(BetweenTicks, TheDepthReadInTimeGivesTheDepthOrLeavesItAlone) {
+    startFirstMission();
+    followCamera();
+    ASSERT_TRUE(beginFrame());
+    drawScene();
+    int pixels = targetWidth() * targetHeight();
+    std::vector<uint32_t> depth(pixels), inTime(pixels, 0x12345678u);
+    readPictureDepth(depth.data());
+    int drawnPixels = 0;
+    for (uint32_t d : depth) drawnPixels += d != farPlaneDepth;
+    ASSERT_GT(drawnPixels, pixels / 10) << "the scene drew too little to tell";
+    setRasteriserWaitLimit(clockMicros() + 5000000);
+    EXPECT_TRUE(readPictureDepthInTime(inTime.data()));
+    EXPECT_EQ(inTime, depth);
+    // A limit long gone: read only if nothing was left to draw.
+    std::fill(inTime.begin(), inTime.end(), 0x12345678u);
+    drawScene();
+    setRasteriserWaitLimit(1);
+    bool read = readPictureDepthInTime(inTime.data());
+    setRasteriserWaitLimit(0);
+    if (read) {
+        EXPECT_NE(inTime[0], 0x12345678u);
+    } else {
+        EXPECT_EQ(std::count(inTime.begin(), inTime.end(), 0x12345678u), pixels) << "a failed read wrote the depth";
+    }
+    endFrame();
 }
 
 }  // namespace
