@@ -52,19 +52,24 @@ struct Device {
     bool depthTestOn;      // as the GL has it
     bool blendOn;          // as the GL has it
     bool boundOpaque;      // every texel of the bound texture has alpha 255 (true for none)
-    // The picture is drawn at the size it has in the window, into the
-    // window's own buffers, so that nothing is scaled over the window after
-    // it: its size, and where its bottom left corner lies in the window.
+    // The picture is drawn at the size it has in the window (up to the
+    // largest picture) into a picture framebuffer of its own and copied into
+    // the window when presented. The window has no depth buffer: a software
+    // rasteriser copies and scales a plain texture into a framebuffer without
+    // one several times faster than into one with it, and the 3D drawing has
+    // the picture's depth. Two framebuffers share the picture's colour: one
+    // with the depth for 3D drawing, one without for the scaled-up scene and
+    // the 2D drawing, which never test depth.
     int pictureWide, pictureHigh;
-    int pictureLeft, pictureBottom;
-    // A window larger than the largest picture gets a picture framebuffer of
-    // that size, scaled over the window when presented.
-    GLuint pictureFramebuffer, pictureColour, pictureDepth;
+    GLuint pictureFramebuffer, pictureDepthFramebuffer, pictureColour, pictureDepth;
     int framebufferWide, framebufferHigh;
-    // Where the picture is drawn: 0 (the window) or the picture framebuffer,
-    // and the corner of the picture in it.
+    // Where the picture is drawn: the picture framebuffer (0: the window,
+    // when none could be made) and the corner of the picture in it; which of
+    // the two picture framebuffers is bound.
     GLuint drawFramebuffer;
     int drawLeft, drawBottom;
+    GLuint boundPicture;
+    bool framebufferFailed;  // told once
     // The smaller scene picture, made when first wanted at the size wanted
     // (its filtered scaling would read past a smaller part's edge), and
     // whether drawing goes there.
@@ -202,6 +207,26 @@ void main() {
 }
 )";
 
+// The copy of a picture into a rectangle of another, scaled: two triangles
+// over the whole viewport, their corners from the vertex's number, and the
+// plain texture read, which a software rasteriser runs as a row copy.
+const char* copyVertexText = R"(
+out vec2 vUv;
+void main() {
+    int i = gl_VertexID;
+    vec2 corner = vec2((i == 1 || i == 4 || i == 5) ? 1.0 : 0.0, (i == 2 || i == 3 || i == 5) ? 1.0 : 0.0);
+    vUv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* copyFragmentText = R"(
+in vec2 vUv;
+uniform sampler2D uPicture;
+out vec4 fragColour;
+void main() { fragColour = texture(uPicture, vUv); }
+)";
+GLuint copyProgram = 0;
+
 GLuint compileShader(GLenum kind, int flags, const char* text) {
     const char* parts[5] = {"#version 330 core\n", (flags & ProgramTextured) ? "#define TEXTURED\n" : "",
                             (flags & ProgramFogged) ? "#define FOGGED\n" : "", (flags & ProgramWhite) ? "#define WHITE\n" : "",
@@ -260,9 +285,32 @@ bool buildProgram(int flags) {
     return true;
 }
 
+bool buildCopyProgram() {
+    GLuint vs = compileShader(GL_VERTEX_SHADER, 0, copyVertexText);
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, 0, copyFragmentText);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return false;
+    }
+    copyProgram = glCreateProgram();
+    glAttachShader(copyProgram, vs);
+    glAttachShader(copyProgram, fs);
+    glLinkProgram(copyProgram);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(copyProgram, GL_LINK_STATUS, &ok);
+    if (!ok) return false;
+    glUseProgram(copyProgram);
+    glUniform1i(glGetUniformLocation(copyProgram, "uPicture"), 0);
+    return true;
+}
+
 bool buildPrograms() {
     for (int flags = 0; flags < programCount; flags++)
         if (!buildProgram(flags)) return false;
+    if (!buildCopyProgram()) return false;
     device.currentProgram = -1;
     return true;
 }
@@ -271,9 +319,14 @@ bool buildPrograms() {
 bool buildFramebuffer(GLuint& framebuffer, GLuint& colour, GLuint& depth, int width, int height) {
     glGenTextures(1, &colour);
     glBindTexture(GL_TEXTURE_2D, colour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Bytes B, G, R, A (the words' order given with the bytes): the one
+    // layout a software rasteriser copies and scales on its fast path.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenRenderbuffers(1, &depth);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
@@ -294,7 +347,9 @@ static void releaseFramebuffer(GLuint& framebuffer, GLuint& colour, GLuint& dept
 }
 
 void releasePictureFramebuffer() {
-    releaseFramebuffer(device.pictureFramebuffer, device.pictureColour, device.pictureDepth);
+    if (device.pictureFramebuffer) glDeleteFramebuffers(1, &device.pictureFramebuffer);
+    device.pictureFramebuffer = 0;
+    releaseFramebuffer(device.pictureDepthFramebuffer, device.pictureColour, device.pictureDepth);
     device.framebufferWide = device.framebufferHigh = 0;
 }
 
@@ -302,7 +357,48 @@ bool buildPictureFramebuffer(int width, int height) {
     releasePictureFramebuffer();
     device.framebufferWide = width;
     device.framebufferHigh = height;
-    return buildFramebuffer(device.pictureFramebuffer, device.pictureColour, device.pictureDepth, width, height);
+    if (!buildFramebuffer(device.pictureDepthFramebuffer, device.pictureColour, device.pictureDepth, width, height))
+        return false;
+    glGenFramebuffers(1, &device.pictureFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, device.pictureFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, device.pictureColour, 0);
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+// Binds the picture framebuffer with the depth (3D drawing) or without it.
+void usePictureFramebuffer(bool depth) {
+    if (device.sceneBound || device.drawFramebuffer == 0) return;
+    GLuint wanted = depth ? device.pictureDepthFramebuffer : device.pictureFramebuffer;
+    if (device.boundPicture == wanted) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, wanted);
+    device.boundPicture = wanted;
+}
+
+// Draws the texture over the rectangle of the framebuffer bound, every
+// pixel replaced: sharp copies its texels unfiltered (a copy of the same
+// size, or each texel over two by two pixels), otherwise it is filtered.
+// The draw states it changes are left for the next draw to set again.
+void copyPicture(GLuint texture, int left, int bottom, int width, int height, bool sharp) {
+    glViewport(left, bottom, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    device.scissorOn = false;
+    glDisable(GL_DEPTH_TEST);
+    device.depthTestOn = false;
+    glDisable(GL_BLEND);
+    device.blendOn = false;
+    glDisable(GL_CULL_FACE);
+    glUseProgram(copyProgram);
+    device.currentProgram = -1;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GLint filter = sharp ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glBindVertexArray(device.streamArray);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, device.boundTexture);
+    glEnable(GL_CULL_FACE);
 }
 
 void setClearColour(uint32_t argb) {
@@ -315,10 +411,9 @@ void setClearColour(uint32_t argb) {
 void settlePictureClears(bool depthToo) {
     if (device.sceneBound) return;
     GLbitfield bits = device.colourClearPending ? GL_COLOR_BUFFER_BIT : 0;
-    // The stencil nobody uses goes with the depth it shares its words with:
-    // the depth alone would be a masked write of every pixel.
-    if (depthToo && device.depthClearPending) bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    if (depthToo && device.depthClearPending) bits |= GL_DEPTH_BUFFER_BIT;
     if (bits == 0) return;
+    if (bits & GL_DEPTH_BUFFER_BIT) usePictureFramebuffer(true);
     if (device.scissorOn) glDisable(GL_SCISSOR_TEST);
     setClearColour(device.clearArgb);
     glClear(bits);
@@ -337,6 +432,7 @@ bool buildScenePicture(int width, int height) {
     device.sceneWidth = width;
     device.sceneHeight = height;
     bool complete = buildFramebuffer(device.sceneFramebuffer, device.sceneColour, device.sceneDepth, width, height);
+    device.boundPicture = device.drawFramebuffer;
     glBindFramebuffer(GL_FRAMEBUFFER, device.sceneBound ? device.sceneFramebuffer : device.drawFramebuffer);
     if (!complete) fprintf(stderr, "renderer: no scene picture of its own; the scene is drawn at full size\n");
     return complete;
@@ -393,6 +489,7 @@ void matricesChanged() { device.matrixSerial++; }
 // the fog, its uniforms, the depth test and the blending.
 void prepareDraw(bool blend, bool white = false) {
     // 2D drawing leaves the depth test off and the depth buffer untouched.
+    usePictureFramebuffer(!device.screenSpace);
     settlePictureClears(!device.screenSpace);
     int flags = (device.boundTexture != 0 ? ProgramTextured : 0) | (device.fogOn ? ProgramFogged : 0) |
                 (white ? ProgramWhite : 0);
@@ -482,6 +579,8 @@ void releaseRendererDevice() {
     statisticsKnown = -1;
     for (const Program& p : device.programs)
         if (p.id) glDeleteProgram(p.id);
+    if (copyProgram) glDeleteProgram(copyProgram);
+    copyProgram = 0;
     if (device.streamBuffer) glDeleteBuffers(1, &device.streamBuffer);
     if (device.streamArray) glDeleteVertexArrays(1, &device.streamArray);
     releasePictureFramebuffer();
@@ -512,28 +611,31 @@ void beginPicture(uint32_t clearArgb) {
     if (vw < 1 || vh < 1) vx = vy = 0, vw = pictureWidth, vh = pictureHeight;
     // The viewport's y counts from the top of the window, OpenGL's from the bottom.
     int bottom = dh - vy - vh;
-    device.drawFramebuffer = 0;
-    device.drawLeft = vx;
-    device.drawBottom = bottom;
-    device.pictureWide = vw;
-    device.pictureHigh = vh;
+    int wide = vw, high = vh;
     if (vw > maxPictureWidth || vh > maxPictureHeight) {
         // Drawn at the largest size of its shape and scaled over the window when presented.
         double fit = (double)maxPictureWidth / vw < (double)maxPictureHeight / vh ? (double)maxPictureWidth / vw
                                                                                   : (double)maxPictureHeight / vh;
-        int wide = (int)(vw * fit), high = (int)(vh * fit);
-        device.pictureWide = wide;
-        device.pictureHigh = high;
-        bool built = device.framebufferWide == wide && device.framebufferHigh == high;
-        if (built || buildPictureFramebuffer(wide, high)) {
-            device.drawFramebuffer = device.pictureFramebuffer;
-            device.drawLeft = device.drawBottom = 0;
-        } else {
-            // No framebuffer: the largest picture, centred in the window.
-            device.drawLeft = vx + (vw - wide) / 2;
-            device.drawBottom = bottom + (vh - high) / 2;
-        }
+        wide = (int)(vw * fit);
+        high = (int)(vh * fit);
     }
+    device.pictureWide = wide;
+    device.pictureHigh = high;
+    bool built = device.framebufferWide == wide && device.framebufferHigh == high;
+    if (built || buildPictureFramebuffer(wide, high)) {
+        device.drawFramebuffer = device.pictureFramebuffer;
+        device.drawLeft = device.drawBottom = 0;
+    } else {
+        // No framebuffer: the picture straight in the window (the largest,
+        // centred), its 3D without a depth buffer.
+        if (!device.framebufferFailed) fprintf(stderr, "renderer: no picture framebuffer; 3D is drawn without depth\n");
+        device.framebufferFailed = true;
+        releasePictureFramebuffer();
+        device.drawFramebuffer = 0;
+        device.drawLeft = vx + (vw - wide) / 2;
+        device.drawBottom = bottom + (vh - high) / 2;
+    }
+    device.boundPicture = device.drawFramebuffer;
     glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
     glDisable(GL_SCISSOR_TEST);
     device.scissorOn = false;
@@ -550,10 +652,10 @@ void beginPicture(uint32_t clearArgb) {
     setClearColour(clearArgb);
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
-    // The whole window, the bars beside a 4:3 picture too, in the picture's
-    // clear colour: a clear of part of it (a scissor) is drawn as a rectangle
-    // by a software rasteriser, pixel by pixel, where a whole clear is not.
-    // Made when first needed (settlePictureClears).
+    // The whole picture in its clear colour (the bars beside a 4:3 picture
+    // too, when presented): a clear of part of it (a scissor) is drawn as a
+    // rectangle by a software rasteriser, pixel by pixel, where a whole
+    // clear is not. Made when first needed (settlePictureClears).
     glClearStencil(0);
     device.colourClearPending = true;
     device.depthClearPending = true;
@@ -600,16 +702,14 @@ void endScenePicture() {
     if (device.drawFramebuffer == 0) drawableSize(&frameWide, &frameHigh);
     if (left == 0 && bottom == 0 && device.pictureWide == frameWide && device.pictureHigh == frameHigh)
         device.colourClearPending = false;
+    device.boundPicture = device.drawFramebuffer;
+    glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
     settlePictureClears(false);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, device.sceneFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, device.drawFramebuffer);
     // At exactly half the size each scene pixel becomes two by two picture
     // pixels: copied, not filtered, it is as sharp as it was drawn, and the
     // software rasteriser fetches one texel a pixel instead of four.
     bool doubled = device.targetWidth * 2 == device.pictureWide && device.targetHeight * 2 == device.pictureHigh;
-    glBlitFramebuffer(0, 0, device.targetWidth, device.targetHeight, left, bottom, left + device.pictureWide,
-                      bottom + device.pictureHigh, GL_COLOR_BUFFER_BIT, doubled ? GL_NEAREST : GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
+    copyPicture(device.sceneColour, left, bottom, device.pictureWide, device.pictureHigh, doubled);
     setTarget(left, bottom, device.pictureWide, device.pictureHigh);
 }
 
@@ -618,21 +718,38 @@ namespace {
 void endPictureDrawing() {
     flushStream();
     endScenePicture();
-    // A picture nothing was drawn into is its clear colour.
-    settlePictureClears(false);
-    if (device.drawFramebuffer == 0) return;
     int vx, vy, vw, vh, dw, dh;
     pictureViewport(&vx, &vy, &vw, &vh);
     drawableSize(&dw, &dh);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, device.pictureFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glViewport(0, 0, dw, dh);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (vw < 1 || vh < 1) vx = vy = 0, vw = pictureWidth, vh = pictureHeight;
+    bool ownSize = vw == device.pictureWide && vh == device.pictureHigh;
+    if (device.drawFramebuffer != 0 && device.colourClearPending && ownSize) {
+        // Nothing was drawn: the window, bars and all, is the clear colour,
+        // without clearing the picture first and copying it.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        device.boundPicture = 0;
+        setClearColour(device.clearArgb);
+        glDisable(GL_SCISSOR_TEST);
+        device.scissorOn = false;
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    // A picture nothing was drawn into is its clear colour.
+    settlePictureClears(false);
+    if (device.drawFramebuffer == 0) return;
     int bottom = dh - vy - vh;
-    glBlitFramebuffer(0, 0, device.pictureWide, device.pictureHigh, vx, bottom, vx + vw, bottom + vh,
-                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, device.pictureFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    device.boundPicture = 0;
+    // The bars beside the picture: the picture's clear colour where it has
+    // its own size, black beside one scaled up.
+    if (vx > 0 || bottom > 0 || vw < dw || vh < dh) {
+        if (ownSize) setClearColour(device.clearArgb);
+        else glClearColor(0, 0, 0, 1);
+        glDisable(GL_SCISSOR_TEST);
+        device.scissorOn = false;
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    copyPicture(device.pictureColour, vx, bottom, vw, vh, ownSize);
 }
 
 }  // namespace
@@ -693,14 +810,16 @@ void readPicture(uint8_t* rgba) {
     flushStream();
     endScenePicture();
     settlePictureClears(false);
+    device.boundPicture = device.drawFramebuffer;
     glBindFramebuffer(GL_FRAMEBUFFER, device.drawFramebuffer);
     readTargetRows(GL_RGBA, GL_UNSIGNED_BYTE, 4, rgba);
 }
 
 void readPictureDepth(uint32_t* depth) {
     flushStream();
+    if (device.sceneBound) glBindFramebuffer(GL_FRAMEBUFFER, device.sceneFramebuffer);
+    usePictureFramebuffer(true);
     settlePictureClears(true);
-    glBindFramebuffer(GL_FRAMEBUFFER, device.sceneBound ? device.sceneFramebuffer : device.drawFramebuffer);
     readTargetRows(GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 4, depth);
 }
 
@@ -867,7 +986,7 @@ void clearDepth() {
         return;
     }
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT);
 }
 
 void bindTextureName(uint32_t name, bool opaque, int layer) {
@@ -1124,8 +1243,7 @@ void warmUpDrawStates() {
     if (!device.ready) return;
     GLuint textures[3] = {0, warmTexture(true), warmTexture(false)};
     beginPicture(0xFF000000u);
-    // The 3D states, into the picture and into a scene picture of its own
-    // (its colour and depth formats are not the window's).
+    // The 3D states, into the picture and into a scene picture of its own.
     for (int target = 0; target < 2; target++) {
         if (target == 1) beginScenePicture(50);
         setWorldMatrix(identityMatrix());

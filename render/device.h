@@ -27,10 +27,12 @@ enum PrimitiveKind : int32_t { PrimTriangles = 0, PrimLines = 1 };
 
 bool rendererReady();
 
-// The picture the frame is drawn into, at the window's size: begin clears it
-// and the bars beside it (each clear made when first needed: the colour
-// before the first drawing or reading, the depth before the first 3D
-// drawing), present shows it.
+// The picture the frame is drawn into, at the size it has in the window (a
+// framebuffer of its own with the depth; the window has none): begin clears
+// it (each clear made when first needed: the colour before the first
+// drawing or reading, the depth before the first 3D drawing), present
+// copies it into the window, the bars beside it in its clear colour, and
+// shows it.
 void beginPicture(uint32_t clearArgb);
 void presentPicture();
 // A present can be held, so that the rasteriser draws the picture while the

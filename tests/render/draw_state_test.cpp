@@ -460,3 +460,92 @@ TEST_F(PictureClears, SceneAtHalfSizeDoublesEveryPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+uint8_t shown[640 * 480 * 4];
+
+// What the window's buffer holds, rows from the top, bytes R, G, B, A.
+void readWindow() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    static uint8_t rows[640 * 480 * 4];
+    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, rows);
+    for (int y = 0; y < 480; y++) memcpy(shown + (size_t)y * 640 * 4, rows + (size_t)(479 - y) * 640 * 4, 640 * 4);
+}
+
+class WindowCopy : public DrawState {};
+
+// The window has no depth buffer of its own: the picture is drawn with its
+// own depth and copied into the window, which then shows it pixel for
+// pixel, at full size and with the scene at three quarters and at half.
+TEST_F(WindowCopy, TheWindowShowsThePictureDrawnWithItsOwnDepth) {
+    GLint depthBits = -1;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    EXPECT_EQ(depthBits, 0);
+    for (int scale : {100, 75, 50}) {
+        SCOPED_TRACE(scale);
+        beginPicture(blue);
+        beginScenePicture(scale);
+        // Far green over the whole scene, then nearer red over its left half
+        // and, behind the green, white over the right half: red and green show.
+        drawDepthQuad(0.6f, 0xFF00FF00u);
+        const StreamVertex a = {-1, -1, 0.3f, 0xFFFF0000u, 0, 0}, b = {-1, 1, 0.3f, 0xFFFF0000u, 0, 1},
+                           c = {0, 1, 0.3f, 0xFFFF0000u, 1, 1}, d = {0, -1, 0.3f, 0xFFFF0000u, 1, 0};
+        const StreamVertex e = {0, -1, 0.9f, 0xFFFFFFFFu, 0, 0}, f = {0, 1, 0.9f, 0xFFFFFFFFu, 0, 1},
+                           g = {1, 1, 0.9f, 0xFFFFFFFFu, 1, 1}, h = {1, -1, 0.9f, 0xFFFFFFFFu, 1, 0};
+        const StreamVertex halves[12] = {a, b, c, a, c, d, e, f, g, e, g, h};
+        streamVertices(PrimTriangles, halves, 12);
+        endScenePicture();
+        // 2D over the scene, and 3D over that: the text and weapons of a HUD.
+        beginScreenSpace();
+        drawRect(0, 0, 64, 48, 255, 255, 0, 255);
+        clearDepth();
+        setWorldMatrix(identityMatrix());
+        setViewMatrix(identityMatrix());
+        setProjectionMatrix(identityMatrix());
+        const StreamVertex p = {0.5f, -1, 0.5f, 0xFF000000u, 0, 0}, q = {0.5f, -0.5f, 0.5f, 0xFF000000u, 0, 1},
+                           r = {1, -0.5f, 0.5f, 0xFF000000u, 1, 1}, t = {1, -1, 0.5f, 0xFF000000u, 1, 0};
+        const StreamVertex corner[6] = {p, q, r, p, r, t};
+        streamVertices(PrimTriangles, corner, 6);
+        read();
+        expectPixel(100, 240, 255, 0, 0);
+        expectPixel(500, 200, 0, 255, 0);
+        expectPixel(10, 10, 255, 255, 0);
+        expectPixel(600, 460, 0, 0, 0);
+        // Presented but not yet shown: the window's buffer holds what it will show.
+        setPresentHeld(true);
+        presentPicture();
+        readWindow();
+        showHeldPicture();
+        setPresentHeld(false);
+        int differing = 0;
+        for (int i = 0; i < 640 * 480; i++) differing += memcmp(picture + i * 4, shown + i * 4, 3) != 0;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A picture nothing was drawn into is shown as its clear colour, even after
+// one that covered the window with something else.
+TEST_F(WindowCopy, AnEmptyPictureShowsItsClearColour) {
+    beginPicture(blue);
+    drawDepthQuad(0.5f, 0xFFFF0000u);
+    presentPicture();
+    beginPicture(0xFF204060u);
+    setPresentHeld(true);
+    presentPicture();
+    readWindow();
+    showHeldPicture();
+    setPresentHeld(false);
+    int other = 0;
+    for (int i = 0; i < 640 * 480; i++) other += shown[i * 4] != 0x20 || shown[i * 4 + 1] != 0x40 || shown[i * 4 + 2] != 0x60;
+    EXPECT_EQ(other, 0);
+}
+
+}  // namespace
