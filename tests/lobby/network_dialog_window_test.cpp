@@ -30,6 +30,8 @@ protected:
     static void TearDownTestSuite() { stopOwnXServer(); }
     void SetUp() override {
         ScratchDirectory::SetUp();
+        memcpy(savedLobbyHost, lobbyHost, sizeof lobbyHost);
+        memcpy(savedLobbyPath, lobbyPath, sizeof lobbyPath);
         writeFile("data/rwt.dat", std::string(4, '\0'));
         memset(configImage + CfgPlayerName, 0, 21);
         memcpy(configImage + CfgPlayerName, "Player", 6);
@@ -37,11 +39,22 @@ protected:
                               "10.0.0.7&2000&Bob's game (H/8)\n");
         openNetworkDialog();
         ASSERT_TRUE(openDialogWindow());
+        // A person clicks what the window shows. ImGui finds what is under
+        // the pointer among the widgets of the frames it has drawn: a click
+        // that comes before the first frame meets no widget and is lost, as
+        // happens when the tool starts faster than this process on a loaded
+        // machine.
+        for (int i = 0; i < 2; i++) drawDialogFrame();
     }
     void TearDown() override {
         closeDialogWindow();
+        // A test that points the lobby at a server of its own leaves the next one the usual lobby.
+        memcpy(lobbyHost, savedLobbyHost, sizeof lobbyHost);
+        memcpy(lobbyPath, savedLobbyPath, sizeof lobbyPath);
         ScratchDirectory::TearDown();
     }
+    char savedLobbyHost[sizeof lobbyHost];
+    char savedLobbyPath[sizeof lobbyPath];
     // Clicks at a point of the dialog while frames keep handling events, until
     // done() holds or the click has been handled without it. The click has
     // reached the X server once the tool has ended (it syncs as it closes);
@@ -228,7 +241,6 @@ TEST_F(DialogWindow, TheNextAndPreviousPageButtonsFetchThoseListPages) {
     ASSERT_EQ(lobby.requests.size(), 2u);
     EXPECT_EQ(lobby.requests[0], "GET /slsv.cgi?page&1 HTTP/1.0\r\nHost: " + lobby.hostSetting() + "\r\n\r\n");
     EXPECT_EQ(lobby.requests[1], "GET /slsv.cgi HTTP/1.0\r\nHost: " + lobby.hostSetting() + "\r\n\r\n");
-    snprintf(lobbyPath, sizeof lobbyPath, "/~quillon/velmora/slsv.cgi");
 }
 
 TEST_F(DialogWindow, ClickingStartJoinsTheTypedServer) {
