@@ -27,6 +27,7 @@ constexpr float closestThrow = 5.5f;
 constexpr float burstMiss = 3.5f;
 // The aim a throw goes off with: this near the chosen yaw and pitch.
 constexpr float throwAimSlack = 0.03f;
+constexpr float spreadPoint = 0.0026179934f;  // radians of one point of spread
 // The farthest ahead of a moving target a grenade is sent.
 constexpr float maxLead = 10.0f;
 
@@ -478,11 +479,17 @@ bool botGrenadeStep(Human& h, uint16_t* keys) {
             bot.grenadeStage = 3;
             break;
         }
+        // The legs' and the recoil's spread settled to within the slack the
+        // throw was weighed with.
         if (fabsf(yawError) < throwAimSlack && fabsf(pitchError) < throwAimSlack && h.fireCooldown == 0 &&
-            h.state == Ready && h.magazine[slot] > 0) {
-            // Still nobody of its own where it bursts, the bot included
-            // (it has moved a little meanwhile).
-            if (burstSafe(h, Vec3{bot.grenadeX, bot.grenadeY, bot.grenadeZ}, -0.5f)) {
+            h.state == Ready && h.magazine[slot] > 0 &&
+            (float)(h.moveSpread + h.recoilSpread) * spreadPoint <= throwAimSlack) {
+            // Weighed again from where the bot stands now and as it aims:
+            // still nobody of its own where it bursts, the bot included.
+            Vec3 eye = eyeOf(h);
+            Vec3 burst = grenadeBurst(eye, h.yaw, h.pitch);
+            if (burstSafe(h, burst, 0.0f) && steadyThrow(h, eye, h.yaw, h.pitch)) {
+                bot.grenadeX = burst.x, bot.grenadeY = burst.y, bot.grenadeZ = burst.z;
                 *keys |= IN_FIRE;
                 bot.throws++;
                 bot.grenadeVerdicts[BotGrenadeThrown]++;
