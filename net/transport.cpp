@@ -355,8 +355,15 @@ void clientIoMain() {
         // A frame waiting for room in the incoming queue is tried on every pass.
         bool reading = mayRead || conn.reader.receiveState == 2 || !stageEmpty(conn);
         errno = 0;
-        if (!sendPending(conn, contended) || (reading && !receivePending(conn, contended))) {
-            clientEndCause.store(conn.peerClosed ? -1 : (errno != 0 ? errno : EPROTO));
+        bool sent = sendPending(conn, contended);
+        int32_t sendError = errno != 0 ? errno : EPROTO;
+        // A host that closed over words of ours it had not read answers them
+        // with a reset, which a send may meet before the close is read: what
+        // the host said before it, its close among it, is taken first.
+        if (!sent) receivePending(conn, contended);
+        errno = 0;
+        if (!sent || (reading && !receivePending(conn, contended))) {
+            clientEndCause.store(conn.peerClosed ? -1 : (!sent ? sendError : (errno != 0 ? errno : EPROTO)));
             failConnection(0, false);
             break;
         }
@@ -385,7 +392,9 @@ void clientIoMain() {
             int error = 0;
             socklen_t length = sizeof error;
             if (getsockopt(conn.socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error == 0) error = EIO;
-            clientEndCause.store(error);
+            // The same reset after a close: what came before it is read first.
+            receivePending(conn, contended);
+            clientEndCause.store(conn.peerClosed ? -1 : error);
             failConnection(0, false);
             break;
         }

@@ -680,6 +680,35 @@ TEST_F(ClientTransport, HostClosingEndsTheClientAtOnce) {
     EXPECT_TRUE(waitUntil([] { return netState == 3; })) << "nothing is sent to find out";
 }
 
+// A host that ends the connection while our last words lie unread in its
+// socket answers them with a reset after its close; a send that meets the
+// reset before the close is read is still the host's close, and what the
+// host said before it is taken.
+TEST_F(ClientTransport, HostClosingOverUnreadWordsIsTheHostsCloseWhicheverComesFirst) {
+    for (int32_t round = 0; round < 30; round++) {
+        connectClient();
+        memset(payloadBuffer, round, 16);
+        ASSERT_EQ(postMessage(payloadBuffer, 16, 12, 0), 1);
+        pollfd arrived{server, POLLIN, 0};
+        ASSERT_EQ(poll(&arrived, 1, 2000), 1);
+        ASSERT_TRUE(writeFrame(server, 9, payloadBuffer, 16));
+        shutdown(server, SHUT_RDWR);
+        close(server);
+        server = -1;
+        // The next tick's words are on their way as the close comes in.
+        postMessage(payloadBuffer, 16, 12, 0);
+        ASSERT_TRUE(waitUntil([] { return netState == 3; }));
+        EXPECT_STREQ(clientConnectionEnd(), "the host closed the connection") << "round " << round;
+        int32_t length = 0;
+        uint8_t kind = 0;
+        EXPECT_EQ(takeMessage(0, payloadBuffer, &length, &kind), 1) << "round " << round;
+        EXPECT_EQ(kind, 9);
+        stopNetwork();
+        resetNetwork();
+        usePort(port);
+    }
+}
+
 TEST(FramePacking, SplitsAtTheSendBufferAndNeverInsideAFrame) {
     static MessageQueue queue;
     clearQueue(queue);
