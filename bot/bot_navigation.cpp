@@ -21,7 +21,7 @@ constexpr float stuckDistance = 0.35f;
 constexpr float bodyHalfWidth = 0.32f;  // the side probes reach 0.28 from the middle
 constexpr int steerTicks = 4;         // the corner cutting is worked out this often
 constexpr int longStandTicks = 240;
-constexpr int standKickAgainTicks = 65;  // the 25 ticks of getting loose and a little more
+constexpr int standKickAgainTicks = 40;  // the 25 ticks of getting loose and half a second more
 constexpr int carefulTicks = 150;     // after getting loose, the path is followed spot by spot this long
 
 void plan(const Human& h) {
