@@ -6,7 +6,9 @@
 // changes, a weapon thrown away and walked over to be picked up again, every
 // grenade down to the last, and firing on until the Death arrives. Players
 // of one team start side by side and crowd each other; on a mission with
-// openings they fall out of the level now and then.
+// openings they fall out of the level now and then. Like a careful person it
+// throws a grenade only where it sees none of its team near the burst (nor
+// itself): with team-mates in the way it holds the throw and turns.
 //
 //   bench_honest_player PORT NAME SEED
 //
@@ -23,6 +25,7 @@
 #include "app/local_input.h"
 #include "app/main_loop.h"
 #include "app/tick_pacer.h"
+#include "bench/net/careful_throw.h"
 #include "common/game_state.h"
 #include "common/input_state.h"
 #include "front/window_input.h"
@@ -108,7 +111,7 @@ void nextAction(const Human& me) {
     (void)me;
 }
 
-uint16_t scriptTick(const Human& me, int tick) {
+uint16_t scriptTick(const Human& me, int mySlot, int tick) {
     if (--actionTicks <= 0) nextAction(me);
     uint16_t keys = 0;
     switch (action) {
@@ -126,6 +129,12 @@ uint16_t scriptTick(const Human& me, int tick) {
         else if (actionTicks < 40) keys = IN_FORWARD;
         break;
     default: break;
+    }
+    // Team-mates, or itself, near where the grenade would burst: no throw
+    // now; it turns to look for a clear spot.
+    if ((keys & IN_FIRE) && !throwIsCareful(me, mySlot)) {
+        keys = (uint16_t)(keys & ~IN_FIRE);
+        if (!(keys & (IN_TURN_LEFT | IN_TURN_RIGHT))) keys = (uint16_t)(keys | IN_TURN_LEFT);
     }
     return keys;
 }
@@ -149,7 +158,7 @@ int main(int argc, char** argv) {
         if (gameState == Playing) {
             tick++;
             if (validHumanSlot(localSlot) && humanAlive(humans[localSlot]))
-                humans[localSlot].input = scriptTick(humans[localSlot], tick);
+                humans[localSlot].input = scriptTick(humans[localSlot], localSlot, tick);
             runWorldSteps();
             if (validHumanSlot(localSlot)) count(humans[localSlot], localSlot == lastSlot && tick > 1);
             lastSlot = localSlot;
