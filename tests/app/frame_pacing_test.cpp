@@ -144,6 +144,20 @@ TEST_F(FramePacing, APartThatCannotEndBeforeTheTickIsNotBegun) {
     }
 }
 
+// The drawing's expected time heeds the longest of the recent frames, but
+// one odd slow frame (the first of a mission) does not keep the frames out.
+TEST_F(FramePacing, OneOddSlowFrameDoesNotKeepTheFramesOut) {
+    costs = {3000, 4000, 1000, 1000};
+    playTicks(5);
+    costs.draw = 45000;
+    int before = started;
+    while (started == before) playTicks(1);
+    costs.draw = 3000;
+    before = started;
+    EXPECT_LE(playTicks(3), 0);
+    EXPECT_GE(started - before, 3) << "the odd frame kept the frames out";
+}
+
 // A machine too slow for any frame in a wait still gets a picture every
 // frameOverdueMs: the drawing then goes ahead and the tick begins late.
 TEST_F(FramePacing, AFrameLongerThanAWaitIsDrawnOnlyWhenOverdue) {
