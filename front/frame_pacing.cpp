@@ -35,10 +35,6 @@ struct RecentCosts {
     int64_t took[costHistory];
     int at;
     int64_t expected;
-    // The drawing's own work varies more (the driver's own waits for the
-    // rasteriser within it, a scaled scene's copy): its longest is heeded,
-    // unless it is more than twice the second, an odd one.
-    bool heedLongest;
 };
 
 void noteCost(RecentCosts& c, int64_t took) {
@@ -53,10 +49,10 @@ void noteCost(RecentCosts& c, int64_t took) {
             second = t;
         }
     }
-    c.expected = c.heedLongest && longest <= 2 * second ? longest : second;
+    c.expected = second;
 }
 
-RecentCosts drawCost{{}, 0, 0, true};  // the start of a frame to the end of its drawing
+RecentCosts drawCost;  // the start of a frame to the end of its drawing
 RecentCosts showCost;  // the swap
 int64_t lastFrameStartMicros = 0;
 int64_t lastShowMicros = 0;
@@ -196,7 +192,7 @@ void framesOfOneWait(int64_t end) {
 void setFrameDevice(const FrameDevice* device) { frames = device ? device : &rendererFrames; }
 
 void resetFramePacing() {
-    drawCost = RecentCosts{{}, 0, 0, true};
+    drawCost = RecentCosts{};
     showCost = RecentCosts{};
     lastFrameStartMicros = 0;
     lastShowMicros = 0;
