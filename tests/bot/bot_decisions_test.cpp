@@ -191,13 +191,23 @@ TEST_F(BotDecisions, ChangesToTheOtherSlotWhenTheHandIsEmpty) {
     EXPECT_NE(h.input & IN_CHANGE_WEAPON, 0);
 }
 
+// One grenade in the hand, `spare` more carried.
+void holdGrenade(Human& h, int32_t spare) {
+    h.weapon[0] = WeaponGrenade;
+    h.magazine[0] = 1;
+    h.reserve[0] = spare;
+}
+
+// Whether the tick about to run lets the grenade in the hand go.
+bool letsGrenadeGo(const Human& h) {
+    return weaponInHand(h) == WeaponGrenade && (h.input & IN_FIRE) && h.fireCooldown == 0 && h.state == Ready;
+}
+
 TEST_F(BotDecisions, ThrowsAGrenadeAtAGroupButNotWhereATeamMateStands) {
     for (bool mate : {false, true}) {
         SetUp();
         Human& h = humans[self];
-        h.weapon[0] = WeaponGrenade;
-        h.magazine[0] = 1;
-        h.reserve[0] = 2;
+        holdGrenade(h, 2);
         placeHuman(-0.8f, 0, 14, 0.0f, 1, rifle);
         placeHuman(0.8f, 0, 14, 0.0f, 1, rifle);
         if (mate) placeHuman(3.5f, 0, 13, 0.0f, 0, rifle);  // beside the enemies
@@ -260,9 +270,7 @@ TEST_F(BotDecisions, ThrowsAGrenadeAtTwoEnemiesBehindALowWallButNotWithATeamMate
         SetUp();
         addBox(-4, 0, 11.5f, 4, 1.2f, 12.0f);  // chest high: the heads show over it
         Human& h = humans[self];
-        h.weapon[0] = WeaponGrenade;
-        h.magazine[0] = 1;
-        h.reserve[0] = 0;
+        holdGrenade(h, 0);
         placeHuman(-0.8f, 0, 14, 3.1415927f, 1, rifle);
         placeHuman(0.8f, 0, 14, 3.1415927f, 1, rifle);
         if (mate) placeHuman(3.0f, 0, 12.6f, 0.0f, 0, rifle);  // gone round the wall's end
@@ -321,17 +329,14 @@ TEST_F(BotDecisions, ThrowsWhereTheGrenadeBurstsAmongTheEnemiesAndNeverNearItsel
         if (c.ceiling > 0.0f) addBox(-6, c.ceiling, -3, 6, c.ceiling + 0.5f, c.distance + 6);
         if (c.backWall) addBox(-6, 0, c.distance + 1.2f, 6, 4, c.distance + 1.6f);
         Human& h = humans[self];
-        h.weapon[0] = WeaponGrenade;
-        h.magazine[0] = 1;
-        h.reserve[0] = 0;
+        holdGrenade(h, 0);
         int a = placeHuman(-0.8f, 0, c.distance, 3.1415927f, 1, rifle);
         int b = placeHuman(0.8f, 0, c.distance, 3.1415927f, 1, rifle);
         bool thrown = false;
         Vec3 burst{};
         for (int i = 0; i < 600 && !thrown; i++) {
             runBot();
-            bool fires = weaponInHand(h) == WeaponGrenade && (h.input & IN_FIRE) && h.fireCooldown == 0 &&
-                         h.state == Ready;
+            bool fires = letsGrenadeGo(h);
             // Held in place: the fixture is about the throw, not the fight's steps.
             h.input &= (uint16_t)~(IN_FORWARD | IN_BACK | IN_STRAFE_LEFT | IN_STRAFE_RIGHT);
             updateHumans();
@@ -353,9 +358,7 @@ TEST_F(BotDecisions, ThrowsWhereTheGrenadeBurstsAmongTheEnemiesAndNeverNearItsel
 TEST_F(BotDecisions, ThrowsAGrenadeOverAWallWhereAnEnemyWasHeard) {
     addBox(-6, 0, 11, 6, 3, 11.5f);
     Human& h = humans[self];
-    h.weapon[0] = WeaponGrenade;
-    h.magazine[0] = 1;
-    h.reserve[0] = 0;
+    holdGrenade(h, 0);
     int e = placeHuman(0.5f, 0, 14, 3.1415927f, 1, rifle);
     play(1);
     ASSERT_FALSE(botLineOfSight(self, e));
@@ -366,8 +369,7 @@ TEST_F(BotDecisions, ThrowsAGrenadeOverAWallWhereAnEnemyWasHeard) {
     Vec3 burst{};
     for (int i = 0; i < 140 && !thrown; i++) {
         runBot();
-        bool fires = weaponInHand(h) == WeaponGrenade && (h.input & IN_FIRE) && h.fireCooldown == 0 &&
-                     h.state == Ready;
+        bool fires = letsGrenadeGo(h);
         updateHumans();
         if (fires) {
             thrown = true;
@@ -384,9 +386,7 @@ TEST_F(BotDecisions, ThrowsAGrenadeOverAWallWhereAnEnemyWasHeard) {
 // where they will be when it bursts, not where they were at the throw.
 TEST_F(BotDecisions, ThrowsAheadOfEnemiesWalkingAcross) {
     Human& h = humans[self];
-    h.weapon[0] = WeaponGrenade;
-    h.magazine[0] = 1;
-    h.reserve[0] = 0;
+    holdGrenade(h, 0);
     int a = placeHuman(-6.8f, 0, 15, 3.1415927f, 1, rifle);
     int b = placeHuman(-5.2f, 0, 15, 3.1415927f, 1, rifle);
     constexpr float pace = 0.08f;  // units a tick, a walk
@@ -397,8 +397,7 @@ TEST_F(BotDecisions, ThrowsAheadOfEnemiesWalkingAcross) {
         humans[a].x += pace;
         humans[b].x += pace;
         runBot();
-        bool fires = weaponInHand(h) == WeaponGrenade && (h.input & IN_FIRE) && h.fireCooldown == 0 &&
-                     h.state == Ready;
+        bool fires = letsGrenadeGo(h);
         h.input &= (uint16_t)~(IN_FORWARD | IN_BACK | IN_STRAFE_LEFT | IN_STRAFE_RIGHT);
         updateHumans();
         if (fires) {
@@ -417,17 +416,14 @@ TEST_F(BotDecisions, ThrowsAheadOfEnemiesWalkingAcross) {
 // would take the bot after them, into its own blast, before the fuse is out.
 TEST_F(BotDecisions, KeepsOutOfItsOwnGrenadesBlastUntilItBursts) {
     Human& h = humans[self];
-    h.weapon[0] = WeaponGrenade;
-    h.magazine[0] = 1;
-    h.reserve[0] = 0;
+    holdGrenade(h, 0);
     int a = placeHuman(-0.8f, 0, 13, 3.1415927f, 1, rifle);
     int b = placeHuman(0.8f, 0, 13, 3.1415927f, 1, rifle);
     int thrownAt = -1;
     Vec3 burst{};
     for (int i = 0; i < 600 && thrownAt < 0; i++) {
         runBot();
-        bool fires = weaponInHand(h) == WeaponGrenade && (h.input & IN_FIRE) && h.fireCooldown == 0 &&
-                     h.state == Ready;
+        bool fires = letsGrenadeGo(h);
         updateHumans();
         if (fires) {
             thrownAt = i;
