@@ -715,6 +715,14 @@ void endScenePicture() {
 
 namespace {
 
+// What the window gets of a finished picture: nothing (drawn straight into
+// it), its clear colour alone, or the picture copied in with the bars beside.
+enum WindowPart { WindowHasIt, WindowClearOnly, WindowCopy };
+WindowPart windowPart = WindowHasIt;
+int windowLeft = 0, windowBottom = 0, windowWide = 0, windowHigh = 0;
+bool windowOwnSize = true;
+
+// Ends the drawing into the picture and says what the window is to get of it.
 void endPictureDrawing() {
     flushStream();
     endScenePicture();
@@ -722,34 +730,50 @@ void endPictureDrawing() {
     pictureViewport(&vx, &vy, &vw, &vh);
     drawableSize(&dw, &dh);
     if (vw < 1 || vh < 1) vx = vy = 0, vw = pictureWidth, vh = pictureHeight;
-    bool ownSize = vw == device.pictureWide && vh == device.pictureHigh;
-    if (device.drawFramebuffer != 0 && device.colourClearPending && ownSize) {
-        // Nothing was drawn: the window, bars and all, is the clear colour,
-        // without clearing the picture first and copying it.
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        device.boundPicture = 0;
-        setClearColour(device.clearArgb);
-        glDisable(GL_SCISSOR_TEST);
-        device.scissorOn = false;
-        glClear(GL_COLOR_BUFFER_BIT);
+    windowOwnSize = vw == device.pictureWide && vh == device.pictureHigh;
+    windowLeft = vx;
+    windowBottom = dh - vy - vh;
+    windowWide = vw;
+    windowHigh = vh;
+    if (device.drawFramebuffer != 0 && device.colourClearPending && windowOwnSize) {
+        windowPart = WindowClearOnly;
         return;
     }
     // A picture nothing was drawn into is its clear colour.
     settlePictureClears(false);
-    if (device.drawFramebuffer == 0) return;
-    int bottom = dh - vy - vh;
+    windowPart = device.drawFramebuffer == 0 ? WindowHasIt : WindowCopy;
+}
+
+// Gives the window what endPictureDrawing said. The copy reads the picture,
+// and a software rasteriser makes a read of a picture wait until it is
+// drawn: after a held present it is made at the show, once it is.
+void fillWindow() {
+    if (windowPart == WindowHasIt) return;
+    int dw, dh;
+    drawableSize(&dw, &dh);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     device.boundPicture = 0;
+    if (windowPart == WindowClearOnly) {
+        // Nothing was drawn: the window, bars and all, is the clear colour,
+        // without clearing the picture first and copying it.
+        setClearColour(device.clearArgb);
+        glDisable(GL_SCISSOR_TEST);
+        device.scissorOn = false;
+        glClear(GL_COLOR_BUFFER_BIT);
+        windowPart = WindowHasIt;
+        return;
+    }
     // The bars beside the picture: the picture's clear colour where it has
     // its own size, black beside one scaled up.
-    if (vx > 0 || bottom > 0 || vw < dw || vh < dh) {
-        if (ownSize) setClearColour(device.clearArgb);
+    if (windowLeft > 0 || windowBottom > 0 || windowWide < dw || windowHigh < dh) {
+        if (windowOwnSize) setClearColour(device.clearArgb);
         else glClearColor(0, 0, 0, 1);
         glDisable(GL_SCISSOR_TEST);
         device.scissorOn = false;
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    copyPicture(device.pictureColour, vx, bottom, vw, vh, ownSize);
+    copyPicture(device.pictureColour, windowLeft, windowBottom, windowWide, windowHigh, windowOwnSize);
+    windowPart = WindowHasIt;
 }
 
 }  // namespace
@@ -757,13 +781,17 @@ void endPictureDrawing() {
 void presentPicture() {
     endPictureDrawing();
     if (!presentHeld || !device.ready) {
+        fillWindow();
         swapWindowBuffers();
         return;
     }
     heldPicture = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();
     // Without a fence the driver cannot say when it is drawn: shown now.
-    if (!heldPicture) swapWindowBuffers();
+    if (!heldPicture) {
+        fillWindow();
+        swapWindowBuffers();
+    }
 }
 
 void setPresentHeld(bool held) { presentHeld = held; }
@@ -775,9 +803,14 @@ bool heldPictureDrawn(int64_t waitMicros) {
     return fenceSignalledBy(heldPicture, clockMicros() + (waitMicros > 0 ? waitMicros : 0));
 }
 
+void fillWindowWithHeldPicture() {
+    if (heldPicture) fillWindow();
+}
+
 void showHeldPicture() {
     if (!heldPicture) return;
     forgetHeldFence();
+    fillWindow();
     swapWindowBuffers();
 }
 

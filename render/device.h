@@ -46,9 +46,11 @@ bool pictureHeld();
 // Waits at most waitMicros (0: not at all) for the rasteriser to finish the
 // held picture; true when it has, or when nothing is held.
 bool heldPictureDrawn(int64_t waitMicros);
-// Shows the held picture (the swap, which waits for the rasteriser if it
-// has not finished).
+// Shows the held picture: copies it into the window (made here, not at the
+// present, since the copy waits until the picture is drawn) and swaps.
 void showHeldPicture();
+// The copy alone, ahead of the show: the window's buffer then holds what it will show.
+void fillWindowWithHeldPicture();
 // The size of the picture being drawn in its own pixels (640 x 480 before
 // the first picture).
 int picturePixelWidth();

@@ -518,6 +518,7 @@ TEST_F(WindowCopy, TheWindowShowsThePictureDrawnWithItsOwnDepth) {
         // Presented but not yet shown: the window's buffer holds what it will show.
         setPresentHeld(true);
         presentPicture();
+        fillWindowWithHeldPicture();
         readWindow();
         showHeldPicture();
         setPresentHeld(false);
@@ -540,6 +541,7 @@ TEST_F(WindowCopy, AnEmptyPictureShowsItsClearColour) {
     beginPicture(0xFF204060u);
     setPresentHeld(true);
     presentPicture();
+    fillWindowWithHeldPicture();
     readWindow();
     showHeldPicture();
     setPresentHeld(false);
