@@ -169,6 +169,13 @@ TEST_P(LobbyDeployments, TheListHoldsFiftyWithRoomFirst) {
 // Six dedicated hosts of one machine, one of them behind a port mapping.
 TEST_P(LobbyDeployments, SixHostsOfOneAddressAreListedAndOnesShutdownRemovesOnlyItself) {
     std::vector<GameProcess> hosts;
+    // A check that ends the test early leaves no host running behind it.
+    struct StopsLeftHosts {
+        std::vector<GameProcess>& hosts;
+        ~StopsLeftHosts() {
+            for (GameProcess& host : hosts) stopGame(host);
+        }
+    } stopsLeftHosts{hosts};
     std::vector<std::string> ports;
     listeners.emplace_back();
     ASSERT_TRUE(listeners.back().open("127.0.0.1"));  // where the mapped port is reached
